@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+// Passwords of the site, read from the owner-only secrets file. Never logged, never shown.
+struct SiteSecrets
+{
+    QString DatabasePassword;
+    QString DirectoryPassword;
+    QString ServerListPassword;
+};
+
+// Where the site's servers and directory are. An administrator writes the site file; every key is
+// optional and a missing one takes the embedded default (SQLite and a local directory file in the
+// user's data folder, eSpis through the bundled simulator).
+struct SiteSettings
+{
+    // [Database]
+    QString DatabaseEngine = QStringLiteral("sqlite"); // sqlite | postgresql
+    QString DatabasePath;                              // sqlite file
+    QString DatabaseServer;                            // host[:port]
+    QString DatabaseLogin = QStringLiteral("ledvora");
+
+    // [Directory]
+    QString DirectoryKind = QStringLiteral("local"); // local | ldap
+    QString DirectoryFile;
+    QString DirectoryUrl;
+    QString DirectoryRoot;
+    QString DirectoryDomain;
+    QString DirectoryBindDn;
+
+    // [ESpis]
+    QString ServerListUrl; // empty: the bundled simulator
+    QString ServerListUser = QStringLiteral("espisapi");
+    int ConnectTimeout = 10; // seconds
+
+    // [Organisation]
+    QString OrganisationName = QStringLiteral("Ukázková státní organizace");
+
+    // [Secrets]
+    QString SecretsFile;
+    SiteSecrets Secrets;
+
+    QString SiteFile;    // empty when the program runs on the embedded default
+    bool isEmbedded() const { return SiteFile.isEmpty(); }
+    bool isPostgreSql() const { return DatabaseEngine == QLatin1String("postgresql"); }
+    bool isLdap() const { return DirectoryKind == QLatin1String("ldap"); }
+
+    // The site file named by LEDVORA_SITE (set but empty: none), else /etc/ledvora/site.ini when it
+    // exists, else the embedded default. Throws Exception with a Czech message on a bad file.
+    static SiteSettings load();
+    // Reads the given site file; an empty path gives the embedded default.
+    static SiteSettings loadFile(const QString &path);
+    // The embedded default: files in the user's data folder.
+    static SiteSettings embedded();
+    // The user's data folder (created when missing).
+    static QString dataFolder();
+};
+
+// The settings of this run (loaded at start; tests may replace them).
+const SiteSettings &siteSettings();
+void setSiteSettings(const SiteSettings &s);

@@ -1,0 +1,88 @@
+#include "app/WindowsColor.h"
+
+#include "app/ProgramSettings.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+// Windows COLOR_* indices mapped to the nearest palette role.
+bool systemRole(int index, QPalette::ColorGroup &group, QPalette::ColorRole &role)
+{
+    group = QPalette::Active;
+    switch (index) {
+    case 0: role = QPalette::Button; return true;           // scroll bar
+    case 1: role = QPalette::Dark; return true;             // desktop
+    case 2: role = QPalette::Highlight; return true;        // active caption
+    case 3: role = QPalette::Mid; return true;              // inactive caption
+    case 4: role = QPalette::Window; return true;           // menu
+    case 5: role = QPalette::Base; return true;             // window
+    case 6: role = QPalette::Shadow; return true;           // window frame
+    case 7: role = QPalette::WindowText; return true;       // menu text
+    case 8: role = QPalette::Text; return true;             // window text
+    case 9: role = QPalette::HighlightedText; return true;  // caption text
+    case 10: case 11: role = QPalette::Button; return true; // borders
+    case 12: role = QPalette::Dark; return true;            // application workspace
+    case 13: role = QPalette::Highlight; return true;
+    case 14: role = QPalette::HighlightedText; return true;
+    case 15: role = QPalette::Button; return true;          // button face
+    case 16: role = QPalette::Dark; return true;            // button shadow
+    case 17: group = QPalette::Disabled; role = QPalette::Text; return true; // grey text
+    case 18: role = QPalette::ButtonText; return true;
+    case 19: group = QPalette::Inactive; role = QPalette::WindowText; return true;
+    case 20: role = QPalette::Light; return true;           // button highlight
+    case 21: role = QPalette::Shadow; return true;          // 3D dark shadow
+    case 22: role = QPalette::Midlight; return true;        // 3D light
+    case 23: role = QPalette::ToolTipText; return true;     // info text
+    case 24: role = QPalette::ToolTipBase; return true;     // info background
+    case 26: role = QPalette::Link; return true;            // hot light
+    case 27: role = QPalette::Highlight; return true;       // gradient active caption
+    case 28: role = QPalette::Mid; return true;             // gradient inactive caption
+    case 29: role = QPalette::Highlight; return true;       // menu highlight
+    case 30: role = QPalette::Window; return true;          // menu bar
+    default: return false;
+    }
+}
+
+} // namespace
+
+QColor WinColorToQColor(quint32 value, const QPalette &palette)
+{
+    if ((value >> 24) == 0xFF) {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+        if (systemRole(int(value & 0xFF), group, role))
+            return palette.color(group, role);
+        return palette.color(QPalette::Base);
+    }
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+QColor WinColorToQColor(quint32 value)
+{
+    return WinColorToQColor(value, QGuiApplication::palette());
+}
+
+quint32 QColorToWinColor(const QColor &c)
+{
+    return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+}
+
+std::optional<quint32> BarvaPolozky(const DataControlState &s)
+{
+    int tag = s.tag;
+    bool editable = s.datasetEditing && !s.readOnly;
+    if (s.gridFamily && tag >= 10) {
+        tag -= 10;
+        editable = s.datasetEditing;
+    }
+    const int index = tag * 2 + (editable ? 0 : 1);
+    const ProgramSettings &c = Konfigurace;
+    switch (index) {
+    case 0: return c.COLOR_POLOZKA_ENABLED;
+    case 1: return c.COLOR_POLOZKA_DISABLED;
+    case 2: return c.COLOR_ZVYRAZ_POLOZKA_ENABLED;
+    case 3: return c.COLOR_ZVYRAZ_POLOZKA_DISABLED;
+    default: return std::nullopt;
+    }
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+#include <optional>
+
+// Window-system colour values: high byte 0xFF names a system colour by its index in the low byte,
+// anything else is RGB with red in the low byte.
+QColor WinColorToQColor(quint32 value, const QPalette &palette);
+QColor WinColorToQColor(quint32 value); // against the application's palette
+quint32 QColorToWinColor(const QColor &c);
+
+// Colour of a data control by the preferences: index tag × 2 + (0 editable, 1 not) into
+// COLOR_POLOZKA_ENABLED, _DISABLED, COLOR_ZVYRAZ_POLOZKA_ENABLED, _DISABLED.
+// A control of the grid-control family with a tag of 10 or more uses tag − 10 and decides
+// editability from the dataset state alone. No value: the control keeps its colour.
+struct DataControlState
+{
+    int tag = 0;
+    bool datasetEditing = false; // dataset in edit or insert state
+    bool readOnly = false;       // the control's read-only flag (or "cannot modify" of a lookup box)
+    bool gridFamily = false;     // edit or combo box of the grid-control family
+};
+std::optional<quint32> BarvaPolozky(const DataControlState &s);

@@ -1,0 +1,80 @@
+#include "ui/dialogs/GuiDialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+namespace {
+
+QString label(QMessageBox::StandardButton b)
+{
+    switch (b) {
+    case QMessageBox::Ok: return QStringLiteral("OK");
+    case QMessageBox::Cancel: return QStringLiteral("Storno");
+    case QMessageBox::Yes: return QStringLiteral("&Ano");
+    case QMessageBox::No: return QStringLiteral("&Ne");
+    default: return {};
+    }
+}
+
+QString plain(const QString &t) { return QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
+
+} // namespace
+
+QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QString &text, const QString &caption,
+                                             QMessageBox::StandardButtons buttons,
+                                             QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, plain(text), buttons,
+                    QApplication::activeWindow());
+    for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No})
+        if (QAbstractButton *button = box.button(b))
+            button->setText(label(b));
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+void GuiDialogs::error(const QString &text, const QString &caption)
+{
+    show(QMessageBox::Critical, text, caption.isEmpty() ? QStringLiteral("Chyba") : caption, QMessageBox::Ok,
+         QMessageBox::Ok);
+}
+
+void GuiDialogs::warning(const QString &text, const QString &caption)
+{
+    show(QMessageBox::Warning, text, caption.isEmpty() ? QStringLiteral("Upozornění") : caption, QMessageBox::Ok,
+         QMessageBox::Ok);
+}
+
+void GuiDialogs::information(const QString &text, const QString &caption)
+{
+    show(QMessageBox::Information, text, caption.isEmpty() ? QStringLiteral("Informace") : caption,
+         QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool GuiDialogs::questionYesNo(const QString &text, const QString &caption)
+{
+    return show(QMessageBox::Question, text, caption.isEmpty() ? QStringLiteral("Potvrzení") : caption,
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+Dialogs::Answer GuiDialogs::questionYesNoCancel(const QString &text, const QString &caption)
+{
+    switch (show(QMessageBox::Question, text, caption.isEmpty() ? QStringLiteral("Potvrzení") : caption,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+bool GuiDialogs::stopOkCancel(const QString &text, const QString &caption)
+{
+    return show(QMessageBox::Critical, text, caption, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
+        == QMessageBox::Ok;
+}
+
+void GuiDialogs::stop(const QString &text, const QString &caption)
+{
+    show(QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok);
+}

@@ -1,0 +1,17 @@
+#include "ui/main/LedvoraApplication.h"
+
+#include "app/AppErrorHandler.h"
+
+LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool LedvoraApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const int code = AppErrorHandler::handle(std::current_exception());
+        if (code >= 0)
+            exit(code);
+    }
+    return false;
+}

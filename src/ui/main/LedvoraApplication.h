@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QApplication>
+
+// The application whose event delivery ends in the program-wide error handler.
+class LedvoraApplication final : public QApplication
+{
+    Q_OBJECT
+public:
+    LedvoraApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};

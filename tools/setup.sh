@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine and builds Ledvora.
+#   tools/setup.sh run   install what the program needs, build, start it on the embedded default
+#   tools/setup.sh test  install what the tests need too, build, run every test with ctest
+set -euo pipefail
+mode=${1:-run}
+shift || true
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  libldap-dev libsqlite3-dev libpq-dev fonts-dejavu-core)
+test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth)
+
+packages=("${runtime_packages[@]}")
+[ "$mode" = test ] && packages+=("${test_packages[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+
+case "$mode" in
+  run)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "Ledvora: no display found; starting offscreen (set DISPLAY to see the window)." >&2
+      export QT_QPA_PLATFORM=offscreen
+    fi
+    exec build/src/ledvora "$@"
+    ;;
+  test)
+    cd build
+    exec ctest --output-on-failure -j"$jobs" "$@"
+    ;;
+  *)
+    echo "usage: tools/setup.sh run|test" >&2
+    exit 2
+    ;;
+esac
