@@ -2,6 +2,7 @@
 #include "app/ProgramSettings.h"
 #include "app/WindowsColor.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
@@ -16,9 +17,7 @@ class tst_ProgramSettings : public QObject
 private slots:
     void init()
     {
-        QSettings s(QStringLiteral("Korval"), QStringLiteral("Ledvora"));
-        s.clear();
-        s.sync();
+        QFile::remove(store().fileName());
         DefaultSettings();
     }
 
