@@ -8,19 +8,24 @@ ConnectionParameters TInterniInfo::GetConnectionString(const QString &catalogue,
     if (Engine == QLatin1String("postgresql")) {
         p.Driver = QStringLiteral("QPSQL");
         p.DatabaseName = catalogue;
+        // host[:port]; an IPv6 address is written in brackets: [::1]:5432.
         QString host = Server;
-        // host[:port]; a bracketed IPv6 address keeps its colons.
-        const int colon = host.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0 && !host.endsWith(QLatin1Char(']')) && host.count(QLatin1Char(':')) == 1) {
-            bool ok = false;
-            const int port = host.mid(colon + 1).toInt(&ok);
-            if (ok) {
-                p.Port = port;
-                host.truncate(colon);
+        QString port;
+        if (host.startsWith(QLatin1Char('['))) {
+            const qsizetype close = host.indexOf(QLatin1Char(']'));
+            if (close > 0) {
+                if (host.mid(close + 1).startsWith(QLatin1Char(':')))
+                    port = host.mid(close + 2);
+                host = host.mid(1, close - 1);
             }
+        } else if (host.count(QLatin1Char(':')) == 1) {
+            port = host.section(QLatin1Char(':'), 1);
+            host = host.section(QLatin1Char(':'), 0, 0);
         }
-        if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-            host = host.mid(1, host.size() - 2);
+        bool ok = false;
+        const int number = port.toInt(&ok);
+        if (ok)
+            p.Port = number;
         p.Host = host;
         p.Options = QStringLiteral("connect_timeout=30");
         if (Trusted) {
