@@ -1,0 +1,95 @@
+#include "app/StartupIdentity.h"
+
+#include "app/CommandLine.h"
+#include "app/Dialogs.h"
+#include "app/DirectoryService.h"
+#include "app/Exception.h"
+
+namespace {
+
+bool toInt(const QString &text, int &out)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (ok)
+        out = v;
+    return ok;
+}
+
+[[noreturn]] void refuse(const QString &text)
+{
+    dialogs().error(text);
+    throw ETerminateProgram(1);
+}
+
+} // namespace
+
+QString loggedInAccount()
+{
+    for (const char *name : {"USER", "USERNAME", "LOGNAME"}) {
+        const QString v = qEnvironmentVariable(name);
+        if (!v.isEmpty())
+            return v;
+    }
+    return QStringLiteral("uzivatel");
+}
+
+StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectoryService &directory,
+                                           const QString &osAccount, const QString &defaultServer)
+{
+    StartupIdentity id;
+    try {
+        id.URL = keys.value(QStringLiteral("URL"));
+        id.Skol = keys.value(QStringLiteral("Skol"));
+        id.Opravneni = keys.value(QStringLiteral("Opravneni"));
+
+        QString test = keys.value(QStringLiteral("Test"));
+        if (test.isEmpty())
+            test = QStringLiteral("0");
+        int testValue = 0;
+        if (!toInt(test, testValue))
+            throw EConvertError(QStringLiteral("„%1“ není platné celé číslo.").arg(test));
+        id.Test = testValue != 0;
+
+        const QString server = keys.value(QStringLiteral("server"));
+        id.Server = server.isEmpty() ? defaultServer : server;
+
+        id.GroupMember = directory.IsUserInGroup(osAccount, QLatin1String(kProgramGroup));
+        id.UserName = osAccount;
+        const QString userKey = keys.value(QStringLiteral("UserName"));
+        if (!userKey.isEmpty() && id.GroupMember)
+            id.UserName = userKey;
+
+        const UdajeZAD entry = directory.NactiUdajeZAD(id.UserName);
+        toInt(entry.EmployeeNumber, id.Osc);
+        toInt(entry.DepartmentNumber, id.StrediskoCislo);
+
+        const QString centreKey = keys.value(QStringLiteral("StrediskoCislo"));
+        if (!centreKey.isEmpty() && id.GroupMember && !toInt(centreKey, id.StrediskoCislo))
+            id.StrediskoCislo = 0;
+
+        if (id.StrediskoCislo <= kHeadquartersLimit)
+            refuse(QStringLiteral("Přihlášený pracovník %1 je pracovníkem Ústředí a není mu určen tento program."
+                                  "\r\n\r\nProgram Ledvora je určen pro zápis faktur na krajských pobočkách "
+                                  "a jejich kontaktních pracovištích.")
+                       .arg(id.UserName));
+
+        id.Rights = 0;
+        if (id.GroupMember) {
+            id.Rights = 1;
+            int forced = 0;
+            if (!id.Opravneni.isEmpty() && toInt(id.Opravneni, forced))
+                id.Rights = quint8(forced);
+        }
+        id.Trusted = keys.value(QStringLiteral("trusted")) == QLatin1String("1");
+    } catch (const ETerminateProgram &) {
+        throw;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        refuse(e.Message() + QStringLiteral("\r\n\r\nProgram bude ukončen."));
+    } catch (const std::exception &e) {
+        refuse(QString::fromLocal8Bit(e.what()) + QStringLiteral("\r\n\r\nProgram bude ukončen."));
+    }
+    return id;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class CommandLine;
+class DirectoryService;
+struct SiteSettings;
+
+// Who runs the program and with which rights: the start-up keys, the directory entry and the group
+// membership, decided in a fixed order. Every refusal shows its message and throws ETerminateProgram.
+struct StartupIdentity
+{
+    QString URL;
+    QString Skol;
+    QString Opravneni; // the raw key
+    bool Test = false;
+    QString Server;
+    QString UserName;
+    bool GroupMember = false;
+    int Osc = 0;
+    int StrediskoCislo = 0;
+    quint8 Rights = 0;
+    bool Trusted = false;
+
+    static StartupIdentity determine(const CommandLine &keys, DirectoryService &directory,
+                                     const QString &osAccount, const QString &defaultServer);
+};
+
+// The account name of the logged-in operating-system user.
+QString loggedInAccount();
+
+inline constexpr const char *kProgramGroup = "Ledvora";
+inline constexpr int kHeadquartersLimit = 500000;
