@@ -1,0 +1,173 @@
+#include "PgCluster.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QVersionNumber>
+#include <unistd.h>
+
+namespace {
+
+int freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+} // namespace
+
+PgCluster::PgCluster()
+{
+    const quint64 a = QRandomGenerator::global()->generate64();
+    m_password = QStringLiteral("test-%1").arg(a, 16, 16, QLatin1Char('0'));
+}
+
+PgCluster::~PgCluster()
+{
+    stop();
+}
+
+QString PgCluster::binDir()
+{
+    const QString forced = qEnvironmentVariable("LEDVORA_PG_BIN");
+    if (!forced.isEmpty())
+        return QFileInfo::exists(forced + QStringLiteral("/initdb")) ? forced : QString();
+    QDir root(QStringLiteral("/usr/lib/postgresql"));
+    QString best;
+    QVersionNumber bestVersion;
+    for (const QString &v : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString bin = root.filePath(v) + QStringLiteral("/bin");
+        const QVersionNumber number = QVersionNumber::fromString(v);
+        if (QFileInfo::exists(bin + QStringLiteral("/initdb")) && QFileInfo::exists(bin + QStringLiteral("/pg_ctl"))
+            && (best.isEmpty() || number > bestVersion)) {
+            best = bin;
+            bestVersion = number;
+        }
+    }
+    return best;
+}
+
+bool PgCluster::run(const QString &program, const QStringList &args, QString *output)
+{
+    QProcess p;
+    p.setWorkingDirectory(m_dir->path());
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    const QString exe = m_bin + QLatin1Char('/') + program;
+    if (m_asPostgres)
+        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), exe} + args);
+    else
+        p.start(exe, args);
+    const bool finished = p.waitForFinished(120000);
+    const QString text = QString::fromLocal8Bit(p.readAll());
+    if (output)
+        *output = text;
+    if (!finished) {
+        p.kill();
+        p.waitForFinished(5000);
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool PgCluster::start(QString *whyNot)
+{
+    auto fail = [whyNot](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
+        return false;
+    };
+    if (m_running)
+        return true;
+    m_bin = binDir();
+    if (m_bin.isEmpty())
+        return fail(QStringLiteral("PostgreSQL server binaries (initdb, pg_ctl) are not installed"));
+    m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ledvora-pg-XXXXXX"));
+    if (!m_dir->isValid())
+        return fail(QStringLiteral("cannot create a temporary folder for the cluster"));
+    m_asPostgres = ::geteuid() == 0;
+    if (m_asPostgres) {
+        QProcess chown;
+        chown.start(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir->path()});
+        if (!chown.waitForFinished(10000) || chown.exitCode() != 0)
+            return fail(QStringLiteral("running as root and cannot hand the cluster folder to the account postgres"));
+    }
+    const QString data = m_dir->path() + QStringLiteral("/data");
+    const QString pwFile = m_dir->path() + QStringLiteral("/pw");
+    QString out;
+    if (!run(QStringLiteral("initdb"),
+             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+              QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--auth-local=trust"),
+              QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("--no-sync")},
+             &out))
+        return fail(QStringLiteral("initdb failed: ") + out.trimmed());
+
+    for (int attempt = 0; attempt < 5 && !m_running; ++attempt) {
+        m_port = freeLoopbackPort();
+        if (m_port == 0)
+            return fail(QStringLiteral("no free loopback port"));
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+                                               "-c max_connections=40")
+                                    .arg(m_port)
+                                    .arg(m_dir->path());
+        m_running = run(QStringLiteral("pg_ctl"),
+                        {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                         m_dir->path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"),
+                         QStringLiteral("60"), QStringLiteral("start")},
+                        &out);
+    }
+    if (!m_running)
+        return fail(QStringLiteral("pg_ctl start failed: ") + out.trimmed());
+
+    QString error;
+    if (!superuserSql(QStringLiteral("CREATE ROLE ledvora LOGIN PASSWORD '%1'").arg(m_password), &error)
+        || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER ledvora"), &error))
+        return fail(QStringLiteral("cannot create the role and the database: ") + error);
+    return true;
+}
+
+bool PgCluster::superuserSql(const QString &sql, QString *error, const QString &database)
+{
+    QString out;
+    const bool ok = run(QStringLiteral("psql"),
+                        {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                         QStringLiteral("-h"), m_dir->path(), QStringLiteral("-p"), QString::number(m_port),
+                         QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"), database,
+                         QStringLiteral("-c"), sql},
+                        &out);
+    if (!ok && error)
+        *error = out.trimmed();
+    return ok;
+}
+
+ConnectionParameters PgCluster::connectionParameters(const QString &database) const
+{
+    ConnectionParameters p;
+    p.Driver = QStringLiteral("QPSQL");
+    p.DatabaseName = database;
+    p.Host = host();
+    p.Port = m_port;
+    p.UserName = userName();
+    p.Password = m_password;
+    p.Options = QStringLiteral("connect_timeout=10");
+    return p;
+}
+
+QString PgCluster::server() const
+{
+    return QStringLiteral("%1:%2").arg(host()).arg(m_port);
+}
+
+void PgCluster::stop()
+{
+    if (!m_running)
+        return;
+    run(QStringLiteral("pg_ctl"),
+        {QStringLiteral("-D"), m_dir->path() + QStringLiteral("/data"), QStringLiteral("-m"), QStringLiteral("immediate"),
+         QStringLiteral("-w"), QStringLiteral("stop")},
+        nullptr);
+    m_running = false;
+}

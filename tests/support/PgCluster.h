@@ -1,0 +1,52 @@
+#pragma once
+
+#include "packages/TInterniInfo.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A throw-away PostgreSQL cluster for one test process: initdb and pg_ctl in a temporary folder,
+// listening on a free loopback port. It holds the login role "ledvora" (password auth over TCP)
+// owning the database "Dravek". When run as root, the server runs as the account postgres.
+// The destructor stops the server and deletes the folder.
+class PgCluster
+{
+public:
+    PgCluster();
+    ~PgCluster();
+    PgCluster(const PgCluster &) = delete;
+    PgCluster &operator=(const PgCluster &) = delete;
+
+    // Starts the cluster; false with the reason (for QSKIP) when it cannot.
+    bool start(QString *whyNot);
+    bool isRunning() const { return m_running; }
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    int port() const { return m_port; }
+    QString databaseName() const { return QStringLiteral("Dravek"); }
+    QString userName() const { return QStringLiteral("ledvora"); }
+    QString password() const { return m_password; }
+
+    // Parameters of a connection as the program builds them (QPSQL, login ledvora).
+    ConnectionParameters connectionParameters(const QString &database = QStringLiteral("Dravek")) const;
+    // "host:port" as the site's server setting.
+    QString server() const;
+
+    // Runs SQL as the cluster's superuser through psql; false with psql's message on failure.
+    bool superuserSql(const QString &sql, QString *error = nullptr, const QString &database = QStringLiteral("postgres"));
+
+    // Folder with initdb, pg_ctl and psql, or empty when PostgreSQL is not installed.
+    static QString binDir();
+
+private:
+    bool run(const QString &program, const QStringList &args, QString *output);
+    void stop();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_bin;
+    QString m_password;
+    int m_port = 0;
+    bool m_asPostgres = false;
+    bool m_running = false;
+};
