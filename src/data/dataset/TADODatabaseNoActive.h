@@ -1,0 +1,55 @@
+#pragma once
+
+#include "data/backend/SqlBackend.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+// The invoice database connection. Assigning Connected while the owner is being loaded
+// (between BeginLoad and EndLoad) is ignored, so a connection declared connected stays closed
+// until the program opens it. Opening calls OnLogin (which sets Parameters), then the factory,
+// which builds and opens the engine's backend from the parameters; the connection owns it.
+class TADODatabaseNoActive : public QObject
+{
+    Q_OBJECT
+public:
+    using Factory = std::function<std::unique_ptr<SqlBackend>(const QVariantMap &parameters)>;
+
+    explicit TADODatabaseNoActive(QObject *parent = nullptr);
+    TADODatabaseNoActive(Factory factory, QObject *parent = nullptr);
+    ~TADODatabaseNoActive() override;
+
+    void SetFactory(Factory factory) { m_factory = std::move(factory); }
+    QVariantMap &Parameters() { return m_parameters; }
+    std::function<void(TADODatabaseNoActive &)> OnLogin;
+
+    bool Connected() const;
+    void SetConnected(bool on);
+    void Open() { SetConnected(true); }
+    void Close() { SetConnected(false); }
+    void BeginLoad() { m_loading = true; }
+    void EndLoad() { m_loading = false; }
+
+    // Open backend; nullptr when closed.
+    SqlBackend *Backend() const { return m_backend.get(); }
+    QSqlDatabase Database() const;
+
+    // Transactions of the connection; InTransaction is true between BeginTrans and its end.
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const { return m_inTransaction; }
+
+signals:
+    void connectedChanged(bool connected);
+
+private:
+    Factory m_factory;
+    QVariantMap m_parameters;
+    std::unique_ptr<SqlBackend> m_backend;
+    bool m_loading = false;
+    bool m_inTransaction = false;
+};

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "data/dataset/TDataSet.h"
+
+#include <QPointer>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantMap>
+#include <vector>
+
+class TADODatabaseNoActive;
+class TDataSource;
+
+// A dataset read from the database: SQL text with :named parameters, or a routine of the backend
+// (SqlBackend::routineSelect) with an optional tail (conditions, ORDER BY). Values are always bound.
+// All rows are loaded on Open (static cursor).
+//
+// Declared data fields (AddField) choose and type the columns; without any, every column of the
+// result becomes a field with the type the driver reports. Lookup and calculated fields may be
+// declared either way.
+//
+// Writes go to the unique table only, for its columns only, and name the changed columns only:
+// UPDATE "T" SET "a" = :v0 … WHERE "Key" = :k (the key's old value); INSERT INTO "T" (set columns);
+// DELETE … WHERE "Key" = :k. A write that hits other than exactly one row throws EUpdateRowCount.
+// With cached updates the changes wait in a list until ApplyUpdates writes them in one transaction.
+class TSqlDataSet : public TDataSet
+{
+    Q_OBJECT
+public:
+    enum class LockType { Optimistic, ReadOnly };
+
+    explicit TSqlDataSet(QObject *parent = nullptr);
+    ~TSqlDataSet() override;
+
+    TADODatabaseNoActive *Connection() const { return m_connection; }
+    void SetConnection(TADODatabaseNoActive *connection) { m_connection = connection; }
+
+    void SetCommandText(const QString &sql);
+    const QString &CommandText() const { return m_sql; }
+    // SELECT of a server routine with these parameters, then `tail` (may hold more :params).
+    void SetRoutine(const QString &routine, const QStringList &paramNames, const QString &tail = {});
+    const QString &Routine() const { return m_routine; }
+    void SetCommandTail(const QString &tail) { m_tail = tail; }
+    // Parameter names found in the current command (":name", in order, each once).
+    QStringList ParameterNames() const;
+    void SetParameter(const QString &name, const QVariant &value) { m_params.insert(name, value); }
+    QVariant Parameter(const QString &name) const { return m_params.value(name); }
+    QVariantMap &Parameters() { return m_params; }
+
+    // Parameters of the same names taken from the master's current row; reopened when they change.
+    void SetMasterSource(TDataSource *master);
+    TDataSource *MasterSource() const { return m_master; }
+
+    void SetLockType(LockType t) { m_lockType = t; }
+    LockType GetLockType() const { return m_lockType; }
+    // Forward-only, read-only reading (code tables).
+    void SetForwardOnly(bool on) { m_forwardOnly = on; }
+    bool ForwardOnly() const { return m_forwardOnly; }
+    bool CanModify() const override;
+
+    // Unique table ("DfpFaktury" or "dbo.DfpFaktury") and its key field(s), "A;B".
+    void SetUniqueTable(const QString &table) { m_uniqueTable = table; m_tableColumns.clear(); }
+    const QString &UniqueTable() const { return m_uniqueTable; }
+    void SetKeyFields(const QString &keys) { m_keyFields = keys; }
+    const QString &KeyFields() const { return m_keyFields; }
+    // Resync routine taking the key (e.g. "PDfpFakturyResync"); without one the unique table is read.
+    void SetResyncRoutine(const QString &routine) { m_resyncRoutine = routine; }
+    const QString &ResyncRoutine() const { return m_resyncRoutine; }
+    // Refresh re-reads only the current row through the resync routine.
+    void SetRefreshByResync(bool on) { m_refreshByResync = on; }
+
+    // Re-reads the current row from the server by its key; false when the server has no such row.
+    bool Resync();
+    // Rows the last write hit.
+    int RowsAffected() const { return m_rowsAffected; }
+    // The last statement written (text with placeholders), for diagnostics.
+    const QString &LastWriteSql() const { return m_lastWriteSql; }
+
+    void SetCachedUpdates(bool on) { m_cachedUpdates = on; }
+    bool CachedUpdates() const { return m_cachedUpdates; }
+    int PendingUpdates() const { return int(m_pending.size()); }
+    void ApplyUpdates();
+    void CancelUpdates();
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    void InternalPost(bool inserting) override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    // An error while reading rows: thrown by default; keyed datasets keep the rows read so far.
+    virtual void FetchError(const QString &message);
+
+    struct Write
+    {
+        QString sql;
+        QVariantMap values;
+    };
+    Write BuildPost(bool inserting) const;
+    Write BuildDelete() const;
+    int Execute(const Write &w); // rows hit; throws EDatabaseError
+    void ExecuteExpectingOne(const Write &w);
+    QSqlDatabase Db() const;
+
+private:
+    QString EffectiveSql() const;
+    QSqlQuery Prepare(const QString &sql, const QVariantMap &params) const;
+    void Load(QSqlQuery &q);
+    void OnMasterChanged();
+    QStringList TableColumns() const;
+    QStringList KeyList() const;
+    QString Quote(const QString &identifier) const;
+    QString QuoteTable() const;
+    QVariant Bindable(const QVariant &v) const;
+
+    QPointer<TADODatabaseNoActive> m_connection;
+    QString m_sql, m_routine, m_tail;
+    QStringList m_routineParams;
+    QVariantMap m_params;
+    QPointer<TDataSource> m_master;
+    QVariantMap m_masterValues;
+    QMetaObject::Connection m_masterConnection;
+    LockType m_lockType = LockType::Optimistic;
+    bool m_forwardOnly = false;
+    bool m_derivedFields = false;
+    QString m_uniqueTable, m_keyFields, m_resyncRoutine;
+    bool m_refreshByResync = false;
+    mutable QStringList m_tableColumns;
+    int m_rowsAffected = 0;
+    QString m_lastWriteSql;
+    bool m_cachedUpdates = false;
+    std::vector<Write> m_pending;
+};
