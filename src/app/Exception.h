@@ -21,6 +21,7 @@ class EAbort : public Exception
 {
 public:
     EAbort() = default;
+    explicit EAbort(QString message) : Exception(std::move(message)) {}
 };
 
 // The program must end; whatever had to be said was said before this was thrown.

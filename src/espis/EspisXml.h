@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDomElement>
+#include <QString>
+
+// Value encoding of the eSpis wire: escaping, windows-1250 bytes, dates, reading reply elements.
+namespace EspisXml {
+
+inline constexpr char Deklarace[] = "<?xml version=\"1.0\" encoding=\"windows-1250\"?>";
+
+// Text for an element or attribute value: & < > " as entities, a carriage return as &#13;.
+QString escape(const QString &text);
+
+// The request text as windows-1250 bytes; a character that the code page lacks goes as a
+// character reference, so nothing is lost.
+QByteArray toWindows1250(const QString &text);
+
+// "yyyy-mm-dd".
+QString formatDate(const QDateTime &value);
+QString formatDate(const QDate &value);
+
+// A reply date, "yyyy-mm-dd" optionally followed by a time; invalid QDateTime for an empty text.
+// Throws EConvertError with a Czech message for anything else.
+QDateTime parseDateTime(const QString &text);
+
+// The named child of an element (null element when absent).
+QDomElement child(const QDomElement &parent, const QString &name);
+
+// Reading rules: an absent or empty element leaves the target unchanged.
+// Numbers that are not numbers throw EConvertError with a Czech message.
+void read(const QDomElement &parent, const QString &name, QString &target);
+void read(const QDomElement &parent, const QString &name, qint64 &target);
+void read(const QDomElement &parent, const QString &name, int &target);
+void read(const QDomElement &parent, const QString &name, QDateTime &target);
+
+// A whole number in an attribute; 0 when absent or empty.
+qint64 attributeNumber(const QDomElement &element, const QString &name);
+
+} // namespace EspisXml

@@ -1,0 +1,498 @@
+#include "espis/TESpis.h"
+
+#include "app/Dialogs.h"
+#include "espis/EspisXml.h"
+#include "espis/THttpKlient.h"
+
+#include <QStringList>
+
+using EspisXml::escape;
+
+namespace {
+
+const QString Nedostupna = QStringLiteral("Aplikace eSpis není dostupná.");
+
+QString cislo(qint64 n) { return QString::number(n); }
+
+QDomElement pridat(QDomElement &rodic, const QString &jmeno, const QString &text = {})
+{
+    QDomDocument doc = rodic.ownerDocument();
+    QDomElement e = doc.createElement(jmeno);
+    if (!text.isEmpty())
+        e.appendChild(doc.createTextNode(text));
+    rodic.appendChild(e);
+    return e;
+}
+
+void pridatVolitelny(QDomElement &rodic, const QString &jmeno, const QString &text)
+{
+    if (!text.isEmpty())
+        pridat(rodic, jmeno, text);
+}
+
+void pridatVolitelny(QDomElement &rodic, const QString &jmeno, qint64 n)
+{
+    if (n != 0)
+        pridat(rodic, jmeno, cislo(n));
+}
+
+void pridatVolitelny(QDomElement &rodic, const QString &jmeno, const QDateTime &d)
+{
+    if (d.isValid() && !d.isNull())
+        pridat(rodic, jmeno, EspisXml::formatDate(d));
+}
+
+QDomElement ret(const QDomElement &koren) { return EspisXml::child(koren, QStringLiteral("ret")); }
+
+// Parses one reply into a document of its own; the failure text when it is not usable.
+QString precistOdpoved(const THttpKlient &klient, QDomDocument &doc)
+{
+    if (klient.OdpovedPrilisVelka)
+        return QStringLiteral("Odpověď eSpisu je větší než %1 MiB.").arg(THttpKlient::MaxVelikostOdpovedi >> 20);
+    QString chyba;
+    int radek = 0, sloupec = 0;
+    if (!doc.setContent(klient.Odpoved, &chyba, &radek, &sloupec))
+        return QStringLiteral("Odpověď eSpisu není platný dokument XML (řádek %1, sloupec %2: %3).")
+            .arg(radek).arg(sloupec).arg(chyba);
+    const QDomElement koren = doc.documentElement();
+    if (koren.isNull())
+        return QStringLiteral("Odpověď eSpisu nemá kořenový element.");
+    if (ret(koren).isNull())
+        return QStringLiteral("Odpověď eSpisu nemá element <ret>.");
+    return {};
+}
+
+} // namespace
+
+QString AutentizaceXmlPro(const QString &prihlasovaciJmeno, const QString &kodFunkcnihoMista)
+{
+    return QStringLiteral("<autentizace><login><prihlasovaci_jmeno>") + escape(prihlasovaciJmeno)
+        + QStringLiteral("</prihlasovaci_jmeno></login><funkcni_misto><kod>") + escape(kodFunkcnihoMista)
+        + QStringLiteral("</kod></funkcni_misto></autentizace>");
+}
+
+TESpis::TESpis() = default;
+TESpis::~TESpis() = default;
+
+// ---- transport ----
+
+void TESpis::OdeslatPozadavek(const QString &pozadavek)
+{
+    QString text = pozadavek;
+    if (!text.contains(QLatin1String("?xml version")))
+        text.prepend(QLatin1String(EspisXml::Deklarace));
+    const QByteArray telo = EspisXml::toWindows1250(text);
+    for (;;) {
+        try {
+            PosunoutUrls(PoslatNaUrls(telo));
+            return;
+        } catch (const EProxyHTTPSend &e) {
+            if (!dialogs().questionYesNo(e.Message() + QStringLiteral("\r\nPokusit se znovu připojit k eSpisu?")))
+                throw;
+        }
+    }
+}
+
+int TESpis::PoslatNaUrls(const QByteArray &telo)
+{
+    if (!HttpKlient)
+        throw EProxyHTTPSend(Nedostupna);
+    const TURLArray urls = Urls;
+    for (int i = 0; i < urls.size(); ++i) {
+        HttpKlient->Clear();
+        HttpKlient->Document = telo;
+        HttpKlient->MimeType = QStringLiteral("text/xml");
+        if (!HttpKlient->HTTPMethod(QStringLiteral("POST"), urls[i]))
+            continue;
+        QDomDocument doc;
+        const QString chyba = precistOdpoved(*HttpKlient, doc);
+        if (!chyba.isEmpty()) {
+            if (i == urls.size() - 1)
+                throw EProxyHTTPSend(Nedostupna + QStringLiteral("\r\n\r\n") + chyba);
+            continue;
+        }
+        XmlDokument = doc;
+        return i;
+    }
+    throw EProxyHTTPSend(Nedostupna);
+}
+
+QDomElement TESpis::OdeslatAPrecist(const QString &pozadavek)
+{
+    OdeslatPozadavek(pozadavek);
+    return XmlDokument.documentElement();
+}
+
+QString TESpis::AutentizaceXml() const
+{
+    return SeancePrihlasena ? QString() : AutentizaceXmlPro(PrihlasovaciJmeno, FunkcniMisto.kod);
+}
+
+void TESpis::PridatAutentizaci(QDomElement &prikaz) const
+{
+    if (SeancePrihlasena)
+        return;
+    QDomElement a = pridat(prikaz, QStringLiteral("autentizace"));
+    QDomElement login = pridat(a, QStringLiteral("login"));
+    pridat(login, QStringLiteral("prihlasovaci_jmeno"), PrihlasovaciJmeno);
+    QDomElement fm = pridat(a, QStringLiteral("funkcni_misto"));
+    pridat(fm, QStringLiteral("kod"), FunkcniMisto.kod);
+}
+
+void TESpis::PosunoutUrls(int k)
+{
+    if (k <= 0 || k >= Urls.size())
+        return;
+    Urls = Urls.mid(k) + Urls.mid(0, k);
+}
+
+QDomDocument TESpis::NovyPozadavek(const QString &prikaz, QDomElement &element) const
+{
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"windows-1250\"")));
+    QDomElement koren = doc.createElement(QStringLiteral("SPScmd"));
+    doc.appendChild(koren);
+    element = pridat(koren, prikaz);
+    return doc;
+}
+
+bool TESpis::JeOk(const QDomElement &koren) { return ret(koren).attribute(QStringLiteral("ok")) == QLatin1String("yes"); }
+
+void TESpis::Selhat(const QDomElement &r, Styl styl, const QString &zaklad)
+{
+    const bool podrobnosti = !r.hasAttribute(QStringLiteral("ok"))
+        && r.attribute(QStringLiteral("error")) == QLatin1String("yes");
+    QString code, description;
+    if (podrobnosti) {
+        EspisXml::read(r, QStringLiteral("code"), code);
+        EspisXml::read(r, QStringLiteral("description"), description);
+    }
+    QString zprava = zaklad;
+    switch (styl) {
+    case Styl::A:
+        if (podrobnosti && !description.isEmpty())
+            zprava = QStringLiteral("%1 Code: %2, Description: %3").arg(zaklad, code, description);
+        throw EMException(zprava, code, description);
+    case Styl::B:
+        if (podrobnosti)
+            zprava = QStringLiteral("%1 Description: %2, Code: %3").arg(zaklad, description, code);
+        throw EMException(zprava, code, description);
+    case Styl::C:
+        throw EMException(zprava, code, description);
+    case Styl::D:
+        if (!code.isEmpty())
+            zprava += QStringLiteral("\r\n\r\nCode: ") + code;
+        if (!description.isEmpty())
+            zprava += QStringLiteral("\r\nDescription: ") + description;
+        throw EMAbort(zprava);
+    case Styl::E:
+        break;
+    }
+    throw EMAbort(zprava);
+}
+
+// ---- session ----
+
+bool TESpis::Prihlasit(bool OdhlasitPoVyberu)
+{
+    PrihlasenAplikace = false;
+    try {
+        PrihlasitPracovnika();
+        FunkcniMisto.kod.clear();
+        FunkcniMisto.nazev.clear();
+        FunkcniMisto.ext_id.clear();
+        FunkcniMisto.zarazeni.clear();
+        FunkcniMisto.pracovnik_kod.clear();
+        FunkcniMisto.pracovnik_nazev.clear();
+        FunkcniMisto.pracovnik_fm.clear();
+        VybratFunkcniMisto();
+        if (OdhlasitPoVyberu)
+            Odhlasit();
+    } catch (...) {
+        Pracovnik = {};
+        FunkcniMisto = {};
+        throw;
+    }
+    PrihlasenAplikace = true;
+    return true;
+}
+
+void TESpis::PrihlasitPracovnika()
+{
+    if (SeancePrihlasena)
+        Odhlasit();
+    QDomElement login;
+    const QDomDocument doc = NovyPozadavek(QStringLiteral("login"), login);
+    pridat(login, QStringLiteral("prihlasovaci_jmeno"), PrihlasovaciJmeno);
+    const QDomElement r = ret(OdeslatAPrecist(doc.toString(-1)));
+    const bool ok = r.attribute(QStringLiteral("ok")) == QLatin1String("yes");
+    SeancePrihlasena = ok;
+    if (!ok)
+        Selhat(r, Styl::A, QStringLiteral("Pracovníka nelze přihlásit do eSpisu."));
+
+    const QDomElement p = EspisXml::child(r, QStringLiteral("pracovnik"));
+    if (p.isNull()) {
+        SeancePrihlasena = false;
+        throw EAbort(QStringLiteral("Element <pracovnik> nenalezen."));
+    }
+    EspisXml::read(p, QStringLiteral("sid"), Pracovnik.sid);
+    EspisXml::read(p, QStringLiteral("osobni_cislo"), Pracovnik.osobni_cislo);
+    EspisXml::read(p, QStringLiteral("konec_platnosti"), Pracovnik.konec_platnosti);
+    EspisXml::read(p, QStringLiteral("kod"), Pracovnik.kod);
+    EspisXml::read(p, QStringLiteral("default_fm"), Pracovnik.default_fm);
+    EspisXml::read(p, QStringLiteral("nazev"), Pracovnik.nazev);
+    if (Pracovnik.konec_platnosti.isValid() && QDateTime(Dnes(), QTime(0, 0)) > Pracovnik.konec_platnosti) {
+        SeancePrihlasena = false;
+        throw EMAbort(QStringLiteral("Přihlášený pracovník má ukončenou platnost v programu eSpis."));
+    }
+}
+
+void TESpis::Odhlasit()
+{
+    QDomElement logout;
+    const QDomDocument doc = NovyPozadavek(QStringLiteral("logout"), logout);
+    const QDomElement koren = OdeslatAPrecist(doc.toString(-1));
+    if (!JeOk(koren))
+        Selhat(ret(koren), Styl::A, QStringLiteral("Přihlášeného pracovníka nelze odhlásit z eSpisu."));
+    SeancePrihlasena = false;
+}
+
+bool TESpis::NacistFunkcniMista(qint64 sidPracovnika)
+{
+    m_funkcniMistaOdpoved = {};
+    if (!HttpKlient)
+        return false;
+    m_funkcniMistaOdpoved = OdeslatAPrecist(QStringLiteral("<SPScmd><nacistFunkcniMista><pracovnik><sid>")
+                                            + cislo(sidPracovnika)
+                                            + QStringLiteral("</sid></pracovnik></nacistFunkcniMista></SPScmd>"));
+    if (JeOk(m_funkcniMistaOdpoved))
+        return true;
+    Selhat(ret(m_funkcniMistaOdpoved), Styl::D,
+           QStringLiteral("Pro pracovníka sid: %1 nelze načíst funkční místa v programu eSpis").arg(sidPracovnika));
+}
+
+TFunkcniMistaTabulka &TESpis::NacistTabulkuFunkcnichMist(qint64 sidPracovnika)
+{
+    m_tabulka = std::make_unique<TFunkcniMistaTabulka>();
+    if (NacistFunkcniMista(sidPracovnika)) {
+        const QDomElement mista = EspisXml::child(ret(m_funkcniMistaOdpoved), QStringLiteral("funkcni_mista"));
+        for (QDomElement e = EspisXml::child(mista, QStringLiteral("funkcni_misto")); !e.isNull();
+             e = e.nextSiblingElement())
+            m_tabulka->pridat(e);
+        m_tabulka->odebratNeplatne(Dnes());
+    }
+    m_tabulka->nastavitAktualniRadek(0);
+    return *m_tabulka;
+}
+
+void TESpis::VybratFunkcniMisto()
+{
+    FunkcniMisto = {};
+    TFunkcniMistaTabulka &tabulka = NacistTabulkuFunkcnichMist(Pracovnik.sid);
+    if (!OnVyberFunkcnihoMista)
+        throw EMAbort(QStringLiteral("Není nastavena událost pro výběr funkčních míst."));
+    if (tabulka.jePrazdna())
+        throw EMAbort(QStringLiteral("Pracovník nemá žádné platné funkcní místo v programu eSpis"));
+    OnVyberFunkcnihoMista(tabulka);
+    if (tabulka.jePrazdna())
+        throw EMAbort(
+            QStringLiteral("Pracovník nemá žádné platné funkcní místo v programu eSpis, které vyhovuje zadanému filtru %1.")
+                .arg(tabulka.Filtr));
+    FunkcniMisto = tabulka.aktualni();
+    NastavitFunkcniMisto();
+}
+
+bool TESpis::NastavitFunkcniMisto()
+{
+    if (!HttpKlient)
+        return false;
+    const QDomElement koren = OdeslatAPrecist(QStringLiteral("<SPScmd><nastavitFunkcniMisto><funkcni_misto><sid>")
+                                              + cislo(FunkcniMisto.sid)
+                                              + QStringLiteral("</sid></funkcni_misto></nastavitFunkcniMisto></SPScmd>"));
+    if (koren.firstChildElement().attribute(QStringLiteral("ok")) == QLatin1String("yes"))
+        return true;
+    Selhat(ret(koren), Styl::E, QStringLiteral("Přihlášenému pracovníkovi nelze nastavit v programu eSpis funkční místo."));
+}
+
+// ---- documents ----
+
+bool TESpis::ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evidencni_cislo, QString &espis_uid)
+{
+    QDomElement prikaz;
+    const QDomDocument doc = NovyPozadavek(QStringLiteral("zalozitPisemnost"), prikaz);
+    QDomElement o = pridat(prikaz, QStringLiteral("objektsps"));
+    pridat(o, QStringLiteral("sps_class"), QStringLiteral("DorucenaPisemnost"));
+    pridatVolitelny(o, QStringLiteral("vec"), p.vec);
+    pridatVolitelny(o, QStringLiteral("agendove_cislo"), p.agendove_cislo);
+    pridatVolitelny(o, QStringLiteral("typ_pisemnosti"), p.typ_pisemnosti);
+    pridatVolitelny(o, QStringLiteral("znacka"), p.znacka);
+    pridatVolitelny(o, QStringLiteral("pocet_listu"), p.pocet_listu);
+    pridatVolitelny(o, QStringLiteral("pocet_priloh"), p.pocet_priloh);
+    pridatVolitelny(o, QStringLiteral("druh_priloh"), p.druh_priloh);
+    pridatVolitelny(o, QStringLiteral("poznamka"), p.poznamka);
+    pridatVolitelny(o, QStringLiteral("ext_id"), p.ext_id);
+    pridatVolitelny(o, QStringLiteral("termin_vyrizeni"), p.termin_vyrizeni);
+    QDomElement prebirajici = pridat(prikaz, QStringLiteral("prebirajici"));
+    pridatVolitelny(prebirajici, QStringLiteral("sid"), p.prebirajici_sid);
+    QDomElement doruceni = pridat(prikaz, QStringLiteral("doruceni"));
+    QDomElement subjekt = pridat(doruceni, QStringLiteral("subjekt"));
+    pridatVolitelny(subjekt, QStringLiteral("obchjm"), p.obchjm);
+    QDomElement kontakt = pridat(doruceni, QStringLiteral("kontaktni_udaj"));
+    pridat(kontakt, QStringLiteral("typ_kontaktu"), QStringLiteral("ADRESA"));
+    pridatVolitelny(kontakt, QStringLiteral("obec"), p.obec);
+    pridatVolitelny(kontakt, QStringLiteral("uvp"), p.uvp);
+    pridatVolitelny(kontakt, QStringLiteral("psc"), p.psc);
+    pridatVolitelny(doruceni, QStringLiteral("datum_odeslani"), p.datum_odeslani);
+    pridatVolitelny(doruceni, QStringLiteral("datum_podani"), p.datum_podani);
+    pridat(doruceni, QStringLiteral("zpusob_zachazeni"), QStringLiteral("OBYCEJNA"));
+    pridat(doruceni, QStringLiteral("druh_zasilky"), QStringLiteral("PSANI"));
+    PridatAutentizaci(prikaz);
+
+    const QDomElement koren = OdeslatAPrecist(doc.toString(-1));
+    sid = 0;
+    evidencni_cislo.clear();
+    espis_uid.clear();
+    if (!JeOk(koren))
+        Selhat(ret(koren), Styl::B, QStringLiteral("Nelze založit nový dokument v programu eSpis."));
+    const QDomElement vysledek = EspisXml::child(ret(koren), QStringLiteral("objektsps"));
+    EspisXml::read(vysledek, QStringLiteral("sid"), sid);
+    EspisXml::read(vysledek, QStringLiteral("espis_uid"), espis_uid);
+    EspisXml::read(vysledek, QStringLiteral("evidencni_cislo"), evidencni_cislo);
+    return true;
+}
+
+bool TESpis::NajitPisemnosti(const QString &autentizace, const QString &kriterium, const QString &filtr, int pozice,
+                             bool vse, int &pocet, QDomElement &koren)
+{
+    pocet = 0;
+    koren = {};
+    if (!HttpKlient)
+        return false;
+    QString text = QStringLiteral("<SPScmd><najitPisemnosti><objektsps>") + kriterium
+        + QStringLiteral("</objektsps><position>") + cislo(pozice) + QStringLiteral("</position>");
+    if (!filtr.isEmpty())
+        text += QStringLiteral("<filter>") + escape(filtr) + QStringLiteral("</filter>");
+    if (vse)
+        text += QStringLiteral("<prohledavat_all>Y</prohledavat_all>");
+    text += autentizace + QStringLiteral("</najitPisemnosti></SPScmd>");
+    koren = OdeslatAPrecist(text);
+    if (!JeOk(koren))
+        Selhat(ret(koren), Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
+    pocet = int(EspisXml::attributeNumber(EspisXml::child(ret(koren), QStringLiteral("objektysps")),
+                                          QStringLiteral("count")));
+    return pocet > 0;
+}
+
+bool TESpis::NajitPodleEvidencnihoCisla(const QString &autentizace, const QString &evidencni_cislo, int &pocet,
+                                        QDomElement &koren)
+{
+    return NajitPisemnosti(autentizace,
+                           QStringLiteral("<evidencni_cislo>") + escape(evidencni_cislo) + QStringLiteral("</evidencni_cislo>"),
+                           {}, 1, true, pocet, koren);
+}
+
+bool TESpis::NajitPodleEspisUid(const QString &autentizace, const QString &espis_uid, int &pocet, QDomElement &koren)
+{
+    return NajitPisemnosti(autentizace, QStringLiteral("<espis_uid>") + escape(espis_uid) + QStringLiteral("</espis_uid>"),
+                           {}, 1, true, pocet, koren);
+}
+
+bool TESpis::NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren)
+{
+    return NajitPisemnosti(AutentizaceXml(), QStringLiteral("<sid>") + cislo(sid) + QStringLiteral("</sid>"), {}, 1,
+                           false, pocet, koren);
+}
+
+bool TESpis::JeStavUzavreny(const QString &stav)
+{
+    static const QStringList uzavrene = {NeznamyStav, QStringLiteral("STORNO"), QStringLiteral("PRERUSENO"),
+                                         QStringLiteral("SKARTOVANO"), QStringLiteral("ZRUSENO"),
+                                         QStringLiteral("UK_ZRUSENO"), QStringLiteral("UK_SKARTOVANO")};
+    return uzavrene.contains(stav);
+}
+
+bool TESpis::JePisemnostPlatna(qint64 sid, int &pocet, QDomElement &koren, QString &evidencni_cislo)
+{
+    QString stav = NeznamyStav;
+    evidencni_cislo.clear();
+    NajitPodleSid(sid, pocet, koren);
+    const QDomElement prvni = EspisXml::child(EspisXml::child(ret(koren), QStringLiteral("objektysps")),
+                                              QStringLiteral("objektsps"));
+    EspisXml::read(prvni, QStringLiteral("id_stavu_aktivity"), stav);
+    EspisXml::read(prvni, QStringLiteral("evidencni_cislo"), evidencni_cislo);
+    return !JeStavUzavreny(stav);
+}
+
+bool TESpis::NacistStavPisemnosti(qint64 sid, QString &timestamp, QString &stav)
+{
+    timestamp.clear();
+    stav = NeznamyStav;
+    if (!HttpKlient)
+        return false;
+    const QDomElement koren = OdeslatAPrecist(QStringLiteral("<SPScmd><najitPisemnosti><objektsps><sid>") + cislo(sid)
+                                              + QStringLiteral("</sid></objektsps>") + AutentizaceXml()
+                                              + QStringLiteral("</najitPisemnosti></SPScmd>"));
+    if (!JeOk(koren))
+        Selhat(ret(koren), Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
+    const QDomElement objekty = EspisXml::child(ret(koren), QStringLiteral("objektysps"));
+    if (objekty.isNull() || EspisXml::attributeNumber(objekty, QStringLiteral("count")) <= 0)
+        return false;
+    const QDomElement prvni = EspisXml::child(objekty, QStringLiteral("objektsps"));
+    if (prvni.isNull())
+        return false;
+    EspisXml::read(prvni, QStringLiteral("timestamp"), timestamp);
+    EspisXml::read(prvni, QStringLiteral("id_stavu_aktivity"), stav);
+    return !timestamp.isEmpty();
+}
+
+bool TESpis::ZrusitPisemnost(qint64 sid, const QString &duvod, QString &stav)
+{
+    QString timestamp;
+    if (!NacistStavPisemnosti(sid, timestamp, stav))
+        return false;
+    if (stav == QLatin1String("ZRUSENO"))
+        return true;
+    if (!HttpKlient)
+        return false;
+    const QDomElement koren = OdeslatAPrecist(
+        QStringLiteral("<SPScmd><zrusitPisemnost><objektsps><sid>") + cislo(sid) + QStringLiteral("</sid><timestamp>")
+        + escape(timestamp) + QStringLiteral("</timestamp></objektsps><duvod_zruseni>") + escape(duvod)
+        + QStringLiteral("</duvod_zruseni><no_check_spis/>") + AutentizaceXml()
+        + QStringLiteral("</zrusitPisemnost></SPScmd>"));
+    if (JeOk(koren))
+        return true;
+    Selhat(ret(koren), Styl::D, QStringLiteral("Nelze zrušit dokument v programu eSpis."));
+}
+
+qint64 TESpis::NacistTypPisemnosti(const QString &kod)
+{
+    QDomElement prikaz;
+    const QDomDocument doc = NovyPozadavek(QStringLiteral("nacistZaznam"), prikaz);
+    QDomElement typ = pridat(prikaz, QStringLiteral("typ_pisemnosti"));
+    pridat(typ, QStringLiteral("kod"), kod);
+    PridatAutentizaci(prikaz);
+    const QDomElement koren = OdeslatAPrecist(doc.toString(-1));
+    if (!JeOk(koren))
+        Selhat(ret(koren), Styl::C, QStringLiteral("Nelze načíst typ písemnosti v programu eSpis."));
+    qint64 sid = 0;
+    const QDomElement ciselnik = EspisXml::child(ret(koren), QStringLiteral("ciselnik"));
+    if (EspisXml::attributeNumber(ciselnik, QStringLiteral("count")) > 0)
+        EspisXml::read(EspisXml::child(ciselnik, QStringLiteral("typ_pisemnosti")), QStringLiteral("sid"), sid);
+    if (sid == 0)
+        throw EFMNotExist(QStringLiteral("Typ písemnosti %1 neexistujte.\r\n\r\nKontaktujte autora programu, aby vyřešil "
+                                         "tento problém.")
+                              .arg(kod));
+    return sid;
+}
+
+bool TESpis::DorucitPisemnost(qint64 sid, QDomElement &koren)
+{
+    koren = {};
+    if (!HttpKlient)
+        return false;
+    koren = OdeslatAPrecist(QStringLiteral("<SPScmd><doruceniPisemnosti><objektsps><sid>") + cislo(sid)
+                            + QStringLiteral("</sid></objektsps>") + AutentizaceXml()
+                            + QStringLiteral("</doruceniPisemnosti></SPScmd>"));
+    return JeOk(koren);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "espis/EspisExceptions.h"
+#include "espis/TFunkcniMisto.h"
+#include "espis/TFunkcniMistaTabulka.h"
+#include "espis/TNovaPisemnost.h"
+#include "espis/TPracovnik.h"
+#include "espis/TURLArray.h"
+
+#include <QDate>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class THttpKlient;
+
+// The authentication block for the given login name and functional-place code.
+QString AutentizaceXmlPro(const QString &prihlasovaciJmeno, const QString &kodFunkcnihoMista);
+
+// The eSpis client: one HTTP POST of an XML document per command, over the candidate URLs.
+class TESpis
+{
+public:
+    // Failure styles of a negative reply.
+    enum class Styl { A, B, C, D, E };
+
+    TESpis();
+    ~TESpis();
+    TESpis(const TESpis &) = delete;
+    TESpis &operator=(const TESpis &) = delete;
+
+    // Transport.
+    THttpKlient *HttpKlient = nullptr; // not owned; may be absent
+    QDomDocument XmlDokument;          // the last reply; every reply is a document of its own
+    TURLArray Urls;
+    QString PrihlasovaciJmeno;
+    bool SeancePrihlasena = false;
+
+    // Session.
+    TPracovnik Pracovnik;
+    TFunkcniMisto FunkcniMisto;
+    bool PrihlasenAplikace = false;
+    // Receives the table of valid places and leaves its current row on the chosen one; may throw.
+    std::function<void(TFunkcniMistaTabulka &)> OnVyberFunkcnihoMista;
+    // Today, for the validity checks.
+    std::function<QDate()> Dnes = [] { return QDate::currentDate(); };
+
+    void OdeslatPozadavek(const QString &pozadavek);
+    QDomElement OdeslatAPrecist(const QString &pozadavek);
+    QString AutentizaceXml() const;
+    void PridatAutentizaci(QDomElement &prikaz) const;
+    void PosunoutUrls(int k);
+
+    // Throws the failure of the given style for a reply that was not ok.
+    [[noreturn]] static void Selhat(const QDomElement &ret, Styl styl, const QString &zaklad);
+    static bool JeOk(const QDomElement &koren);
+
+    bool Prihlasit(bool OdhlasitPoVyberu);
+    void PrihlasitPracovnika();
+    void Odhlasit();
+    bool NacistFunkcniMista(qint64 sidPracovnika);
+    TFunkcniMistaTabulka &NacistTabulkuFunkcnichMist(qint64 sidPracovnika);
+    TFunkcniMistaTabulka *TabulkaFunkcnichMist() const { return m_tabulka.get(); }
+    void VybratFunkcniMisto();
+    bool NastavitFunkcniMisto();
+
+    bool ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evidencni_cislo, QString &espis_uid);
+    bool NajitPisemnosti(const QString &autentizace, const QString &kriterium, const QString &filtr, int pozice,
+                         bool vse, int &pocet, QDomElement &koren);
+    bool NajitPodleEvidencnihoCisla(const QString &autentizace, const QString &evidencni_cislo, int &pocet,
+                                    QDomElement &koren);
+    bool NajitPodleEspisUid(const QString &autentizace, const QString &espis_uid, int &pocet, QDomElement &koren);
+    bool NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren);
+    bool JePisemnostPlatna(qint64 sid, int &pocet, QDomElement &koren, QString &evidencni_cislo);
+    bool NacistStavPisemnosti(qint64 sid, QString &timestamp, QString &stav);
+    bool ZrusitPisemnost(qint64 sid, const QString &duvod, QString &stav);
+    qint64 NacistTypPisemnosti(const QString &kod);
+    bool DorucitPisemnost(qint64 sid, QDomElement &koren);
+
+    static bool JeStavUzavreny(const QString &stav);
+    static inline const QString NeznamyStav = QStringLiteral("NEZNAMY_STAV");
+
+private:
+    int PoslatNaUrls(const QByteArray &telo);
+    QDomDocument NovyPozadavek(const QString &prikaz, QDomElement &element) const;
+
+    std::unique_ptr<TFunkcniMistaTabulka> m_tabulka;
+    QDomElement m_funkcniMistaOdpoved;
+};

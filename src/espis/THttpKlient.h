@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+
+// Synchronous HTTP client of the eSpis wire. A call blocks its caller but runs a local event loop
+// (user input excluded), so windows repaint and the wait window animates meanwhile.
+// Only http and https; no proxy; redirects are not followed; the reply body is capped.
+class THttpKlient : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 MaxVelikostOdpovedi = 32 * 1024 * 1024;
+
+    explicit THttpKlient(QObject *parent = nullptr);
+
+    // Clears the request headers, body and credentials and the previous answer.
+    void Clear();
+
+    // Request.
+    QByteArray Document;  // body to send
+    QString MimeType;     // Content-Type
+    QString UserName;     // with Password: basic authentication sent with the first request
+    QString Password;
+
+    // Time-outs in milliseconds: reaching the server, and the exchange (inactivity) after that.
+    int ConnectTimeoutMs = 10000;
+    int TimeoutMs = 90000;
+
+    // Sends the request; true when an HTTP answer was received (any status), false when no
+    // connection or exchange was possible.
+    bool HTTPMethod(const QString &method, const QString &url);
+
+    // Answer of the last call.
+    int ResultCode = 0;
+    QByteArray Odpoved;        // reply body
+    QString Chyba;             // why there was no answer (false result)
+    bool OdpovedPrilisVelka = false; // an answer came but its body exceeded MaxVelikostOdpovedi
+
+private:
+    QNetworkAccessManager *m_nam;
+};
