@@ -2,6 +2,7 @@
 
 #include "app/Exception.h"
 #include "app/SiteSettings.h"
+#include "app/StartupIdentity.h"
 #include "app/directory/GroupMembership.h"
 
 #include <QDir>
@@ -18,16 +19,6 @@ namespace {
 
 constexpr qint64 kGlobalSecurityGroup = -2147483646;      // 0x80000002
 constexpr qint64 kDomainLocalSecurityGroup = -2147483644; // 0x80000004
-
-QString osAccount()
-{
-    for (const char *name : {"USER", "USERNAME", "LOGNAME"}) {
-        const QString v = qEnvironmentVariable(name);
-        if (!v.isEmpty())
-            return v;
-    }
-    return QStringLiteral("uzivatel");
-}
 
 QJsonObject demoAccount(const QString &name, const QString &cn, const QString &osc, const QString &department,
                         const QStringList &centres, const QStringList &groups)
@@ -56,7 +47,7 @@ void LocalDirectory::writeDemonstrationFile(const QString &path)
 {
     const QString ledvora = QStringLiteral("Ledvora");
     const QString readers = QStringLiteral("Ledvora – čtenáři");
-    const QString me = osAccount();
+    const QString me = loggedInAccount();
     const QJsonArray accounts{
         demoAccount(me, me, QStringLiteral("1001"), QStringLiteral("Kontaktní pracoviště 512201"),
                     {QStringLiteral("512201")}, {ledvora}),
