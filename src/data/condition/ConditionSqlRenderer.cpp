@@ -1,0 +1,211 @@
+#include "data/condition/ConditionSqlRenderer.h"
+
+#include "app/Currency.h"
+
+namespace {
+
+// Capitals whose small letters SQLite's lower() does not know.
+const QString FoldCapitals = QStringLiteral("ÁÄČĎÉĚËÍĹĽŇÓÔÖŔŘŠŤÚŮÜÝŽ");
+
+QString foldSmall()
+{
+    QString s;
+    for (QChar c : FoldCapitals)
+        s += c.toLower();
+    return s;
+}
+
+QString opText(ConditionNode::Op op)
+{
+    switch (op) {
+    case ConditionNode::Op::Eq: return QStringLiteral("=");
+    case ConditionNode::Op::Ne: return QStringLiteral("<>");
+    case ConditionNode::Op::Lt: return QStringLiteral("<");
+    case ConditionNode::Op::Le: return QStringLiteral("<=");
+    case ConditionNode::Op::Gt: return QStringLiteral(">");
+    case ConditionNode::Op::Ge: return QStringLiteral(">=");
+    }
+    return {};
+}
+
+QString quotedName(const QString &name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+} // namespace
+
+ConditionSqlRenderer::ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex)
+    : m_engine(engine), m_prefix(std::move(placeholderPrefix)), m_next(firstIndex)
+{
+}
+
+SqlCondition ConditionSqlRenderer::render(const ConditionNode &root)
+{
+    m_out = {};
+    const bool grouped = root.kind == ConditionNode::Kind::And || root.kind == ConditionNode::Kind::Or;
+    m_out.sql = grouped ? predicate(root) : QLatin1Char('(') + predicate(root) + QLatin1Char(')');
+    return std::move(m_out);
+}
+
+QString ConditionSqlRenderer::sqliteFold(const QString &text)
+{
+    static const QString small = foldSmall();
+    QString out = text;
+    for (QChar &c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+        else if (const qsizetype i = FoldCapitals.indexOf(c); i >= 0)
+            c = small.at(i);
+    }
+    return out;
+}
+
+QString ConditionSqlRenderer::foldSql(const QString &expr) const
+{
+    static const QString small = foldSmall();
+    if (m_engine == SqlEngine::PostgreSql)
+        return QStringLiteral("lower(translate(%1, '%2', '%3'))").arg(expr, FoldCapitals, small);
+    QString e = expr;
+    for (qsizetype i = 0; i < FoldCapitals.size(); ++i)
+        e = QLatin1String("replace(") + e + QLatin1String(", char(") + QString::number(FoldCapitals.at(i).unicode())
+            + QLatin1String("), char(") + QString::number(small.at(i).unicode()) + QLatin1String("))");
+    return QLatin1String("lower(") + e + QLatin1Char(')');
+}
+
+QString ConditionSqlRenderer::parameter(const QVariant &v, ValueType type)
+{
+    const QString name = QLatin1Char(':') + m_prefix + QString::number(m_next++);
+    const bool pg = m_engine == SqlEngine::PostgreSql;
+    QVariant bound;
+    QString sql = name;
+    switch (type) {
+    case ValueType::String:
+        bound = v.toString();
+        if (pg)
+            sql = QStringLiteral("CAST(%1 AS text)").arg(name);
+        break;
+    case ValueType::Integer:
+        bound = v.toLongLong();
+        if (pg)
+            sql = QStringLiteral("CAST(%1 AS bigint)").arg(name);
+        break;
+    case ValueType::Money:
+        bound = Currency::fromVariant(v).toSqlString();
+        sql = QStringLiteral("CAST(%1 AS numeric)").arg(name);
+        break;
+    case ValueType::DateTime:
+        bound = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (pg)
+            sql = QStringLiteral("CAST(%1 AS timestamp)").arg(name);
+        break;
+    case ValueType::Boolean:
+        if (pg) {
+            bound = v.toBool();
+            sql = QStringLiteral("CAST(%1 AS boolean)").arg(name);
+        } else {
+            bound = qlonglong(v.toBool() ? 1 : 0);
+        }
+        break;
+    case ValueType::Null:
+        return QStringLiteral("NULL");
+    }
+    m_out.placeholders.append(name);
+    m_out.values.append(bound);
+    return sql;
+}
+
+QString ConditionSqlRenderer::column(const ConditionNode &n, bool raw)
+{
+    const QString q = quotedName(n.column);
+    if (!raw && n.type == ValueType::DateTime && m_engine == SqlEngine::Sqlite)
+        return QStringLiteral("datetime(%1)").arg(q);
+    return q;
+}
+
+// A value as compared with type "as" (Null: as it is, for IS NULL).
+QString ConditionSqlRenderer::value(const ConditionNode &n, ValueType as)
+{
+    const bool text = as == ValueType::String;
+    switch (n.kind) {
+    case ConditionNode::Kind::Column:
+        return text ? foldSql(column(n, false)) : column(n, as == ValueType::Null);
+    case ConditionNode::Kind::Literal: {
+        if (n.type == ValueType::Null)
+            return QStringLiteral("NULL");
+        const ValueType type = isNumeric(as) && isNumeric(n.type) ? n.type : (as == ValueType::Null ? n.type : as);
+        if (type == ValueType::String) {
+            if (m_engine == SqlEngine::Sqlite)
+                return parameter(sqliteFold(n.value.toString()), type);
+            return foldSql(parameter(n.value, type));
+        }
+        return parameter(n.value, type);
+    }
+    case ConditionNode::Kind::DateDiff: {
+        const QString from = value(*n.children[0], ValueType::DateTime);
+        const QString to = value(*n.children[1], ValueType::DateTime);
+        if (m_engine == SqlEngine::PostgreSql)
+            return QStringLiteral("(CAST(%1 AS date) - CAST(%2 AS date))").arg(to, from);
+        return QStringLiteral("CAST(julianday(date(%1)) - julianday(date(%2)) AS INTEGER)").arg(to, from);
+    }
+    default:
+        return QStringLiteral("NULL");
+    }
+}
+
+QString ConditionSqlRenderer::predicate(const ConditionNode &n)
+{
+    using K = ConditionNode::Kind;
+    switch (n.kind) {
+    case K::And:
+    case K::Or: {
+        QStringList parts;
+        for (const auto &c : n.children)
+            parts << predicate(*c);
+        return QLatin1Char('(') + parts.join(n.kind == K::And ? QLatin1String(" AND ") : QLatin1String(" OR "))
+            + QLatin1Char(')');
+    }
+    case K::Not:
+        return QStringLiteral("NOT (%1)").arg(predicate(*n.children[0]));
+    case K::Compare: {
+        const ValueType as = n.compareType();
+        const QString left = value(*n.children[0], as);
+        return QStringLiteral("%1 %2 %3").arg(left, opText(n.op), value(*n.children[1], as));
+    }
+    case K::IsNull:
+        return QStringLiteral("%1 IS %2NULL")
+            .arg(value(*n.children[0], ValueType::Null), n.negated ? QStringLiteral("NOT ") : QString());
+    case K::Like: {
+        const QString neg = n.negated ? QStringLiteral("NOT ") : QString();
+        if (m_engine == SqlEngine::PostgreSql) {
+            const QString subject = QStringLiteral("translate(%1, '%2', '%3')")
+                                        .arg(value(*n.children[0], ValueType::Null), FoldCapitals, foldSmall());
+            const QString pat = parameter(n.pattern.toSql([](const QString &s) { return s; }), ValueType::String);
+            return QStringLiteral("%1 %2ILIKE translate(%3, '%4', '%5') ESCAPE '\\'")
+                .arg(subject, neg, pat, FoldCapitals, foldSmall());
+        }
+        const QString subject = value(*n.children[0], ValueType::String);
+        const QString pat = parameter(n.pattern.toSql(&ConditionSqlRenderer::sqliteFold), ValueType::String);
+        return QStringLiteral("%1 %2LIKE %3 ESCAPE '\\'").arg(subject, neg, pat);
+    }
+    case K::Between: {
+        const ValueType as = n.compareType();
+        const QString a = value(*n.children[0], as);
+        const QString lo = value(*n.children[1], as);
+        return QStringLiteral("%1 %2BETWEEN %3 AND %4")
+            .arg(a, n.negated ? QStringLiteral("NOT ") : QString(), lo, value(*n.children[2], as));
+    }
+    case K::In: {
+        const ValueType as = n.compareType();
+        const QString a = value(*n.children[0], as);
+        QStringList items;
+        for (size_t i = 1; i < n.children.size(); ++i)
+            items << value(*n.children[i], as);
+        return QStringLiteral("%1 %2IN (%3)").arg(a, n.negated ? QStringLiteral("NOT ") : QString(), items.join(QLatin1String(", ")));
+    }
+    default:
+        return QStringLiteral("NULL");
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "data/condition/Condition.h"
+#include "data/condition/ConditionNode.h"
+
+// Writes a parsed condition as SQL of one engine with bound parameters.
+//
+// Values: integers as qlonglong, money as decimal text, dates as "yyyy-MM-dd HH:mm:ss", booleans
+// as 1/0 (SQLite) or bool (PostgreSQL, where boolean columns are of type boolean). On PostgreSQL
+// every parameter is cast to its type, so that its type never depends on the driver. SQLite date
+// columns are read through datetime(), which also accepts "yyyy-MM-ddTHH:mm:ss.zzz" and plain dates.
+//
+// Text is compared after folding letter case on both sides: lower() with the Czech, Slovak and
+// German capitals mapped to small letters by replace() (SQLite, whose lower() and LIKE know only
+// ASCII) or translate() (PostgreSQL, whose lower() depends on the database's locale).
+class ConditionSqlRenderer
+{
+public:
+    ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex);
+    SqlCondition render(const ConditionNode &root);
+
+    // The folding applied to text values bound for SQLite (the same as the SQL side's).
+    static QString sqliteFold(const QString &text);
+
+private:
+    QString predicate(const ConditionNode &n);
+    QString value(const ConditionNode &n, ValueType as);
+    QString column(const ConditionNode &n, bool raw);
+    QString parameter(const QVariant &v, ValueType type);
+    QString foldSql(const QString &expr) const;
+
+    SqlEngine m_engine;
+    QString m_prefix;
+    int m_next;
+    SqlCondition m_out;
+};
