@@ -11,6 +11,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 namespace {
 
 QString generatedPassword()
@@ -79,6 +84,10 @@ bool EspisSimulator::start(int addresses, const QString &seedFile)
 
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_LINUX
+    // a crashed test must not leave the simulator behind
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+#endif
     m_process->start(exe, args);
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("espis-sim did not start: %1").arg(m_process->errorString());
