@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Exception.h"
 #include "data/dataset/TSqlDataSet.h"
 
 // Raised by every post in trial mode; nothing is stored.

@@ -38,7 +38,7 @@ class TDataSet : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit, Insert, CalcFields };
+    enum class State { Inactive, Browse, Edit, Insert };
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
     using LocateOptions = int;
     using Event = std::function<void(TDataSet &)>;
@@ -157,6 +157,8 @@ signals:
     void rowInserted(int position);
     void rowAboutToBeRemoved(int position);
     void rowRemoved(int position);
+    // EnableControls ended the last DisableControls: bound controls re-read everything.
+    void controlsEnabled();
 
 protected:
     // Hooks of the subclasses. InternalOpen fills Store() (and may add fields) for the current
@@ -175,13 +177,19 @@ protected:
     bool FieldChanged(int fieldIndex) const;
     // Replaces the stored values of a row (resync): data fields only, calculated fields redone.
     void StoreRow(int row, const QVariantList &values);
-    void LoadFinished(); // view = all rows, sorted, filtered
-    void RemoveDataFields();
+    // Empties the store and gives it one column per field (InternalOpen calls it before loading).
+    void PrepareStore();
+    // Drops the fields that were not declared (those derived from a result).
+    void RemoveDerivedFields();
+    TField *AddDerivedField(const QString &name, TFieldType type, int size);
     void NotifyRecordChanged(TField *field);
     void Touch() { ++m_revision; }
     int AppendStoredRow(); // a new row in the store and at the end of the view
     void SetStateInternal(State s);
     void ResetView(bool keepCurrent);
+    // Reloads the rows through InternalOpen without the open events, then returns to the row
+    // with the same values of keyFields (or the same position).
+    void Reload(const QString &keyFields);
 
 private:
     friend class TField;
@@ -193,14 +201,18 @@ private:
     void DoEvent(const Event &e) { if (e) e(*this); }
     void CheckActive() const;
     void CheckEditing() const;
-    void MoveTo(int position); // with the scroll events
-    void SetPositionSilently(int position);
+    void MoveTo(int position, bool force = false); // with the scroll events
     void BeginInsertRow(bool append);
-    void CommitBuffer();
     void DropPendingInsert();
-    void ApplySortAndFilter();
+    void RemoveFromView(int position);
+    void BuildView();
+    void SortView();
     void CheckRequired() const;
-    void EmitReset();
+    void CheckCanModify() const;
+    void CalcAll();
+    bool Editing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool Matches(int row, const std::vector<int> &fields, const QVariantList &values, LocateOptions options) const;
+    int FindRow(const QString &keyFields, const QVariantList &values, LocateOptions options) const;
 
     std::vector<std::unique_ptr<TField>> m_fields;
     TRecordStore m_store;
@@ -213,11 +225,13 @@ private:
     QVariantList m_buffer;         // edit/insert buffer, one per field
     int m_insertRow = -1;          // handle of the pending inserted row
     int m_calcRow = -1;
+    bool m_calcActive = false;
+    std::vector<quint8> m_deleted; // per stored row
+    std::vector<bool> m_derived;   // per field: taken from a result, not declared
     QString m_sort;
     FilterPredicate m_filter;
     bool m_filtered = false;
     int m_disableCount = 0;
-    bool m_changedWhileDisabled = false;
     quint64 m_generation = 0;
     quint64 m_revision = 0;
     struct LookupCache;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSet.h"
+#include "data/dataset/TDataSource.h"
 
 #include <QPointer>
 #include <QSqlQuery>
@@ -8,8 +10,6 @@
 #include <QVariantMap>
 #include <vector>
 
-class TADODatabaseNoActive;
-class TDataSource;
 
 // A dataset read from the database: SQL text with :named parameters, or a routine of the backend
 // (SqlBackend::routineSelect) with an optional tail (conditions, ORDER BY). Values are always bound.

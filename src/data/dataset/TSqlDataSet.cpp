@@ -1,0 +1,512 @@
+#include "data/dataset/TSqlDataSet.h"
+
+#include "data/dataset/EDatabaseError.h"
+#include "data/dataset/TADODatabaseNoActive.h"
+#include "data/dataset/TDataSource.h"
+#include "data/dataset/TTransactionGuard.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QRegularExpression>
+
+namespace {
+QString engineText(const QSqlError &e)
+{
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+TFieldType typeOf(QMetaType t)
+{
+    switch (t.id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort: return TFieldType::Integer;
+    case QMetaType::LongLong: case QMetaType::ULongLong: return TFieldType::LargeInt;
+    case QMetaType::Double: case QMetaType::Float: return TFieldType::Float;
+    case QMetaType::Bool: return TFieldType::Boolean;
+    case QMetaType::QDate: case QMetaType::QDateTime: return TFieldType::DateTime;
+    default: return TFieldType::String;
+    }
+}
+
+int digits(QStringView s, int from, int count, bool *ok)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') {
+            *ok = false;
+            return 0;
+        }
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" or with "T": packed as TRecordStore keeps dates.
+bool fastIsoDate(QStringView s, qint64 *packed)
+{
+    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+        return false;
+    bool ok = true;
+    const QDate d(digits(s, 0, 4, &ok), digits(s, 5, 2, &ok), digits(s, 8, 2, &ok));
+    if (!ok || !d.isValid())
+        return false;
+    int ms = 0;
+    if (s.size() > 10) {
+        if (s.size() < 19 || (s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':')
+            return false;
+        ms = ((digits(s, 11, 2, &ok) * 60 + digits(s, 14, 2, &ok)) * 60 + digits(s, 17, 2, &ok)) * 1000;
+        if (s.size() > 19) {
+            if (s[19] != u'.' || s.size() > 23 || s.size() < 21)
+                return false;
+            int frac = digits(s, 20, int(s.size()) - 20, &ok);
+            for (qsizetype n = s.size() - 20; n < 3; ++n)
+                frac *= 10;
+            ms += frac;
+        }
+    }
+    if (!ok)
+        return false;
+    *packed = d.toJulianDay() * 86400000 + ms;
+    return true;
+}
+} // namespace
+
+TSqlDataSet::TSqlDataSet(QObject *parent) : TDataSet(parent) {}
+
+TSqlDataSet::~TSqlDataSet() = default;
+
+void TSqlDataSet::SetCommandText(const QString &sql)
+{
+    m_sql = sql;
+    m_routine.clear();
+}
+
+void TSqlDataSet::SetRoutine(const QString &routine, const QStringList &paramNames, const QString &tail)
+{
+    m_routine = routine;
+    m_routineParams = paramNames;
+    m_tail = tail;
+}
+
+QSqlDatabase TSqlDataSet::Db() const
+{
+    if (!m_connection || !m_connection->Connected())
+        throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+    return m_connection->Database();
+}
+
+QString TSqlDataSet::EffectiveSql() const
+{
+    QString sql = m_sql;
+    if (!m_routine.isEmpty()) {
+        if (!m_connection || !m_connection->Backend())
+            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+        sql = m_connection->Backend()->routineSelect(m_routine, m_routineParams);
+    }
+    if (!m_tail.isEmpty())
+        sql += QLatin1Char(' ') + m_tail;
+    return sql;
+}
+
+static QStringList placeholdersOf(const QString &sql)
+{
+    QStringList names;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
+                ++i; // a cast
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            if (j > i + 1 && !sql[i + 1].isDigit()) {
+                const QString n = sql.mid(i + 1, j - i - 1);
+                if (!names.contains(n))
+                    names << n;
+            }
+            i = j - 1;
+        }
+    }
+    return names;
+}
+
+QStringList TSqlDataSet::ParameterNames() const { return placeholdersOf(EffectiveSql()); }
+
+QVariant TSqlDataSet::Bindable(const QVariant &v) const
+{
+    if (!v.isValid() || v.isNull())
+        return v;
+    const bool sqlite = m_connection && m_connection->Backend()
+        && m_connection->Backend()->engine() == SqlBackend::Engine::Sqlite;
+    if (v.metaType() == QMetaType::fromType<Currency>())
+        return sqlite ? QVariant(v.value<Currency>().toDouble()) : QVariant(v.value<Currency>().toSqlString());
+    if (sqlite && v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (sqlite && v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    return v;
+}
+
+QSqlQuery TSqlDataSet::Prepare(const QString &sql, const QVariantMap &params) const
+{
+    QSqlQuery q(Db());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw EDatabaseError(engineText(q.lastError()));
+    for (const QString &name : placeholdersOf(sql)) {
+        QVariant v = params.value(name);
+        for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        q.bindValue(QLatin1Char(':') + name, Bindable(v));
+    }
+    return q;
+}
+
+void TSqlDataSet::InternalOpen()
+{
+    m_derivedFields = true;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (Fields(i)->FieldKind() == TFieldKind::Data)
+            m_derivedFields = false;
+    QVariantMap params = m_params;
+    if (m_master) {
+        OnMasterChanged(); // refresh the remembered values
+        for (auto it = m_masterValues.begin(); it != m_masterValues.end(); ++it)
+            params.insert(it.key(), it.value());
+    }
+    QSqlQuery q = Prepare(EffectiveSql(), params);
+    if (!q.exec())
+        throw EDatabaseError(engineText(q.lastError()));
+    Load(q);
+}
+
+void TSqlDataSet::InternalClose()
+{
+    RemoveDerivedFields();
+}
+
+void TSqlDataSet::Load(QSqlQuery &q)
+{
+    const QSqlRecord rec = q.record();
+    if (m_derivedFields) {
+        RemoveDerivedFields();
+        for (int c = 0; c < rec.count(); ++c) {
+            const QSqlField f = rec.field(c);
+            if (!FindField(f.name()))
+                AddDerivedField(f.name(), typeOf(f.metaType()), 0);
+        }
+    }
+    struct Map
+    {
+        int column, field;
+        TFieldType type;
+    };
+    std::vector<Map> map;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField *f = Fields(i);
+        if (f->FieldKind() != TFieldKind::Data)
+            continue;
+        const int c = rec.indexOf(f->FieldName());
+        if (c < 0)
+            throw EDatabaseError(QStringLiteral("Položka %1 nebyla ve výsledku dotazu nalezena.").arg(f->FieldName()));
+        map.push_back({c, i, f->DataType()});
+    }
+    PrepareStore();
+    TRecordStore &store = Store();
+    const int size = q.size();
+    if (size > 0)
+        store.Reserve(size);
+    try {
+        while (q.next()) {
+            const int row = store.AppendRow();
+            for (const Map &m : map) {
+                const QVariant v = q.value(m.column);
+                if (v.isNull())
+                    continue;
+                switch (m.type) {
+                case TFieldType::String:
+                    store.SetText(row, m.field, v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString *>(v.constData()))
+                                                                                 : QStringView(v.toString()));
+                    break;
+                case TFieldType::SmallInt: case TFieldType::Integer: case TFieldType::LargeInt:
+                    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+                        store.SetInt(row, m.field, v.toLongLong());
+                    else
+                        store.Set(row, m.field, Fields(m.field)->Coerce(v));
+                    break;
+                case TFieldType::Float:
+                    store.SetReal(row, m.field, v.toDouble());
+                    break;
+                case TFieldType::DateTime: {
+                    qint64 packed = 0;
+                    if (v.typeId() == QMetaType::QString && fastIsoDate(*static_cast<const QString *>(v.constData()), &packed))
+                        store.SetInt(row, m.field, packed);
+                    else
+                        store.Set(row, m.field, Fields(m.field)->Coerce(v));
+                    break;
+                }
+                default:
+                    store.Set(row, m.field, Fields(m.field)->Coerce(v));
+                    break;
+                }
+            }
+        }
+    } catch (const Exception &e) {
+        FetchError(e.Message());
+        return;
+    }
+    if (q.lastError().isValid())
+        FetchError(engineText(q.lastError()));
+}
+
+void TSqlDataSet::FetchError(const QString &message) { throw EDatabaseError(message); }
+
+bool TSqlDataSet::CanModify() const
+{
+    return TDataSet::CanModify() && m_lockType != LockType::ReadOnly && !m_forwardOnly;
+}
+
+// ---- master / detail
+
+void TSqlDataSet::SetMasterSource(TDataSource *master)
+{
+    disconnect(m_masterConnection);
+    m_master = master;
+    m_masterValues.clear();
+    if (master)
+        m_masterConnection = connect(master, &TDataSource::dataChanged, this, [this] {
+            const QVariantMap before = m_masterValues;
+            OnMasterChanged();
+            if (Active() && before != m_masterValues) {
+                CheckBrowseMode();
+                Reload(m_keyFields);
+            }
+        });
+}
+
+void TSqlDataSet::OnMasterChanged()
+{
+    QVariantMap values;
+    TDataSet *m = m_master ? m_master->DataSet() : nullptr;
+    const QStringList names = placeholdersOf(EffectiveSql());
+    for (const QString &name : names) {
+        TField *f = m ? m->FindField(name) : nullptr;
+        if (f || (m && !m->Active()))
+            values.insert(name, f && m->Active() && !m->IsEmpty() ? f->Value() : QVariant());
+    }
+    m_masterValues = values;
+}
+
+// ---- writing
+
+QStringList TSqlDataSet::KeyList() const
+{
+    QStringList out;
+    for (const QString &k : m_keyFields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+        out << k.trimmed();
+    return out;
+}
+
+QString TSqlDataSet::Quote(const QString &identifier) const
+{
+    return Db().driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
+}
+
+QString TSqlDataSet::QuoteTable() const
+{
+    QStringList parts;
+    for (const QString &p : m_uniqueTable.split(QLatin1Char('.')))
+        parts << Db().driver()->escapeIdentifier(p, QSqlDriver::TableName);
+    return parts.join(QLatin1Char('.'));
+}
+
+QStringList TSqlDataSet::TableColumns() const
+{
+    if (m_tableColumns.isEmpty()) {
+        const QString table = m_uniqueTable.section(QLatin1Char('.'), -1);
+        const QSqlRecord rec = Db().record(Db().driver()->escapeIdentifier(table, QSqlDriver::TableName));
+        for (int i = 0; i < rec.count(); ++i)
+            m_tableColumns << rec.fieldName(i);
+        if (m_tableColumns.isEmpty())
+            throw EDatabaseError(QStringLiteral("Tabulka %1 pro zápis nebyla nalezena.").arg(m_uniqueTable));
+    }
+    return m_tableColumns;
+}
+
+TSqlDataSet::Write TSqlDataSet::BuildPost(bool inserting) const
+{
+    const QStringList columns = TableColumns();
+    Write w;
+    QStringList names, holders;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField *f = Fields(i);
+        if (f->FieldKind() != TFieldKind::Data || !columns.contains(f->FieldName(), Qt::CaseInsensitive) || !FieldChanged(i))
+            continue;
+        const QString holder = QStringLiteral("v%1").arg(i);
+        names << Quote(f->FieldName());
+        holders << QLatin1Char(':') + holder;
+        w.values.insert(holder, EditBuffer().value(i));
+    }
+    if (inserting) {
+        w.sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteTable())
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(QuoteTable(), names.join(QStringLiteral(", ")), holders.join(QStringLiteral(", ")));
+        return w;
+    }
+    if (names.isEmpty())
+        return {};
+    QStringList sets;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        sets << names[i] + QStringLiteral(" = ") + holders[i];
+    const Write where = BuildDelete();
+    w.sql = QStringLiteral("UPDATE %1 SET %2").arg(QuoteTable(), sets.join(QStringLiteral(", ")))
+        + where.sql.mid(where.sql.indexOf(QStringLiteral(" WHERE ")));
+    for (auto it = where.values.begin(); it != where.values.end(); ++it)
+        w.values.insert(it.key(), it.value());
+    return w;
+}
+
+TSqlDataSet::Write TSqlDataSet::BuildDelete() const
+{
+    const QStringList keys = KeyList();
+    if (keys.isEmpty())
+        throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určený klíč pro zápis.").arg(objectName()));
+    Write w;
+    QStringList conditions;
+    const int row = CurrentRow();
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const TField *f = FieldByName(keys[i]);
+        const QString holder = QStringLiteral("k%1").arg(i);
+        conditions << Quote(f->FieldName()) + QStringLiteral(" = :") + holder;
+        w.values.insert(holder, Store().Get(row, f->Index()));
+    }
+    w.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
+    return w;
+}
+
+int TSqlDataSet::Execute(const Write &w)
+{
+    m_lastWriteSql = w.sql;
+    QSqlQuery q = Prepare(w.sql, w.values);
+    if (!q.exec())
+        throw EDatabaseError(engineText(q.lastError()));
+    return q.numRowsAffected();
+}
+
+void TSqlDataSet::ExecuteExpectingOne(const Write &w)
+{
+    m_rowsAffected = Execute(w);
+    if (m_rowsAffected != 1)
+        throw EUpdateRowCount(QStringLiteral("Záznam se nepodařilo zapsat: v databázi ho mezitím někdo změnil "
+                                             "nebo smazal (zasaženo řádků: %1).")
+                                  .arg(m_rowsAffected),
+                              m_rowsAffected);
+}
+
+void TSqlDataSet::InternalPost(bool inserting)
+{
+    if (m_uniqueTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určenou tabulku pro zápis.").arg(objectName()));
+    const Write w = BuildPost(inserting);
+    if (w.sql.isEmpty()) {
+        m_rowsAffected = 0;
+        return;
+    }
+    if (m_cachedUpdates)
+        m_pending.push_back(w);
+    else
+        ExecuteExpectingOne(w);
+}
+
+void TSqlDataSet::InternalDelete()
+{
+    if (m_uniqueTable.isEmpty())
+        throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určenou tabulku pro zápis.").arg(objectName()));
+    const Write w = BuildDelete();
+    if (m_cachedUpdates)
+        m_pending.push_back(w);
+    else
+        ExecuteExpectingOne(w);
+}
+
+void TSqlDataSet::ApplyUpdates()
+{
+    if (m_pending.empty())
+        return;
+    TTransactionGuard guard(*m_connection);
+    for (const Write &w : m_pending)
+        ExecuteExpectingOne(w);
+    guard.Commit();
+    m_pending.clear();
+}
+
+void TSqlDataSet::CancelUpdates()
+{
+    m_pending.clear();
+    if (Active())
+        Reload(m_keyFields);
+}
+
+void TSqlDataSet::InternalRefresh()
+{
+    if (m_refreshByResync && !IsEmpty())
+        Resync();
+    else
+        Reload(m_keyFields);
+}
+
+bool TSqlDataSet::Resync()
+{
+    CheckBrowseMode();
+    const int row = CurrentRow();
+    if (row < 0)
+        return false;
+    const QStringList keys = KeyList();
+    if (keys.isEmpty())
+        throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určený klíč pro zápis.").arg(objectName()));
+    QVariantMap params;
+    for (const QString &k : keys)
+        params.insert(k, Store().Get(row, FieldByName(k)->Index()));
+    QString sql;
+    if (!m_resyncRoutine.isEmpty()) {
+        if (!m_connection || !m_connection->Backend())
+            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+        sql = m_connection->Backend()->routineSelect(m_resyncRoutine, keys);
+    } else {
+        QStringList conditions;
+        for (const QString &k : keys)
+            conditions << Quote(k) + QStringLiteral(" = :") + k;
+        sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
+    }
+    QSqlQuery q = Prepare(sql, params);
+    if (!q.exec())
+        throw EDatabaseError(engineText(q.lastError()));
+    if (!q.next())
+        return false;
+    const QSqlRecord rec = q.record();
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField *f = Fields(i);
+        const int c = f->FieldKind() == TFieldKind::Data ? rec.indexOf(f->FieldName()) : -1;
+        values << (c < 0 ? Store().Get(row, i) : f->Coerce(q.value(c)));
+    }
+    StoreRow(row, values);
+    return true;
+}
