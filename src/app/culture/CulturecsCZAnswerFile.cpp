@@ -2,6 +2,30 @@
 
 #include <QXmlStreamWriter>
 
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+using Attributes = std::initializer_list<std::pair<const char *, const char *>>;
+
+void startElement(QXmlStreamWriter &w, const char *name, Attributes attributes = {}, bool empty = false)
+{
+    if (empty)
+        w.writeEmptyElement(QLatin1String(name));
+    else
+        w.writeStartElement(QLatin1String(name));
+    for (const auto &[key, value] : attributes)
+        w.writeAttribute(QLatin1String(key), QLatin1String(value));
+}
+
+void emptyElement(QXmlStreamWriter &w, const char *name, Attributes attributes)
+{
+    startElement(w, name, attributes, true);
+}
+
+} // namespace
+
 // Written with QXmlStreamWriter rather than QDomDocument: QDom writes attributes in hash order,
 // which would change the bytes from run to run.
 QByteArray CulturecsCZAnswerFile(bool czechCodePages)
@@ -11,38 +35,28 @@ QByteArray CulturecsCZAnswerFile(bool czechCodePages)
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(2);
     w.writeStartDocument();
-    w.writeStartElement(QStringLiteral("gs:GlobalizationServices"));
-    w.writeAttribute(QStringLiteral("xmlns:gs"), QStringLiteral("urn:longhornGlobalizationUnattend"));
+    startElement(w, "gs:GlobalizationServices", {{"xmlns:gs", "urn:longhornGlobalizationUnattend"}});
 
-    w.writeStartElement(QStringLiteral("gs:UserList"));
-    w.writeEmptyElement(QStringLiteral("gs:User"));
-    w.writeAttribute(QStringLiteral("UserID"), QStringLiteral("Current"));
-    w.writeAttribute(QStringLiteral("CopySettingsToDefaultUserAcct"), QStringLiteral("true"));
-    w.writeAttribute(QStringLiteral("CopySettingsToSystemAcct"), QStringLiteral("true"));
+    startElement(w, "gs:UserList");
+    emptyElement(w, "gs:User",
+        {{"UserID", "Current"}, {"CopySettingsToDefaultUserAcct", "true"}, {"CopySettingsToSystemAcct", "true"}});
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("gs:LocationPreferences"));
-    w.writeEmptyElement(QStringLiteral("gs:GeoID"));
-    w.writeAttribute(QStringLiteral("Value"), QStringLiteral("75"));
+    startElement(w, "gs:LocationPreferences");
+    emptyElement(w, "gs:GeoID", {{"Value", "75"}});
     w.writeEndElement();
 
-    w.writeStartElement(QStringLiteral("gs:MUILanguagePreferences"));
-    w.writeEmptyElement(QStringLiteral("gs:MUILanguage"));
-    w.writeAttribute(QStringLiteral("Value"), QStringLiteral("cs-CZ"));
-    w.writeEmptyElement(QStringLiteral("gs:MUIFallback"));
-    w.writeAttribute(QStringLiteral("Value"), QStringLiteral("en-GB"));
+    startElement(w, "gs:MUILanguagePreferences");
+    emptyElement(w, "gs:MUILanguage", {{"Value", "cs-CZ"}});
+    emptyElement(w, "gs:MUIFallback", {{"Value", "en-GB"}});
     w.writeEndElement();
 
-    if (!czechCodePages) {
-        w.writeEmptyElement(QStringLiteral("gs:SystemLocale"));
-        w.writeAttribute(QStringLiteral("Name"), QStringLiteral("cs-CZ"));
-    }
+    if (!czechCodePages)
+        emptyElement(w, "gs:SystemLocale", {{"Name", "cs-CZ"}});
 
-    w.writeStartElement(QStringLiteral("gs:UserLocale"));
-    w.writeStartElement(QStringLiteral("gs:Locale"));
-    w.writeAttribute(QStringLiteral("Name"), QStringLiteral("cs-CZ"));
-    w.writeAttribute(QStringLiteral("SetAsCurrent"), QStringLiteral("true"));
-    w.writeStartElement(QStringLiteral("gs:Win32"));
+    startElement(w, "gs:UserLocale");
+    startElement(w, "gs:Locale", {{"Name", "cs-CZ"}, {"SetAsCurrent", "true"}});
+    startElement(w, "gs:Win32");
     w.writeTextElement(QStringLiteral("gs:sShortDate"), QStringLiteral("d.M.yyyy"));
     w.writeEndElement();
     w.writeEndElement();

@@ -4,7 +4,9 @@
 
 #include <QOperatingSystemVersion>
 
+#include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include <windows.h>
 
