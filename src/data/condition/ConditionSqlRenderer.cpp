@@ -83,7 +83,8 @@ QString ConditionSqlRenderer::parameter(const QVariant &v, ValueType type)
     QString sql = name;
     switch (type) {
     case ValueType::String:
-        bound = v.toString();
+        // An empty text is a value, not NULL.
+        bound = v.toString().isNull() ? QStringLiteral("") : v.toString();
         if (pg)
             sql = QStringLiteral("CAST(%1 AS text)").arg(name);
         break;

@@ -1,0 +1,394 @@
+#include "ConditionFixture.h"
+#include "support/PgCluster.h"
+#include "data/condition/Condition.h"
+#include "data/condition/EConditionError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Ids = QList<int>;
+Q_DECLARE_METATYPE(ConditionDialect)
+
+namespace {
+
+Ids matchingIds(const Condition &c, const QList<ConditionRowMap> &rows)
+{
+    Ids ids;
+    for (const ConditionRowMap &r : rows)
+        if (c.matches(r))
+            ids << r.value(QStringLiteral("Id")).toInt();
+    return ids;
+}
+
+Ids selectIds(QSqlDatabase db, const SqlCondition &sql)
+{
+    QSqlQuery q(db);
+    // The condition follows a query that already has a named parameter of its own.
+    q.prepare(QStringLiteral("SELECT \"Id\" FROM \"T\" WHERE \"Id\" > :Od AND %1 ORDER BY \"Id\"").arg(sql.sql));
+    q.bindValue(QStringLiteral(":Od"), 0);
+    for (int i = 0; i < sql.placeholders.size(); ++i)
+        q.bindValue(sql.placeholders.at(i), sql.values.at(i));
+    if (!q.exec()) {
+        qWarning() << sql.sql << q.lastError().text();
+        return {-1};
+    }
+    Ids ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+} // namespace
+
+class tst_Condition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    // Every condition form the program builds or a user may type: local evaluation and SQL on
+    // SQLite (and PostgreSQL when a cluster can be started) select the same rows.
+    void filters_data();
+    void filters();
+    void filtersOnPostgres_data() { filters_data(); }
+    void filtersOnPostgres();
+
+    void renderedSql_data();
+    void renderedSql();
+    void placeholderNamesAndEmptyCondition();
+
+    void rejected_data();
+    void rejected();
+    void errorMessageNamesThePlace();
+    void limits();
+
+private:
+    QTemporaryDir m_dir;
+    QSqlDatabase m_sqlite;
+    QList<ConditionRowMap> m_rows;
+    std::unique_ptr<PgCluster> m_pg;
+    QSqlDatabase m_postgres;
+    QList<ConditionRowMap> m_pgRows;
+    QString m_pgWhyNot;
+};
+
+void tst_Condition::initTestCase()
+{
+    m_sqlite = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lite"));
+    m_sqlite.setDatabaseName(m_dir.filePath(QStringLiteral("t.sqlite")));
+    QVERIFY(m_sqlite.open());
+    QString error;
+    QVERIFY2(ConditionFixture::create(m_sqlite, false, &error), qPrintable(error));
+    m_rows = ConditionFixture::rows(m_sqlite, &error);
+    QCOMPARE(m_rows.size(), 7);
+
+    m_pg = std::make_unique<PgCluster>();
+    if (!m_pg->start(&m_pgWhyNot))
+        return;
+    const ConnectionParameters p = m_pg->connectionParameters();
+    m_postgres = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg"));
+    m_postgres.setHostName(p.Host);
+    m_postgres.setPort(p.Port);
+    m_postgres.setDatabaseName(p.DatabaseName);
+    m_postgres.setUserName(p.UserName);
+    m_postgres.setPassword(p.Password);
+    if (!m_postgres.open()) {
+        m_pgWhyNot = m_postgres.lastError().text();
+        return;
+    }
+    QVERIFY2(ConditionFixture::create(m_postgres, true, &error), qPrintable(error));
+    m_pgRows = ConditionFixture::rows(m_postgres, &error);
+    QCOMPARE(m_pgRows.size(), 7);
+}
+
+void tst_Condition::cleanupTestCase()
+{
+    m_sqlite.close();
+    m_postgres.close();
+}
+
+void tst_Condition::filters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConditionDialect>("dialect");
+    QTest::addColumn<Ids>("expected");
+    const auto S = ConditionDialect::Server;
+    const auto L = ConditionDialect::Local;
+
+    // Date interval of the invoice book: received or sent within it.
+    QTest::newRow("interval March") << "((DatumPrijeti >= #8.3.2021#) AND (DatumPrijeti <= #15.3.2021#)) or "
+                                       "((DatumOdeslani >= #8.3.2021#) AND (DatumOdeslani <= #15.3.2021#))"
+                                    << S << Ids{1, 2};
+    QTest::newRow("interval December, sent in it") << "((DatumPrijeti >= #1.12.2019#) AND (DatumPrijeti <= #31.12.2019#)) or "
+                                                      "((DatumOdeslani >= #1.12.2019#) AND (DatumOdeslani <= #31.12.2019#))"
+                                                   << S << Ids{3, 7};
+
+    // Simple server filter.
+    QTest::newRow("starts") << "Dodavatel LIKE 'Stav%'" << S << Ids{1};
+    QTest::newRow("ends, no row") << "Dodavatel LIKE '%Stav'" << S << Ids{};
+    QTest::newRow("ends, other case") << "Dodavatel LIKE '%STAVBA'" << S << Ids{4};
+    QTest::newRow("anywhere") << "Dodavatel LIKE '%brno%'" << S << Ids{1};
+    QTest::newRow("text null") << "(Dodavatel is NULL)" << S << Ids{3};
+    QTest::newRow("text empty") << "(Dodavatel is null) or (Dodavatel = '')" << S << Ids{3};
+    QTest::newRow("quote doubled, like") << "Dodavatel LIKE '%O''Brien%'" << S << Ids{5};
+    QTest::newRow("quote doubled, equal") << "Dodavatel = 'o''brien s.r.o.'" << S << Ids{5};
+    QTest::newRow("Czech capital, like") << "Dodavatel LIKE 'čez%'" << S << Ids{2};
+    QTest::newRow("Czech capital, equal") << "Dodavatel = 'škoda a.s.'" << S << Ids{6};
+    QTest::newRow("Czech capitals only") << "Obec = 'žďár'" << S << Ids{6};
+    QTest::newRow("escaped percent") << "Dodavatel LIKE '%50[%]%'" << S << Ids{7};
+    QTest::newRow("escaped underscore") << "Dodavatel LIKE '%[_]'" << S << Ids{7};
+    QTest::newRow("underscore wildcard") << "Obec LIKE 'Brn_'" << S << Ids{1, 7};
+    QTest::newRow("integer null") << "PocetPriloh is null" << S << Ids{2, 3, 7};
+    QTest::newRow("integer >=") << "PocetPriloh >= 25" << S << Ids{1, 6};
+    QTest::newRow("money =") << "Castka = 1234.50" << S << Ids{1, 5};
+    QTest::newRow("money <= 0") << "Castka <= 0.00" << S << Ids{4, 7};
+    QTest::newRow("boolean null") << "FakturaObsahujePozastavku is null" << S << Ids{3, 7};
+    QTest::newRow("boolean 0") << "FakturaObsahujePozastavku = 0" << S << Ids{1, 4, 6};
+    QTest::newRow("boolean 1") << "FakturaObsahujePozastavku = 1" << S << Ids{2, 5};
+    QTest::newRow("day <=, times of day") << "(DATEDIFF([day], CONVERT(DATETIME, '5.3.2008', 104), DatumPrijeti) <= 0)"
+                                          << S << Ids{4, 6};
+    QTest::newRow("day >=") << "(DATEDIFF([day], CONVERT(DATETIME, '5.3.2008', 104), DatumPrijeti) >= 0)" << S
+                            << Ids{1, 2, 3, 4, 5, 7};
+    QTest::newRow("day =") << "(DATEDIFF([day], CONVERT(DATETIME, '5.3.2008', 104), DatumPrijeti) = 0)" << S << Ids{4};
+
+    // Simple local filter and the address book.
+    QTest::newRow("local starts") << "Obec LIKE 'Brno%'" << L << Ids{1, 4, 7};
+    QTest::newRow("local anywhere") << "Obec LIKE '%Brno%'" << L << Ids{1, 4, 7};
+    QTest::newRow("local star") << "Obec LIKE 'Br*'" << L << Ids{1, 4, 7};
+    QTest::newRow("local equal") << "Obec = 'Brno'" << L << Ids{1, 7};
+    QTest::newRow("local empty") << "(Obec is null) or (Obec = '')" << L << Ids{3};
+    QTest::newRow("local day <=") << "DatumPrijeti < #03/06/2008 00:00:00#" << L << Ids{4, 6};
+    QTest::newRow("local day =") << "(DatumPrijeti >= #03/05/2008 00:00:00#) and (DatumPrijeti < #03/06/2008 00:00:00#)"
+                                 << L << Ids{4};
+    QTest::newRow("local day >=") << "DatumPrijeti >= #03/05/2008 00:00:00#" << L << Ids{1, 2, 3, 4, 5, 7};
+    QTest::newRow("local year end") << "DatumPrijeti < #01/01/2009 00:00:00#" << L << Ids{4, 5, 6};
+    QTest::newRow("stored address filter") << "DatumVytvoreni > #12/23/2006 00:00:00#" << L << Ids{1};
+    QTest::newRow("address prefix") << "Nazev LIKE 'ČEZ%'" << L << Ids{2};
+    QTest::newRow("local money") << "Castka = 1234.50" << L << Ids{1, 5};
+    QTest::newRow("local boolean") << "FakturaObsahujePozastavku = 1" << L << Ids{2, 5};
+
+    // Two-number filter.
+    QTest::newRow("both numbers") << "(Cislo = 57) and (StrediskoCislo = 2100)" << S << Ids{1};
+    QTest::newRow("first cleared") << "(Cislo is null) and (StrediskoCislo = 2100)" << S << Ids{4};
+    QTest::newRow("second cleared") << "(Cislo >= 100) and (StrediskoCislo is null)" << S << Ids{5};
+    QTest::newRow("both cleared") << "(Cislo is null) and (StrediskoCislo is null)" << S << Ids{};
+
+    // Conditions of the edit panel, the public contract picker, the code tables, the cover sheets.
+    QTest::newRow("same invoice number") << "CisloFaktury = '2021/15'" << S << Ids{1, 5};
+    QTest::newRow("invoice number with quote") << "CisloFaktury = 'x''1'" << S << Ids{4};
+    QTest::newRow("contract step 1") << "(Blocked = 0) AND ((UPCisloDlouhe >= 2100) AND (UPCisloDlouhe <= 2199)) AND "
+                                        "(ICOViteznehoDodavatele = '12345678')"
+                                     << S << Ids{1};
+    QTest::newRow("contract step 2") << "(Blocked = 0) AND (NazevViteznehoDodavatele like '%STAVBY%')" << S << Ids{1};
+    QTest::newRow("contract step 4") << "(Blocked = 0)" << S << Ids{1, 3};
+    QTest::newRow("code table") << "ParagrafKod = '3111'" << S << Ids{1};
+    QTest::newRow("cover sheets") << "FakturaGuid = '{11111111-0000-0000-0000-000000000001}' OR "
+                                     "FakturaGuid = '{11111111-0000-0000-0000-000000000002}'"
+                                  << S << Ids{1, 2};
+    QTest::newRow("cover sheets, none chosen") << "FakturaGuid is null" << S << Ids{3, 4, 5, 6, 7};
+
+    // Other forms a user may type.
+    QTest::newRow("bracketed name") << "[Text] = 'PRVNÍ'" << S << Ids{1};
+    QTest::newRow("not, nulls unknown") << "NOT (Castka > 100)" << S << Ids{2, 4, 7};
+    QTest::newRow("not equal skips null") << "Dodavatel <> 'ČEZ Prodej'" << S << Ids{1, 4, 5, 6, 7};
+    QTest::newRow("!=") << "Cislo != 57" << S << Ids{2, 3, 5, 6, 7};
+    QTest::newRow("= NULL means is null") << "Dodavatel = NULL" << L << Ids{3};
+    QTest::newRow("<> NULL") << "Cislo <> NULL" << S << Ids{1, 2, 3, 5, 6, 7};
+    QTest::newRow("in") << "Cislo IN (57, 7)" << S << Ids{1, 6};
+    QTest::newRow("not in with null") << "Cislo NOT IN (57, NULL)" << S << Ids{};
+    QTest::newRow("in texts") << "Obec in ('brno', 'PRAHA')" << S << Ids{1, 5, 7};
+    QTest::newRow("between money") << "Castka BETWEEN 0 AND 100" << S << Ids{2, 7};
+    QTest::newRow("not between") << "PocetPriloh NOT BETWEEN 1 AND 25" << S << Ids{5, 6};
+    QTest::newRow("between dates as text") << "DatumPrijeti BETWEEN '1.3.2008' AND '6.3.2008'" << S << Ids{4, 5, 6};
+    QTest::newRow("date as ISO text") << "DatumPrijeti >= '2021-03-15'" << S << Ids{2};
+    QTest::newRow("date with time") << "DatumPrijeti > #5.3.2008 16:00#" << S << Ids{1, 2, 3, 4, 5, 7};
+    QTest::newRow("upper") << "UPPER(Dodavatel) LIKE 'ŠKODA%'" << S << Ids{6};
+    QTest::newRow("days between columns") << "DATEDIFF(day, DatumPrijeti, DatumOdeslani) <= 1" << S << Ids{2, 7};
+    QTest::newRow("number as text") << "StrediskoCislo = '2100'" << S << Ids{1, 2, 4, 6};
+    QTest::newRow("integer with money") << "Cislo < 57.5" << S << Ids{1, 6};
+    QTest::newRow("negative") << "Castka > -5.5 AND Castka < 0" << S << Ids{4};
+    QTest::newRow("true literal") << "Blocked = TRUE" << S << Ids{2};
+    QTest::newRow("case of keywords and names") << "cislo = 57 and NOT stredISKOcislo IS NULL" << S << Ids{1};
+    QTest::newRow("literals only") << "1 = 1 AND 'a' = 'A'" << S << Ids{1, 2, 3, 4, 5, 6, 7};
+}
+
+void tst_Condition::filters()
+{
+    QFETCH(QString, text);
+    QFETCH(ConditionDialect, dialect);
+    QFETCH(Ids, expected);
+    const Condition c = Condition::parse(text, ConditionFixture::columns(), dialect);
+    QCOMPARE(matchingIds(c, m_rows), expected);
+    QCOMPARE(selectIds(m_sqlite, c.toSql(SqlEngine::Sqlite)), expected);
+}
+
+void tst_Condition::filtersOnPostgres()
+{
+    if (!m_postgres.isOpen())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL is not available: %1").arg(m_pgWhyNot)));
+    QFETCH(QString, text);
+    QFETCH(ConditionDialect, dialect);
+    QFETCH(Ids, expected);
+    const Condition c = Condition::parse(text, ConditionFixture::columns(), dialect);
+    QCOMPARE(matchingIds(c, m_pgRows), expected);
+    QCOMPARE(selectIds(m_postgres, c.toSql(SqlEngine::PostgreSql)), expected);
+}
+
+void tst_Condition::renderedSql_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("values");
+    const int lite = int(SqlEngine::Sqlite), pg = int(SqlEngine::PostgreSql);
+    QTest::newRow("two numbers, SQLite") << "(cislo = 57) and (StrediskoCislo is null)" << lite
+                                         << "(\"Cislo\" = :c1 AND \"StrediskoCislo\" IS NULL)" << QVariantList{57LL};
+    QTest::newRow("two numbers, PostgreSQL") << "(Cislo >= 100) and (StrediskoCislo = 2100)" << pg
+                                             << "(\"Cislo\" >= CAST(:c1 AS bigint) AND \"StrediskoCislo\" = CAST(:c2 AS bigint))"
+                                             << QVariantList{100LL, 2100LL};
+    QTest::newRow("date, SQLite") << "DatumPrijeti >= #8.3.2021#" << lite << "(datetime(\"DatumPrijeti\") >= :c1)"
+                                  << QVariantList{QStringLiteral("2021-03-08 00:00:00")};
+    QTest::newRow("local date, PostgreSQL") << "DatumPrijeti < #03/06/2008 00:00:00#" << pg
+                                            << "(\"DatumPrijeti\" < CAST(:c1 AS timestamp))"
+                                            << QVariantList{QStringLiteral("2008-03-06 00:00:00")};
+    QTest::newRow("days, PostgreSQL") << "DATEDIFF([day], CONVERT(DATETIME, '5.3.2008', 104), DatumPrijeti) <= 0" << pg
+                                      << "((CAST(\"DatumPrijeti\" AS date) - CAST(CAST(:c1 AS timestamp) AS date)) <= "
+                                         "CAST(:c2 AS bigint))"
+                                      << QVariantList{QStringLiteral("2008-03-05 00:00:00"), 0LL};
+    QTest::newRow("money, SQLite") << "Castka = 1234.5" << lite << "(\"Castka\" = CAST(:c1 AS numeric))"
+                                   << QVariantList{QStringLiteral("1234.5000")};
+    QTest::newRow("boolean, PostgreSQL") << "FakturaObsahujePozastavku = 0" << pg
+                                         << "(\"FakturaObsahujePozastavku\" = CAST(:c1 AS boolean))" << QVariantList{false};
+}
+
+void tst_Condition::renderedSql()
+{
+    QFETCH(QString, text);
+    QFETCH(int, engine);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, values);
+    const auto dialect = text.contains(QLatin1Char('/')) ? ConditionDialect::Local : ConditionDialect::Server;
+    const SqlCondition out = Condition::parse(text, ConditionFixture::columns(), dialect).toSql(SqlEngine(engine));
+    QCOMPARE(out.sql, sql);
+    QCOMPARE(out.values, values);
+}
+
+void tst_Condition::placeholderNamesAndEmptyCondition()
+{
+    const ConditionColumns cols = ConditionFixture::columns();
+    const SqlCondition like = Condition::parse(QStringLiteral("Dodavatel LIKE 'A%' AND Cislo = 1"), cols)
+                                  .toSql(SqlEngine::Sqlite, QStringLiteral("f"), 3);
+    QCOMPARE(like.placeholders, (QStringList{QStringLiteral(":f3"), QStringLiteral(":f4")}));
+    QCOMPARE(like.values.first().toString(), QStringLiteral("a%")); // folded like the column
+    QVERIFY(like.sql.contains(QLatin1String("LIKE :f3 ESCAPE '\\'")));
+
+    const Condition blank = Condition::parse(QStringLiteral("  \r\n "), cols);
+    QVERIFY(blank.isEmpty());
+    QVERIFY(blank.toSql(SqlEngine::PostgreSql).sql.isEmpty());
+    QVERIFY(blank.matches(ConditionRowMap()));
+
+    QCOMPARE(Condition::parse(QStringLiteral("[Cislo] = 1 OR cislo = 2 OR Obec IS NULL"), cols).columns(),
+             (QStringList{QStringLiteral("Cislo"), QStringLiteral("Obec")}));
+}
+
+void tst_Condition::rejected_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<ConditionDialect>("dialect");
+    QTest::addColumn<QString>("token");
+    const auto S = ConditionDialect::Server;
+    QTest::newRow("second statement") << "1=1; DROP TABLE DfpFaktury" << S << ";";
+    QTest::newRow("statement after condition") << "Cislo = 1 DROP TABLE DfpFaktury" << S << "DROP";
+    QTest::newRow("union") << "Cislo = 1 OR 1=1 UNION SELECT 1" << S << "UNION";
+    QTest::newRow("subquery in") << "Cislo IN (SELECT Cislo FROM DfpFaktury)" << S << "SELECT";
+    QTest::newRow("subquery") << "Cislo = (SELECT 1)" << S << "(";
+    QTest::newRow("line comment") << "Cislo = 1 -- ignored" << S << "--";
+    QTest::newRow("block comment") << "Cislo = 1 /* x */" << S << "/*";
+    QTest::newRow("exec") << "exec xp_cmdshell 'dir'" << S << "exec";
+    QTest::newRow("unknown column") << "Neznamy = 1" << S << "Neznamy";
+    QTest::newRow("qualified name") << "dbo.DfpFaktury = 1" << S << ".";
+    QTest::newRow("unknown function") << "LEN(Dodavatel) > 3" << S << "LEN";
+    QTest::newRow("double quotes") << "Dodavatel = \"x\"" << S << "\"";
+    QTest::newRow("unterminated text") << "Dodavatel = 'abc" << S << "'abc";
+    QTest::newRow("unterminated name") << "[Dodavatel = 'abc'" << S << "[Dodavatel = 'abc'";
+    QTest::newRow("pattern is a column") << "Dodavatel LIKE Obec" << S << "Obec";
+    QTest::newRow("like on a number") << "Cislo LIKE '5%'" << S << "Cislo";
+    QTest::newRow("text is no number") << "Cislo = 'abc'" << S << "'abc'";
+    QTest::newRow("date does not exist") << "DatumPrijeti = #31.2.2021#" << S << "#31.2.2021#";
+    QTest::newRow("local form in server") << "DatumPrijeti = #03/08/2021#" << S << "#03/08/2021#";
+    QTest::newRow("column types differ") << "Dodavatel = DatumPrijeti" << S << "=";
+    QTest::newRow("less than null") << "Cislo < NULL" << S << "<";
+    QTest::newRow("incomplete") << "Castka > " << S << "";
+    QTest::newRow("open parenthesis") << "(Cislo = 1" << S << "";
+    QTest::newRow("extra parenthesis") << "Cislo = 1)" << S << ")";
+    QTest::newRow("bare column") << "FakturaObsahujePozastavku" << S << "";
+    QTest::newRow("five decimals") << "Castka = 1.23456" << S << "1.23456";
+    QTest::newRow("datediff month") << "DATEDIFF(month, DatumPrijeti, DatumOdeslani) = 0" << S << "month";
+    QTest::newRow("convert style") << "DatumPrijeti > CONVERT(DATETIME, '5.3.2008', 120)" << S << "120";
+    QTest::newRow("boolean ordering") << "Blocked > 0" << S << ">";
+    QTest::newRow("boolean two") << "Blocked = 2" << S << "2";
+    QTest::newRow("arithmetic") << "Cislo + 1 = 2" << S << "+";
+    QTest::newRow("huge integer") << "Cislo = 99999999999999999999" << S << "99999999999999999999";
+}
+
+void tst_Condition::rejected()
+{
+    QFETCH(QString, text);
+    QFETCH(ConditionDialect, dialect);
+    QFETCH(QString, token);
+    try {
+        Condition::parse(text, ConditionFixture::columns(), dialect);
+        QFAIL("accepted");
+    } catch (const EConditionError &e) {
+        QCOMPARE(e.token(), token);
+        QVERIFY(e.position() >= 0 && e.position() <= text.size());
+        QVERIFY2(e.Message().startsWith(QStringLiteral("Chyba v podmínce filtru ")), qPrintable(e.Message()));
+    }
+}
+
+void tst_Condition::errorMessageNamesThePlace()
+{
+    const ConditionColumns cols = ConditionFixture::columns();
+    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(QStringLiteral("x"), cols));
+    try {
+        Condition::parse(QStringLiteral("1=1; DROP TABLE DfpFaktury"), cols);
+    } catch (const EConditionError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Chyba v podmínce filtru u „;“ (znak 4): podmínka nesmí obsahovat "
+                                             "středník ani další příkazy."));
+        QCOMPARE(e.position(), 3);
+    }
+    try {
+        Condition::parse(QStringLiteral("Cislo ="), cols);
+    } catch (const EConditionError &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Chyba v podmínce filtru na konci textu: podmínka není úplná."));
+    }
+}
+
+void tst_Condition::limits()
+{
+    const ConditionColumns cols = ConditionFixture::columns();
+    const auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("Cislo = 1") + QString(depth, QLatin1Char(')'));
+    };
+    QVERIFY(!Condition::parse(nested(Condition::MaxDepth), cols).isEmpty());
+    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(nested(Condition::MaxDepth + 1), cols));
+    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(QString(100000, QLatin1Char('(')), cols));
+    QVERIFY_THROWS_EXCEPTION(EConditionError,
+                             Condition::parse(QStringLiteral("NOT ").repeated(Condition::MaxDepth + 1) + "Cislo = 1", cols));
+    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(QString(Condition::MaxLength + 1, QLatin1Char(' ')), cols));
+
+    // A long list of chosen invoices stays one flat condition.
+    QStringList parts;
+    for (int i = 0; i < 2000; ++i)
+        parts << QStringLiteral("FakturaGuid = '{%1}'").arg(i);
+    const Condition many = Condition::parse(parts.join(QStringLiteral(" OR ")), cols);
+    QCOMPARE(many.toSql(SqlEngine::Sqlite).values.size(), 2000);
+    QVERIFY(!many.matches(m_rows.first()));
+}
+
+QTEST_GUILESS_MAIN(tst_Condition)
+#include "tst_Condition.moc"
