@@ -42,6 +42,9 @@ void pridatVolitelny(QDomElement &rodic, const QString &jmeno, const QDateTime &
         pridat(rodic, jmeno, EspisXml::formatDate(d));
 }
 
+// A document-built request with its declaration.
+QString Text(const QDomDocument &doc) { return QLatin1String(EspisXml::Deklarace) + doc.toString(-1); }
+
 QDomElement ret(const QDomElement &koren) { return EspisXml::child(koren, QStringLiteral("ret")); }
 
 // Parses one reply into a document of its own; the failure text when it is not usable.
@@ -148,9 +151,8 @@ void TESpis::PosunoutUrls(int k)
 
 QDomDocument TESpis::NovyPozadavek(const QString &prikaz, QDomElement &element) const
 {
+    // The declaration is written in front of the text (QDom cannot save windows-1250 itself).
     QDomDocument doc;
-    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
-                                                    QStringLiteral("version=\"1.0\" encoding=\"windows-1250\"")));
     QDomElement koren = doc.createElement(QStringLiteral("SPScmd"));
     doc.appendChild(koren);
     element = pridat(koren, prikaz);
@@ -225,7 +227,7 @@ void TESpis::PrihlasitPracovnika()
     QDomElement login;
     const QDomDocument doc = NovyPozadavek(QStringLiteral("login"), login);
     pridat(login, QStringLiteral("prihlasovaci_jmeno"), PrihlasovaciJmeno);
-    const QDomElement r = ret(OdeslatAPrecist(doc.toString(-1)));
+    const QDomElement r = ret(OdeslatAPrecist(Text(doc)));
     const bool ok = r.attribute(QStringLiteral("ok")) == QLatin1String("yes");
     SeancePrihlasena = ok;
     if (!ok)
@@ -252,7 +254,7 @@ void TESpis::Odhlasit()
 {
     QDomElement logout;
     const QDomDocument doc = NovyPozadavek(QStringLiteral("logout"), logout);
-    const QDomElement koren = OdeslatAPrecist(doc.toString(-1));
+    const QDomElement koren = OdeslatAPrecist(Text(doc));
     if (!JeOk(koren))
         Selhat(ret(koren), Styl::A, QStringLiteral("Přihlášeného pracovníka nelze odhlásit z eSpisu."));
     SeancePrihlasena = false;
@@ -349,7 +351,7 @@ bool TESpis::ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evi
     pridat(doruceni, QStringLiteral("druh_zasilky"), QStringLiteral("PSANI"));
     PridatAutentizaci(prikaz);
 
-    const QDomElement koren = OdeslatAPrecist(doc.toString(-1));
+    const QDomElement koren = OdeslatAPrecist(Text(doc));
     sid = 0;
     evidencni_cislo.clear();
     espis_uid.clear();
@@ -472,7 +474,7 @@ qint64 TESpis::NacistTypPisemnosti(const QString &kod)
     QDomElement typ = pridat(prikaz, QStringLiteral("typ_pisemnosti"));
     pridat(typ, QStringLiteral("kod"), kod);
     PridatAutentizaci(prikaz);
-    const QDomElement koren = OdeslatAPrecist(doc.toString(-1));
+    const QDomElement koren = OdeslatAPrecist(Text(doc));
     if (!JeOk(koren))
         Selhat(ret(koren), Styl::C, QStringLiteral("Nelze načíst typ písemnosti v programu eSpis."));
     qint64 sid = 0;

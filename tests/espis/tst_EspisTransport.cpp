@@ -1,4 +1,235 @@
-#include <QTest>
-class tst_EspisTransport : public QObject { Q_OBJECT };
+#include "CannedHttpServer.h"
+#include "EspisTestClient.h"
+#include "support/ScriptedDialogs.h"
+#include "espis/EspisXml.h"
+
+#include <QElapsedTimer>
+
+using Answer = Dialogs::Answer;
+
+namespace {
+const QString Prompt = QStringLiteral("\r\nPokusit se znovu připojit k eSpisu?");
+const QString Unreachable = QStringLiteral("Aplikace eSpis není dostupná.");
+}
+
+// Sending, fail-over over the URLs, the retry prompt and judging what comes back.
+class tst_EspisTransport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void failOverRotatesUrls();
+    void htmlPageOnFirstUrlIsSkippedSilently();
+    void declarationIsSentOnce_data();
+    void declarationIsSentOnce();
+    void onlyUrlAnswersHtml();
+    void unusableReplies_data();
+    void unusableReplies();
+    void noUrlOrNoClientPromptsAgainOnYes();
+    void okNoHidesErrorDetails();
+    void silentConnectCostsConnectTimeout();
+    void silentExchangeMovesToNextUrl();
+    void earlierReplySurvivesLaterCommands();
+};
+
+void tst_EspisTransport::failOverRotatesUrls()
+{
+    START_SIMULATOR(sim, 3, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.espis.Urls = {sim.apiUrl(1), sim.apiUrl(2), sim.apiUrl(3)};
+    sim.setFault(1, QStringLiteral("refuse"));
+
+    QCOMPARE(c.espis.NacistTypPisemnosti(QStringLiteral("E.3.a")), 3101);
+    QCOMPARE(c.espis.Urls, (QStringList{sim.apiUrl(2), sim.apiUrl(3), sim.apiUrl(1)}));
+    QCOMPARE(dialogs.count(), 0);
+
+    // The next command goes first to the URL that answered.
+    sim.reset();
+    QCOMPARE(c.espis.NacistTypPisemnosti(QStringLiteral("E.3.a")), 3101);
+    const auto got = receivedRequests(sim);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.first().first, 2);
+}
+
+void tst_EspisTransport::htmlPageOnFirstUrlIsSkippedSilently()
+{
+    START_SIMULATOR(sim, 2, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.espis.Urls = {sim.apiUrl(1), sim.apiUrl(2)};
+    sim.setFault(1, QStringLiteral("html"));
+
+    QCOMPARE(c.espis.NacistTypPisemnosti(QStringLiteral("E.3.a")), 3101);
+    QCOMPARE(dialogs.count(), 0);
+    QCOMPARE(c.espis.Urls.first(), sim.apiUrl(2));
+    QCOMPARE(receivedRequests(sim).size(), 2);
+}
+
+void tst_EspisTransport::declarationIsSentOnce_data()
+{
+    QTest::addColumn<QString>("request");
+    const QString cmd = QStringLiteral("<SPScmd><logout/></SPScmd>");
+    QTest::newRow("without declaration") << cmd;
+    QTest::newRow("with declaration") << QLatin1String(EspisXml::Deklarace) + cmd;
+}
+
+void tst_EspisTransport::declarationIsSentOnce()
+{
+    QFETCH(QString, request);
+    START_SIMULATOR(sim, 1, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.espis.Urls = {sim.apiUrl(1)};
+    c.espis.OdeslatAPrecist(request);
+    const auto got = receivedRequests(sim);
+    QCOMPARE(got.size(), 1);
+    QVERIFY(got.first().second.startsWith(QLatin1String(EspisXml::Deklarace) + QStringLiteral("<SPScmd>")));
+    QCOMPARE(got.first().second.count(QStringLiteral("?xml version")), 1);
+}
+
+void tst_EspisTransport::onlyUrlAnswersHtml()
+{
+    START_SIMULATOR(sim, 1, {});
+    ScriptedDialogs dialogs;
+    dialogs.answer({Answer::Yes, Answer::No});
+    EspisTestClient c;
+    c.espis.Urls = {sim.apiUrl(1)};
+    sim.setFault(1, QStringLiteral("html"));
+
+    QVERIFY_THROWS_EXCEPTION(EProxyHTTPSend, c.espis.NacistTypPisemnosti(QStringLiteral("E.3.a")));
+    QCOMPARE(dialogs.count(), 2);
+    const QString prompt = dialogs.last();
+    QVERIFY2(prompt.startsWith(Unreachable + QStringLiteral("\r\n\r\n")), qPrintable(prompt));
+    QVERIFY(prompt.endsWith(Prompt));
+    const QString detail = prompt.mid(Unreachable.size() + 4).chopped(Prompt.size());
+    QVERIFY2(detail.contains(QStringLiteral("XML")) && !detail.contains(QLatin1Char('\n')), qPrintable(detail));
+    QCOMPARE(dialogs.shown().last().kind, Dialogs::Kind::QuestionYesNo);
+    QCOMPARE(receivedRequests(sim).size(), 2); // Yes tried again
+    QCOMPARE(c.espis.Urls, QStringList{sim.apiUrl(1)});
+}
+
+void tst_EspisTransport::unusableReplies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("withLength");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("empty body") << QByteArray() << true << "XML";
+    QTest::newRow("not XML") << QByteArray("Internal error") << true << "XML";
+    QTest::newRow("cut off") << QByteArray("<?xml version=\"1.0\"?><r><ret ok=\"yes\">") << true << "XML";
+    QTest::newRow("no ret") << QByteArray("<r><result ok=\"yes\"/></r>") << true << "<ret>";
+    QTest::newRow("bad UTF-8") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><ret ok=\"yes\">\xe9\xff</ret></r>")
+                               << true << "XML";
+    QTest::newRow("unknown encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"x-nonsense\"?><r><ret ok=\"yes\"/></r>") << true << "XML";
+    const QByteArray huge = "<r><ret ok=\"yes\">" + QByteArray(33 * 1024 * 1024, 'x') + "</ret></r>";
+    QTest::newRow("over 32 MiB with length") << huge << true << "32 MiB";
+    QTest::newRow("over 32 MiB until close") << huge << false << "32 MiB";
+}
+
+// A reply that is no usable document fails with the Czech prefix and a detail, never a crash.
+void tst_EspisTransport::unusableReplies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, withLength);
+    QFETCH(QString, detail);
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    server.setReply(body, "text/xml", withLength);
+    ScriptedDialogs dialogs;
+    dialogs.answer({Answer::No});
+    EspisTestClient c;
+    c.espis.Urls = {server.url()};
+    try {
+        c.espis.OdeslatPozadavek(QStringLiteral("<SPScmd><logout/></SPScmd>"));
+        QFAIL("accepted an unusable reply");
+    } catch (const EProxyHTTPSend &e) {
+        QVERIFY2(e.Message().startsWith(Unreachable + QStringLiteral("\r\n\r\n")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(detail), qPrintable(e.Message()));
+    }
+    QCOMPARE(dialogs.count(), 1);
+}
+
+void tst_EspisTransport::noUrlOrNoClientPromptsAgainOnYes()
+{
+    ScriptedDialogs dialogs;
+    dialogs.answer({Answer::Yes, Answer::No, Answer::No});
+    EspisTestClient c;
+    QVERIFY_THROWS_EXCEPTION(EProxyHTTPSend, c.espis.OdeslatPozadavek(QStringLiteral("<SPScmd><logout/></SPScmd>")));
+    c.espis.HttpKlient = nullptr;
+    c.espis.Urls = {QStringLiteral("http://127.0.0.1:9/")};
+    QVERIFY_THROWS_EXCEPTION(EProxyHTTPSend, c.espis.OdeslatPozadavek(QStringLiteral("<SPScmd><logout/></SPScmd>")));
+    QCOMPARE(dialogs.texts(), QStringList(3, Unreachable + Prompt));
+}
+
+void tst_EspisTransport::okNoHidesErrorDetails()
+{
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    server.setReply("<r><ret ok=\"no\" error=\"yes\"><code>X1</code><description>Popis</description></ret></r>");
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.espis.Urls = {server.url()};
+    c.espis.SeancePrihlasena = true;
+    try {
+        c.espis.Odhlasit();
+        QFAIL("no exception");
+    } catch (const EMException &e) {
+        QCOMPARE(e.Message(), QStringLiteral("Přihlášeného pracovníka nelze odhlásit z eSpisu."));
+        QVERIFY(e.Description.isEmpty());
+    }
+    QVERIFY(c.espis.SeancePrihlasena);
+}
+
+void tst_EspisTransport::silentConnectCostsConnectTimeout()
+{
+    FullBacklogSocket silent;
+    if (!silent.isReady())
+        QSKIP("cannot make a listening socket that leaves connections unanswered here");
+    START_SIMULATOR(sim, 1, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.http.ConnectTimeoutMs = 1500;
+    c.http.TimeoutMs = 60000;
+    c.espis.Urls = {QStringLiteral("http://127.0.0.1:%1/api").arg(silent.port()), sim.apiUrl(1)};
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(c.espis.NacistTypPisemnosti(QStringLiteral("E.3.a")), 3101);
+    // The connect time-out, not the exchange time-out, moved on to the next URL.
+    QVERIFY2(t.elapsed() >= 1400 && t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(c.espis.Urls.first(), sim.apiUrl(1));
+}
+
+void tst_EspisTransport::silentExchangeMovesToNextUrl()
+{
+    START_SIMULATOR(sim, 2, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.http.TimeoutMs = 1000;
+    c.espis.Urls = {sim.apiUrl(1), sim.apiUrl(2)};
+    sim.setFault(1, QStringLiteral("hang"));
+    QCOMPARE(c.espis.NacistTypPisemnosti(QStringLiteral("E.3.a")), 3101);
+    QCOMPARE(c.espis.Urls.first(), sim.apiUrl(2));
+    QCOMPARE(dialogs.count(), 0);
+}
+
+void tst_EspisTransport::earlierReplySurvivesLaterCommands()
+{
+    START_SIMULATOR(sim, 1, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.espis.Urls = {sim.apiUrl(1)};
+    int count = 0;
+    QDomElement first;
+    QVERIFY(c.espis.NajitPodleSid(40001, count, first));
+    QDomElement second;
+    QVERIFY(c.espis.NajitPodleSid(40002, count, second));
+    const auto sidOf = [](const QDomElement &root) {
+        return root.firstChildElement("ret").firstChildElement("objektysps").firstChildElement("objektsps")
+            .firstChildElement("sid").text();
+    };
+    QCOMPARE(sidOf(first), QStringLiteral("40001"));
+    QCOMPARE(sidOf(second), QStringLiteral("40002"));
+}
+
 QTEST_GUILESS_MAIN(tst_EspisTransport)
 #include "tst_EspisTransport.moc"
