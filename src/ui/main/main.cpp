@@ -3,7 +3,9 @@
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
 #include "app/SiteSettings.h"
+#include "app/culture/CheckCulture.h"
 #include "ui/dialogs/GuiDialogs.h"
+#include "ui/dialogs/TFSetCulture_csCZ.h"
 #include "ui/dialogs/TFSplashTisk.h"
 #include "ui/main/LedvoraApplication.h"
 
@@ -44,6 +46,9 @@ int main(int argc, char **argv)
     if (!startStep([] { setSiteSettings(SiteSettings::load()); }, exitCode))
         return exitCode;
     if (!startStep([] { ReadSettings(); }, exitCode))
+        return exitCode;
+    TFSetCulture_csCZFactory cultureWindows;
+    if (!startStep([&] { CheckCulture(&cultureWindows); }, exitCode))
         return exitCode;
 
     QMainWindow window;

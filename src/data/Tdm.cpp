@@ -1,0 +1,216 @@
+#include "data/Tdm.h"
+
+#include "app/AppErrorHandler.h"
+#include "app/CommandLine.h"
+#include "app/Dialogs.h"
+#include "app/DirectoryService.h"
+#include "app/Exception.h"
+#include "app/SiteSettings.h"
+#include "app/StartupIdentity.h"
+#include "data/ConnectionParameterMap.h"
+#include "data/TdmHooks.h"
+#include "espis/ESpisStart.h"
+
+Tdm *dm = nullptr;
+
+namespace {
+
+constexpr int kProgramId = 37;
+
+QString outputOf(const QVariantMap &outputs, const QString &name)
+{
+    for (auto it = outputs.cbegin(); it != outputs.cend(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0
+            || it.key().compare(QLatin1Char('@') + name, Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    return {};
+}
+
+} // namespace
+
+Tdm::Tdm(TADODatabaseNoActive::Factory connectionFactory, QObject *parent)
+    : QObject(parent), dbFaktury(new TADODatabaseNoActive(std::move(connectionFactory), this))
+{
+    setObjectName(QStringLiteral("dm"));
+    dbFaktury->setObjectName(QStringLiteral("dbFaktury"));
+    dbFaktury->OnLogin = [this](TADODatabaseNoActive &c) { dbFakturyLogin(c); };
+    CreateDatasets();
+}
+
+Tdm::~Tdm()
+{
+    dmDestroy();
+    if (dm == this)
+        dm = nullptr;
+}
+
+TSqlDataSet *Tdm::Query(const QString &name, const QString &sql, bool codeTable)
+{
+    auto *ds = new TSqlDataSet(this);
+    ds->setObjectName(name);
+    ds->SetConnection(dbFaktury);
+    ds->SetCommandText(sql);
+    if (codeTable) {
+        ds->SetForwardOnly(true);
+        ds->SetLockType(TSqlDataSet::LockType::ReadOnly);
+    }
+    return ds;
+}
+
+QList<TSqlDataSet *> Tdm::StartupDatasets() const
+{
+    return {qrCAdresyUPKraj, qrCPsc, PfpZamestnanciKraje, qrT_Utvar, qrVedouciPobocky, qrVedouciKraje,
+            qrDfpFakturyUcetniPolozky, qrCZakazkyFaktury, qrCfpStrediska, qrCfpStrediskaText, qrCfpUcty,
+            qrCfpUctyText, qrCfpTypyCinnosti, qrCfpTypyCinnostiText, qrCfpZdrojeFinancovani,
+            qrCfpZdrojeFinancovaniText, qrCfpAkce, qrCfpParagrafy, qrCfpRozpoctovePolozky, qrCfpRozpoctoveJednotky,
+            qrCfpTypyPraci, qrDfpFakturyRozpoctovePolozky};
+}
+
+void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const QString &osAccount,
+                   const SiteSettings &site)
+{
+    PovolitUpravuOdeslane = false;
+    Espis.SkolniVerze = false;
+
+    const QString defaultServer = site.isPostgreSql()
+        ? site.DatabaseServer
+        : (site.DatabasePath.isEmpty() ? SiteSettings::dataFolder() + QStringLiteral("/ledvora.sqlite")
+                                       : site.DatabasePath);
+    const StartupIdentity id = StartupIdentity::determine(keys, directory, osAccount, defaultServer);
+    Espis.URL = id.URL;
+    Espis.Skol = id.Skol;
+    Opravneni = id.Opravneni;
+    InterniInfo = std::make_unique<TInterniInfo>(id.Test);
+    InterniInfo->Engine = site.DatabaseEngine;
+    InterniInfo->Server = id.Server;
+    InterniInfo->Osc = id.Osc;
+    InterniInfo->Opravneni = id.Rights;
+    InterniInfo->Trusted = id.Trusted;
+    UserName = id.UserName;
+    Espis.UserName = id.UserName;
+    StrediskoCislo = id.StrediskoCislo;
+    m_login = site.DatabaseLogin;
+    m_password = site.Secrets.DatabasePassword;
+
+    NastavPrava();
+
+    dbFaktury->Open();
+    Backend()->setArithAbort();
+
+    InterniInfo->PlneJmeno = GetPlneJmenoZamestnance(InterniInfo->Osc);
+
+    const QVariantMap version =
+        Backend()->callProcedure(QStringLiteral("PGetLastVerzeDB"), {{QStringLiteral("ProgramId"), kProgramId}});
+    const QString verzeDb = outputOf(version, QStringLiteral("VerzeDB"));
+    const QString verzePrg = outputOf(version, QStringLiteral("VerzePrg"));
+    if (verzeDb != QLatin1String(LEDVORA_DATABASE_VERSION)) {
+        if (SplashForm)
+            SplashForm->hide();
+        dialogs().error(QStringLiteral("Tento program verze %1 je určen pro práci nad databází Faktur verze %2.\r\n"
+                                       "Pravděpodobně selhala aktualizace, protože verze databáze Faktur je %3.\r\n"
+                                       "Pro práci nad toto verzí databáze Faktur je určen program verze %4.'\r\n"
+                                       "\r\nProsím kontaktujte autora programu.\r\nProgram bude ukončen.")
+                            .arg(QStringLiteral(LEDVORA_PROGRAM_VERSION), QStringLiteral(LEDVORA_DATABASE_VERSION),
+                                 verzeDb, verzePrg));
+        dbFaktury->Close();
+        throw ETerminateProgram(1);
+    }
+
+    VyberStrediska();
+
+    for (TSqlDataSet *ds : StartupDatasets())
+        ds->Open();
+
+    // eSpis server lists; a failed fetch leaves the run without eSpis servers and HTTP client.
+    Espis.OknoPrubehu.reset(createProgressWindow());
+    AppErrorHandler::setProgressWindow(Espis.OknoPrubehu.get());
+    if (!NacistServeryEspisu(Espis))
+        return;
+    DuvodSmazani.clear();
+}
+
+void Tdm::dmDestroy()
+{
+    if (dbFaktury)
+        dbFaktury->Close();
+    if (AppErrorHandler::progressWindow() == Espis.OknoPrubehu.get())
+        AppErrorHandler::setProgressWindow(nullptr);
+    Espis.OknoPrubehu.reset();
+    InterniInfo.reset();
+}
+
+void Tdm::NastavPrava()
+{
+    RaditFaktury = true;
+    ObnovitPoUlozeni = false;
+    NeprejitNaKonec = false;
+    ResyncPoChybe = false;
+    ObnovitPoSmazani = false;
+
+    const bool wasOpen = qrDfpFaktury->Active();
+    qrDfpFaktury->Close();
+    const quint8 rights = InterniInfo ? InterniInfo->Opravneni : 0;
+    if (rights == 0) {
+        dialogs().error(QStringLiteral("Nemáte oprávnění pro spuštění tohoto programu, \r\nprotože nejste zařazen/a "
+                                       "ve skupině Ledvora v AD.\r\n\r\nPro udělení oprávnění zažádejte "
+                                       "Bezpečnostního ředitele."));
+        throw ETerminateProgram(1);
+    }
+    qrDfpFaktury->SetLockType(rights == 1 ? TSqlDataSet::LockType::Optimistic : TSqlDataSet::LockType::ReadOnly);
+    if (wasOpen) {
+        if (OpenFaktury)
+            OpenFaktury();
+        else
+            qrDfpFaktury->Open();
+    }
+}
+
+void Tdm::VyberStrediska()
+{
+    InterniInfo->VybraneStredisko = 0;
+    struct Closer
+    {
+        TSqlDataSet *ds;
+        ~Closer() { ds->Close(); }
+    } closer{PfpNabidkaStredisek};
+
+    PfpNabidkaStredisek->Close();
+    PfpNabidkaStredisek->SetParameter(QStringLiteral("StrediskoCislo"), StrediskoCislo);
+    PfpNabidkaStredisek->Open();
+    InterniInfo->PocetStredisek = PfpNabidkaStredisek->RecordCount();
+    if (InterniInfo->PocetStredisek == 1) {
+        InterniInfo->VybraneStredisko = PfpNabidkaStredisek->FieldByName(QStringLiteral("UPCisloDlouhe"))->AsInteger();
+    } else if (InterniInfo->PocetStredisek > 1) {
+        if (!PfpNabidkaStredisek->Locate(QStringLiteral("UPCisloDlouhe"), StrediskoCislo))
+            PfpNabidkaStredisek->First();
+        if (SplashForm)
+            SplashForm->hide();
+        if (StrediskoPicker && StrediskoPicker->pick(*PfpNabidkaStredisek)) {
+            InterniInfo->VybraneStredisko =
+                PfpNabidkaStredisek->FieldByName(QStringLiteral("UPCisloDlouhe"))->AsInteger();
+            InterniInfo->VybraneStrediskoNazev =
+                PfpNabidkaStredisek->FieldByName(QStringLiteral("StrediskoNazev"))->AsString();
+        }
+    }
+    qrCAdresyUP->Close();
+    qrCAdresyUP->Open();
+}
+
+void Tdm::qrCAdresyUPBeforeOpen(TDataSet &)
+{
+    qrCAdresyUP->SetParameter(QStringLiteral("UPCisloDlouhe"), InterniInfo ? InterniInfo->VybraneStredisko : 0);
+}
+
+void Tdm::dbFakturyLogin(TADODatabaseNoActive &connection)
+{
+    connection.Parameters() =
+        ConnectionParameterMap::toMap(InterniInfo->GetConnectionString(QStringLiteral("Dravek"), m_login, m_password));
+}
+
+QString Tdm::GetPlneJmenoZamestnance(int osc)
+{
+    const QVariant v = Backend()->callFunction(QStringLiteral("FfpGetPlneJmenoZamestnace"), {osc});
+    return v.isNull() ? QString() : v.toString().left(100);
+}
+
+QString Tdm::GetNewId() { return Backend()->newId(); }
