@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class SqlBackend;
+
+// Believable Czech demonstration data for an empty invoice book: code tables, three regions with
+// their offices and branches, the staff directory, public contracts, municipalities with postal
+// codes and invoices with items spread from 2015 to today. The same seed gives the same data.
+class DemoData
+{
+public:
+    struct Options
+    {
+        int invoices = 500;
+        QString userName;      // account of employee 1001 (at 512201); empty: the OS account
+        quint32 seed = 20150101;
+        QDate today;           // last day of the invoices; null: today
+    };
+
+    // Fills everything in one transaction; throws EDatabaseError (nothing written) on failure.
+    static void fill(SqlBackend &backend, const Options &options);
+    // Whether the book already holds its code tables (the program fills a new book only once).
+    static bool isFilled(SqlBackend &backend);
+
+    static constexpr int kUserOsc = 1001;
+    static constexpr int kUserCentre = 512201;
+};

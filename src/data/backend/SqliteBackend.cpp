@@ -1,0 +1,175 @@
+#include "data/backend/SqliteBackend.h"
+
+#include "data/backend/EDatabaseError.h"
+#include "data/backend/PlneJmeno.h"
+#include "data/backend/SchemaMigrator.h"
+#include "data/backend/SqlTransaction.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QUuid>
+
+namespace {
+
+const QString kNothingWritten = QStringLiteral("\r\nNic nebylo zapsáno.");
+
+SchemaMigrator mainMigrator()
+{
+    return SchemaMigrator(QStringLiteral(":/sql/sqlite"), QStringLiteral("\"main\".\"SchemaMigrace\""),
+                          QStringLiteral("SELECT 1 FROM \"main\".sqlite_master WHERE type = 'table' AND name = 'SchemaMigrace'"));
+}
+
+SchemaMigrator directoryMigrator()
+{
+    return SchemaMigrator(QStringLiteral(":/sql/sqlite/adresar"), QStringLiteral("\"adresar\".\"SchemaMigrace\""),
+                          QStringLiteral("SELECT 1 FROM \"adresar\".sqlite_master WHERE type = 'table' AND name = 'SchemaMigrace'"));
+}
+
+// The SELECT of each routine; every parameter occurs once. Routines not listed are views or
+// tables of the same name filtered by each parameter as a column.
+const QHash<QString, QString> &routineTexts()
+{
+    static const QHash<QString, QString> texts{
+        {QStringLiteral("FIDfpGetFakturyUcetniPolozky"),
+         QStringLiteral("SELECT * FROM \"DfpFakturyUcetniPolozky\" WHERE \"FakturaGuid\" = :FakturaGuid")},
+        {QStringLiteral("PDfpFakturyUcetniPolozkyResync"),
+         QStringLiteral("SELECT * FROM \"DfpFakturyUcetniPolozky\" WHERE \"FakturaUcetniPolozkaGuid\" = :FakturaUcetniPolozkaGuid")},
+        {QStringLiteral("FIDfpGetFakturyRozpoctovePolozky"),
+         QStringLiteral("SELECT * FROM \"DfpFakturyRozpoctovePolozky\" WHERE \"FakturaGuid\" = :FakturaGuid")},
+        {QStringLiteral("PDfpFakturyRozpoctovePolozkyResync"),
+         QStringLiteral("SELECT * FROM \"DfpFakturyRozpoctovePolozky\" WHERE \"FakturaRozpoctovaPolozkaGuid\" = "
+                        ":FakturaRozpoctovaPolozkaGuid")},
+        {QStringLiteral("FIDfpGetKontaktniAdresy"),
+         QStringLiteral("SELECT * FROM \"DfpKontaktniAdresy\" WHERE \"Osc\" = :Osc")},
+        {QStringLiteral("PDfpKontaktniAdresyResync"),
+         QStringLiteral("SELECT * FROM \"DfpKontaktniAdresy\" WHERE \"KontaktniAdresaGuid\" = :KontaktniAdresaGuid")},
+        {QStringLiteral("PDfpFakturyResync"),
+         QStringLiteral("SELECT * FROM \"FIDfpGetFaktury\" WHERE \"FakturaGuid\" = :FakturaGuid")},
+        {QStringLiteral("PfpNabidkaStredisek"),
+         QStringLiteral("SELECT a.* FROM \"VAdresyUP\" a, (SELECT CAST(:StrediskoCislo AS INTEGER) AS s) p "
+                        "WHERE a.\"UPCisloDlouhe\" = p.s OR (p.s % 1000 = 100 AND a.\"UPCisloDlouhe\" / 1000 = p.s / 1000) "
+                        "ORDER BY a.\"UPCisloDlouhe\"")},
+        {QStringLiteral("PfpZamestnanciKraje"),
+         QStringLiteral("SELECT z.* FROM \"VZamestnanci\" z JOIN \"CAdresyUP\" a ON a.\"UPCislo\" = z.\"UPCislo\" "
+                        "WHERE a.\"UPCisloDlouhe\" / 1000 = CAST(:StrediskoCislo AS INTEGER) / 1000 "
+                        "ORDER BY z.\"Prijmeni\", z.\"Jmeno\", z.\"TitulPred\", z.\"TitulZa\"")},
+        {QStringLiteral("FIAdresyUP"),
+         QStringLiteral("SELECT * FROM \"VAdresyUP\" WHERE \"UPCisloDlouhe\" = :UPCisloDlouhe")},
+        {QStringLiteral("FIAdresyUPKraj"),
+         QStringLiteral("SELECT * FROM \"VAdresyUP\" WHERE \"UPCisloDlouhe\" = CAST(:StrediskoCislo AS INTEGER) / 1000 * 1000 + 100")},
+        {QStringLiteral("FIPruvodniListFaktury"),
+         QStringLiteral("SELECT * FROM \"VPruvodniListFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo "
+                        "AND julianday(\"DatumPrijeti\") >= julianday(:DatumPrijeti) AND \"DatumOdeslani\" IS NULL "
+                        "AND ROUND(\"Castka\", 4) = \"UcetniPolozkyCastka\" AND ROUND(\"Castka\", 4) = \"RozpoctovePolozkyCastka\" "
+                        "ORDER BY \"StrediskoCislo\", \"Cislo\"")},
+    };
+    return texts;
+}
+
+} // namespace
+
+QString SqliteBackend::directoryFile(const QString &invoiceFile)
+{
+    const QFileInfo fi(invoiceFile);
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral("-adresar") + suffix);
+}
+
+SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing)
+    : SqlBackendBase(QStringLiteral("QSQLITE"))
+{
+    const QString file = p.DatabaseName;
+    if (file.isEmpty())
+        throw EDatabaseError(QStringLiteral("Není zadán soubor databáze faktur."));
+    const bool existed = QFileInfo::exists(file);
+    if (!existed && !createIfMissing)
+        throw EDatabaseError(QStringLiteral("Soubor databáze faktur %1 neexistuje.").arg(QDir::toNativeSeparators(file)));
+    if (!existed && !QDir().mkpath(QFileInfo(file).absolutePath()))
+        throw EDatabaseError(QStringLiteral("Nelze založit složku pro databázi faktur %1.").arg(QDir::toNativeSeparators(file)));
+
+    QSqlDatabase db = database();
+    db.setDatabaseName(file);
+    db.setConnectOptions(p.Options);
+    if (!db.open())
+        throw EDatabaseError(QStringLiteral("Databázi faktur %1 nelze otevřít: %2")
+                                 .arg(QDir::toNativeSeparators(file), db.lastError().text()));
+    checkReadable(file);
+
+    const SchemaMigrator main = mainMigrator();
+    const bool ours = main.hasHistory(db);
+    if (!ours) {
+        const bool empty = !QSqlQuery(QStringLiteral("SELECT 1 FROM sqlite_master"), db).next();
+        if (!empty || (existed && !createIfMissing))
+            throw EDatabaseError(QStringLiteral("Soubor %1 není databází faktur programu Ledvora.")
+                                     .arg(QDir::toNativeSeparators(file)) + kNothingWritten);
+    }
+    main.checkNotNewer(db);
+
+    run(QStringLiteral("PRAGMA foreign_keys = ON"), {}, QStringLiteral("Nastavení databáze"));
+    run(QStringLiteral("ATTACH DATABASE ? AS \"adresar\""), {directoryFile(file)},
+        QStringLiteral("Připojení adresáře zaměstnanců"));
+    const SchemaMigrator directory = directoryMigrator();
+    directory.checkNotNewer(db);
+
+    {
+        SqlTransaction t(db);
+        main.applyPending(db);
+        directory.applyPending(db);
+        t.commit();
+    }
+    SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/routines.sql"));
+}
+
+void SqliteBackend::checkReadable(const QString &file)
+{
+    QSqlQuery q(database());
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+        throw EDatabaseError(QStringLiteral("Soubor %1 není platná databáze faktur: je poškozený nebo má jiný formát.")
+                                 .arg(QDir::toNativeSeparators(file)) + kNothingWritten);
+}
+
+QString SqliteBackend::routineSelect(const QString &routine, const QStringList &paramNames) const
+{
+    QString inner = routineTexts().value(routine);
+    if (inner.isEmpty()) {
+        inner = QStringLiteral("SELECT * FROM \"%1\"").arg(routine);
+        QStringList conditions;
+        for (const QString &name : paramNames)
+            conditions.append(QStringLiteral("\"%1\" = :%1").arg(name));
+        if (!conditions.isEmpty())
+            inner += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    return QStringLiteral("SELECT * FROM (%1) AS \"r\"").arg(inner);
+}
+
+QVariantMap SqliteBackend::callProcedure(const QString &procedure, const QVariantMap &inputs)
+{
+    if (procedure == QLatin1String("PGetLastVerzeDB")) {
+        QSqlQuery q = run(QStringLiteral("SELECT \"VerzeDb\", \"VerzePrg\", 0 AS \"RETURN_VALUE\" FROM \"SVerzeDatabaze\" "
+                                         "WHERE \"ProgramId\" = ? ORDER BY \"DatumACasAktualizece\" DESC, "
+                                         "\"SVerzeDatabazeId\" DESC LIMIT 1"),
+                          {inputs.value(QStringLiteral("ProgramId"))}, QStringLiteral("Zjištění verze databáze"));
+        return firstRow(q);
+    }
+    throw EDatabaseError(QStringLiteral("Databáze nezná proceduru %1.").arg(procedure));
+}
+
+QVariant SqliteBackend::callFunction(const QString &function, const QVariantList &arguments)
+{
+    auto arg = [&arguments](int i) { return i < arguments.size() ? arguments.at(i).toString() : QString(); };
+    if (function == QLatin1String("FGetPlneJmeno"))
+        return PlneJmeno::format(arg(0), arg(1), arg(2), arg(3), arg(4));
+    if (function == QLatin1String("FfpGetPlneJmenoZamestnace"))
+        return scalar(QStringLiteral("SELECT SUBSTR(\"PlneJmeno\", 1, 100) FROM \"VZamestnanci\" WHERE \"Osc\" = ?"),
+                      {arguments.value(0)}, QStringLiteral("Zjištění jména zaměstnance"));
+    if (function == QLatin1String("NewId"))
+        return newId();
+    throw EDatabaseError(QStringLiteral("Databáze nezná funkci %1.").arg(function));
+}
+
+QString SqliteBackend::newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}

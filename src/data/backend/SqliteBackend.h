@@ -1,0 +1,29 @@
+#pragma once
+
+#include "data/backend/SqlBackendBase.h"
+#include "packages/TInterniInfo.h"
+
+// The embedded engine: one SQLite file with the invoice book, and the staff directory in a second
+// file beside it, attached as "adresar". The routines are temporary views of the connection and
+// SELECT texts over them.
+class SqliteBackend final : public SqlBackendBase
+{
+public:
+    // Opens the file of p.DatabaseName; creates it with the schema when it is missing and
+    // createIfMissing is set; applies pending upgrade steps. Throws EDatabaseError with a Czech
+    // message (nothing written) for a missing, foreign, corrupt or newer file.
+    SqliteBackend(const ConnectionParameters &p, bool createIfMissing);
+
+    // The staff-directory file that belongs to an invoice file ("Dravek.sqlite" → "Dravek-adresar.sqlite").
+    static QString directoryFile(const QString &invoiceFile);
+
+    Engine engine() const override { return Engine::Sqlite; }
+    QString routineSelect(const QString &routine, const QStringList &paramNames) const override;
+    QVariantMap callProcedure(const QString &procedure, const QVariantMap &inputs) override;
+    QVariant callFunction(const QString &function, const QVariantList &arguments) override;
+    QString newId() override;
+    void setArithAbort() override {}
+
+private:
+    void checkReadable(const QString &file);
+};

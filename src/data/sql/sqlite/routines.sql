@@ -1,0 +1,58 @@
+-- Routines of the invoice book as temporary views of each connection (they join the attached
+-- staff directory, which only temporary views may do).
+CREATE TEMP VIEW "VZamestnanci" AS
+SELECT n.*,
+       CASE WHEN n2 <> '' AND z <> '' THEN n2 || ', ' || z ELSE n2 || z END AS "PlneJmeno"
+FROM (
+    SELECT n.*, CASE WHEN n1 <> '' AND t <> '' THEN n1 || ', ' || t ELSE n1 || t END AS n2
+    FROM (
+        SELECT n.*, CASE WHEN p <> '' AND j <> '' THEN p || ' ' || j ELSE p || j END AS n1
+        FROM (
+            SELECT ze."Osc", ze."TitulPred", ze."Jmeno", ze."Prijmeni", ze."TitulZa", ze."UPCislo", ze."Funkce",
+                   ze."PrimyNadrizeny", ze."Pracuje", ze."rowguid", ze."DatumVytvoreni", ze."AuditorPravo",
+                   ze."CeleJmeno", ze."DepartmentName", ze."DepartmentCode", ze."ZobrazWeb", ze."FunkceWeb",
+                   ze."UserName", z."Telefon", z."Linka", z."Kancelar", z."Email",
+                   CASE WHEN z."Linka" IS NULL THEN CAST(z."Telefon" AS TEXT)
+                        ELSE COALESCE(CAST(z."Telefon" AS TEXT), '') || ', linka ' || CAST(z."Linka" AS TEXT)
+                   END AS "TelefonLinka",
+                   TRIM(COALESCE(ze."Prijmeni", '')) AS p, TRIM(COALESCE(ze."Jmeno", '')) AS j,
+                   TRIM(COALESCE(ze."TitulPred", '')) AS t, TRIM(COALESCE(ze."TitulZa", '')) AS z
+            FROM "adresar"."T_Zamestnanec_export" ze
+            LEFT JOIN "adresar"."T_Zamestnanec" z ON z."Osc" = ze."Osc"
+        ) n
+    ) n
+) n;
+
+CREATE TEMP VIEW "FIDfpGetFaktury" AS
+SELECT f.*,
+       (SELECT v."PlneJmeno" FROM "VZamestnanci" v WHERE v."Osc" = f."VyrizovalOSC") AS "VyrizovalPlneJmeno",
+       (SELECT v."PlneJmeno" FROM "VZamestnanci" v WHERE v."Osc" = f."VytvorilOSC") AS "VytvorilPlneJmeno",
+       (SELECT v."PlneJmeno" FROM "VZamestnanci" v WHERE v."Osc" = f."ZmenilOSC") AS "ZmenilPlneJmeno",
+       (SELECT ROUND(SUM(u."Castka"), 4) FROM "DfpFakturyUcetniPolozky" u
+         WHERE u."FakturaGuid" = f."FakturaGuid") AS "UcetniPolozkyCastka",
+       (SELECT ROUND(SUM(r."Castka"), 4) FROM "DfpFakturyRozpoctovePolozky" r
+         WHERE r."FakturaGuid" = f."FakturaGuid") AS "RozpoctovePolozkyCastka"
+FROM "DfpFaktury" f;
+
+CREATE TEMP VIEW "VPruvodniListFaktury" AS
+SELECT f.*,
+       v."PlneJmeno" AS "VyrizovalPlneJmeno",
+       v."TelefonLinka" AS "VyrizovalTelefonLinka",
+       v."Email" AS "VyrizovalEMail",
+       zak."Cislo" AS "CZakazkyFakturyCislo",
+       zak."TypProVykazy" AS "CZakazkyFakturyTypProVykazy",
+       (SELECT ROUND(SUM(u."Castka"), 4) FROM "DfpFakturyUcetniPolozky" u
+         WHERE u."FakturaGuid" = f."FakturaGuid") AS "UcetniPolozkyCastka",
+       (SELECT ROUND(SUM(r."Castka"), 4) FROM "DfpFakturyRozpoctovePolozky" r
+         WHERE r."FakturaGuid" = f."FakturaGuid") AS "RozpoctovePolozkyCastka"
+FROM "DfpFaktury" f
+LEFT JOIN "VZamestnanci" v ON v."Osc" = f."VyrizovalOSC"
+LEFT JOIN "CZakazkyFaktury" zak ON zak."SystemoveCisloVZ" = f."SystemoveCisloVZ";
+
+CREATE TEMP VIEW "VAdresyUP" AS
+SELECT a."UPCisloDlouhe" AS "StrediskoCislo",
+       CASE WHEN a."UPCisloDlouhe" % 1000 = 100 THEN 1 ELSE 0 END AS "JeKraj",
+       a.*,
+       SUBSTR(COALESCE(a."NazevUPven", '') || CASE WHEN COALESCE(a."Mesto", '') <> '' THEN ', ' || a."Mesto" ELSE '' END,
+              1, 105) AS "StrediskoNazev"
+FROM "CAdresyUP" a;
