@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/controls/TDataControl.h"
+
+#include <QComboBox>
+#include <QPointer>
+
+class QStandardItemModel;
+
+// Drop-down of a key field that picks a row of a list dataset: the key of the chosen row
+// (ListKeyField) is written into DataField, the drop-down shows ListFields (";"-separated), the
+// box shows the first of them. An optional first row (EmptyText, e.g. "Nepodléhá VZ") stands
+// for an empty key (null).
+class TDBLookupComboBox : public QComboBox, public TDataControl
+{
+    Q_OBJECT
+public:
+    explicit TDBLookupComboBox(QWidget *parent = nullptr);
+
+    void SetListSource(TDataSet *list, const QString &keyField, const QString &listFields);
+    TDataSet *ListSource() const { return m_list; }
+    void SetEmptyText(const QString &text); // empty: no such row
+    const QString &EmptyText() const { return m_emptyText; }
+
+    // The key shown (null for the empty row or nothing).
+    QVariant KeyValue() const;
+    // Rebuilds the rows from the list dataset (done on its open, reset and changes).
+    void ReloadList();
+
+protected:
+    void DataChange() override;
+    void StateChange() override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showPopup() override;
+
+private:
+    void Chosen(int index);
+    void ShowKey();
+    QPointer<TDataSet> m_list;
+    QString m_keyField;
+    QStringList m_listFields;
+    QString m_emptyText;
+    QStandardItemModel *m_model;
+    QList<QMetaObject::Connection> m_listConnections;
+    bool m_loading = false;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+#include <array>
+
+class QWidget;
+class TDataSet;
+class TDBGrid;
+
+// The registry key the form routines use; the main window sets it to its placement's key.
+extern QString PrgRegKlic;
+
+// Sorts the grid's dataset by the selected column (the loaded rows; the current row is kept) and
+// marks the column.
+void ASetridit(TDBGrid *grid, bool descending);
+
+// Searches the given column of the grid with the search dialog (whole value, start of the value,
+// letter case); the found row becomes current.
+void ANajdi(QWidget *owner, TDBGrid *grid, int column);
+
+// Marks the grid's sort column from the ORDER BY of the query text (its first column); without
+// one, from the dataset's own sort; otherwise no mark.
+void SetSortMarked(TDBGrid *grid, const QStringList &sqlLines);
+// The first ORDER BY column of a query text and whether it is descending; empty when none.
+QString OrderByColumn(const QString &sql, bool *descending = nullptr);
+
+// Places a window at a control: under it (above when there is no room), aligned to its left edge
+// (right edge for Qt::AlignRight), kept on the screen.
+void SetFormXY(QWidget *control, QWidget *window, Qt::Alignment alignment = Qt::AlignLeft);
+
+// Colour pair per tag 0 and 1: [editable, not editable], from the preferences.
+std::array<std::array<QColor, 2>, 2> PoleColor();
+// Recolours the container's data controls (all descendants) bound to the dataset for its state.
+void ChangeColorDBControls(QWidget *container, TDataSet *dataSet);
