@@ -832,6 +832,7 @@ void TDataSet::DropPendingInsert()
     const int row = m_insertRow;
     m_insertRow = -1;
     m_buffer.clear();
+    m_state = State::Browse; // the rows left in view show their stored values
     if (row < 0)
         return;
     m_deleted[size_t(row)] = 1;

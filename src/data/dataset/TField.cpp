@@ -93,7 +93,7 @@ QVariant TField::Coerce(const QVariant &v) const
         return {};
     switch (m_type) {
     case TFieldType::String: {
-        QString s = v.typeId() == QMetaType::QDateTime ? FormatValue(TFieldType::DateTime, v)
+        QString s = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
             : v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toSqlString()
                                                               : v.toString();
         if (m_size > 0 && s.size() > m_size)
