@@ -1,5 +1,7 @@
 #include "data/dataset/TSqlDataSet.h"
 
+#include "app/Dialogs.h"
+
 #include "data/dataset/EDatabaseError.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
@@ -294,9 +296,15 @@ void TSqlDataSet::SetMasterSource(TDataSource *master)
         m_masterConnection = connect(master, &TDataSource::dataChanged, this, [this] {
             const QVariantMap before = m_masterValues;
             OnMasterChanged();
-            if (Active() && before != m_masterValues) {
+            if (!Active() || before == m_masterValues)
+                return;
+            // Called from a signal: an error must not unwind through Qt.
+            try {
                 CheckBrowseMode();
                 Reload(m_keyFields);
+            } catch (const EAbort &) {
+            } catch (const Exception &e) {
+                dialogs().error(e.Message());
             }
         });
 }
