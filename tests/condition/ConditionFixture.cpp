@@ -53,7 +53,7 @@ QList<QVariantHash> data()
         {{"Dodavatel", "ŠKODA a.s."}, {"Obec", "ŽĎÁR"}, {"PocetPriloh", 30}, {"Castka", "1234.4999"},
          {"FakturaObsahujePozastavku", false}, {"DatumPrijeti", "2008-03-04 23:59:59"}, {"Cislo", 7},
          {"StrediskoCislo", 2100}},
-        {{"Dodavatel", "Sleva 50%_"}, {"Obec", "Brno"}, {"Castka", "0.0000"}, {"DatumPrijeti", "2019-12-31 23:00:00"},
+        {{"Dodavatel", "Sleva! 50%_"}, {"Obec", "Brno"}, {"Castka", "0.0000"}, {"DatumPrijeti", "2019-12-31 23:00:00"},
          {"DatumOdeslani", "2019-12-01 00:00:00"}, {"Cislo", 58}},
     };
 }

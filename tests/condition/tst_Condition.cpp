@@ -141,6 +141,8 @@ void tst_Condition::filters_data()
     QTest::newRow("Czech capitals only") << "Obec = 'žďár'" << S << Ids{6};
     QTest::newRow("escaped percent") << "Dodavatel LIKE '%50[%]%'" << S << Ids{7};
     QTest::newRow("escaped underscore") << "Dodavatel LIKE '%[_]'" << S << Ids{7};
+    QTest::newRow("escape character in pattern") << "Dodavatel LIKE '%a! %' OR CisloFaktury LIKE '%\\%'" << S << Ids{7};
+    QTest::newRow("placeholders after LIKE") << "Dodavatel LIKE 'S%' AND Cislo = 57 AND Obec LIKE 'b%'" << S << Ids{1};
     QTest::newRow("underscore wildcard") << "Obec LIKE 'Brn_'" << S << Ids{1, 7};
     QTest::newRow("integer null") << "PocetPriloh is null" << S << Ids{2, 3, 7};
     QTest::newRow("integer >=") << "PocetPriloh >= 25" << S << Ids{1, 6};
@@ -284,7 +286,7 @@ void tst_Condition::placeholderNamesAndEmptyCondition()
                                   .toSql(SqlEngine::Sqlite, QStringLiteral("f"), 3);
     QCOMPARE(like.placeholders, (QStringList{QStringLiteral(":f3"), QStringLiteral(":f4")}));
     QCOMPARE(like.values.first().toString(), QStringLiteral("a%")); // folded like the column
-    QVERIFY(like.sql.contains(QLatin1String("LIKE :f3 ESCAPE '\\'")));
+    QVERIFY(like.sql.contains(QLatin1String("LIKE :f3 ESCAPE '!'")));
 
     const Condition blank = Condition::parse(QStringLiteral("  \r\n "), cols);
     QVERIFY(blank.isEmpty());
@@ -374,6 +376,11 @@ void tst_Condition::limits()
     const auto nested = [](int depth) {
         return QString(depth, QLatin1Char('(')) + QStringLiteral("Cislo = 1") + QString(depth, QLatin1Char(')'));
     };
+    // The deepest accepted nesting still runs on SQLite, also with folded Czech letters.
+    QString deepest = QStringLiteral("Dodavatel LIKE '%ŠKODA ČEZ Ž%' OR Dodavatel = 'x'");
+    for (int i = 0; i < Condition::MaxDepth / 2; ++i) // each level is a NOT and a parenthesis
+        deepest = QStringLiteral("NOT (%1 OR Dodavatel IN ('ÁÉÍ', 'ÓÚŮ'))").arg(deepest);
+    QCOMPARE(selectIds(m_sqlite, Condition::parse(deepest, cols).toSql(SqlEngine::Sqlite)).value(0, 0) >= 0, true);
     QVERIFY(!Condition::parse(nested(Condition::MaxDepth), cols).isEmpty());
     QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(nested(Condition::MaxDepth + 1), cols));
     QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(QString(100000, QLatin1Char('(')), cols));

@@ -3,6 +3,9 @@
 #include "data/condition/EConditionError.h"
 
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -16,8 +19,14 @@ class tst_ConditionFuzz : public QObject
 private slots:
     void tokenSoup();
     void mutatedConditions();
+    // Random well-formed conditions: SQLite and the row evaluation select the same rows.
+    void generatedConditionsAgree();
 
 private:
+    QString generate(int depth);
+    QString predicate();
+    template <typename T>
+    const T &pick(const QList<T> &list) { return list.at(m_random.bounded(int(list.size()))); }
     void check(const QString &text, ConditionDialect dialect);
     QString sqlResidue(const SqlCondition &sql) const;
 
@@ -73,7 +82,7 @@ QString tst_ConditionFuzz::sqlResidue(const SqlCondition &sql) const
     for (auto it = literal.globalMatch(s); it.hasNext();) {
         const QString lit = it.next().captured(1);
         const bool fold = !lit.isEmpty() && std::all_of(lit.begin(), lit.end(), [](QChar c) { return c.isLetter() && c.unicode() > 127; });
-        if (lit != QLatin1String("\\") && !fold)
+        if (lit != QLatin1String("!") && !fold)
             return lit;
     }
     s.remove(literal);
@@ -139,7 +148,7 @@ void tst_ConditionFuzz::mutatedConditions()
     m_accepted = 0;
     const QString junk = QStringLiteral("'\"#[]();-*/%_ ,=<>!\\:?@Č\0x");
     for (int i = 0; i < 3000; ++i) {
-        QString text = Valid.at(m_random.bounded(Valid.size()));
+        QString text = m_random.bounded(2) ? Valid.at(m_random.bounded(Valid.size())) : generate(0);
         const int edits = 1 + m_random.bounded(4);
         for (int k = 0; k < edits && !text.isEmpty(); ++k) {
             const int at = m_random.bounded(int(text.size()));
@@ -155,6 +164,105 @@ void tst_ConditionFuzz::mutatedConditions()
             return;
     }
     qInfo("accepted %d of 3000", m_accepted);
+}
+
+QString tst_ConditionFuzz::predicate()
+{
+    const QStringList texts = {"'brno'", "'Brno'", "'ČEZ Prodej'", "'o''brien s.r.o.'", "''", "'Ž'", "'stavby brno s.r.o.'",
+                               "'%brno%'", "'Č%'", "'%a_'", "'_'", "'%'", "'%50[%]%'", "'%[_]'", "'m'"};
+    const QStringList ints = {"0", "7", "25", "57", "100", "2100", "-1", "58.5"};
+    const QStringList money = {"0", "99.99", "1234.5", "-5", "1234.4999", "100", "'1234,5'"};
+    const QStringList dates = {"#8.3.2021#", "#5.3.2008 16:45#", "#1.12.2019#", "'2008-03-06'", "#31.12.2019 23:00:00#",
+                               "CONVERT(DATETIME, '5.3.2008', 104)"};
+    const QStringList ops = {"=", "<>", "<", "<=", ">", ">=", "!="};
+    const QStringList cmp = {"<=", "=", ">="};
+    const QString nul = pick(QStringList{"IS NULL", "IS NOT NULL"});
+    const QString no = m_random.bounded(3) == 0 ? QStringLiteral("NOT ") : QString();
+    auto list = [&](const QStringList &values) {
+        return QStringLiteral("(%1, %2)").arg(pick(values), pick(values));
+    };
+    switch (m_random.bounded(5)) {
+    case 0: {
+        const QString c = pick(QStringList{"Dodavatel", "Obec", "Nazev", "CisloFaktury", "[Text]"});
+        switch (m_random.bounded(5)) {
+        case 0: return c + ' ' + pick(ops) + ' ' + pick(texts);
+        case 1: return c + ' ' + no + "LIKE " + pick(texts);
+        case 2: return c + ' ' + nul;
+        case 3: return c + ' ' + no + "IN " + list(texts);
+        default: return c + ' ' + no + "BETWEEN " + pick(texts) + " AND " + pick(texts);
+        }
+    }
+    case 1: {
+        const QString c = pick(QStringList{"Cislo", "PocetPriloh", "StrediskoCislo"});
+        switch (m_random.bounded(4)) {
+        case 0: return c + ' ' + pick(ops) + ' ' + pick(ints);
+        case 1: return c + ' ' + nul;
+        case 2: return c + ' ' + no + "IN " + list(ints);
+        default: return c + ' ' + no + "BETWEEN " + pick(ints) + " AND " + pick(ints);
+        }
+    }
+    case 2:
+        return m_random.bounded(2) ? "Castka " + pick(ops) + ' ' + pick(money)
+                                   : "Castka " + no + "BETWEEN " + pick(money) + " AND " + pick(money);
+    case 3: {
+        const QString c = pick(QStringList{"DatumPrijeti", "DatumOdeslani", "DatumVytvoreni"});
+        switch (m_random.bounded(4)) {
+        case 0: return c + ' ' + pick(ops) + ' ' + pick(dates);
+        case 1: return QStringLiteral("DATEDIFF([day], %1, %2) %3 %4").arg(pick(dates), c, pick(cmp), pick(ints.mid(0, 3)));
+        case 2: return "DATEDIFF(day, DatumPrijeti, DatumOdeslani) " + pick(ops) + ' ' + pick(QStringList{"0", "1", "-30", "12"});
+        default: return c + ' ' + nul;
+        }
+    }
+    default: {
+        const QString c = pick(QStringList{"FakturaObsahujePozastavku", "Blocked"});
+        return m_random.bounded(4) == 0 ? c + ' ' + nul : c + ' ' + pick(QStringList{"=", "<>"}) + ' ' + pick(QStringList{"0", "1", "TRUE", "FALSE"});
+    }
+    }
+}
+
+QString tst_ConditionFuzz::generate(int depth)
+{
+    const int r = depth > 3 ? 0 : m_random.bounded(5);
+    switch (r) {
+    case 1: return QStringLiteral("(%1 AND %2)").arg(generate(depth + 1), generate(depth + 1));
+    case 2: return QStringLiteral("%1 OR %2").arg(generate(depth + 1), generate(depth + 1));
+    case 3: return QStringLiteral("NOT (%1)").arg(generate(depth + 1));
+    default: return predicate();
+    }
+}
+
+void tst_ConditionFuzz::generatedConditionsAgree()
+{
+    QTemporaryDir dir;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fuzz"));
+    db.setDatabaseName(dir.filePath(QStringLiteral("f.sqlite")));
+    QVERIFY(db.open());
+    QString error;
+    QVERIFY2(ConditionFixture::create(db, false, &error), qPrintable(error));
+    const QList<ConditionRowMap> rows = ConditionFixture::rows(db, &error);
+    for (int i = 0; i < 1500; ++i) {
+        QSqlQuery q(db);
+        const QString text = generate(0);
+        Condition c;
+        try {
+            c = Condition::parse(text, m_columns);
+        } catch (const EConditionError &e) {
+            QFAIL(qPrintable(text + QStringLiteral(": ") + e.Message()));
+        }
+        QList<int> local, server;
+        for (const ConditionRowMap &r : rows)
+            if (c.matches(r))
+                local << r.value(QStringLiteral("Id")).toInt();
+        const SqlCondition sql = c.toSql(SqlEngine::Sqlite);
+        q.prepare(QStringLiteral("SELECT \"Id\" FROM \"T\" WHERE %1 ORDER BY \"Id\"").arg(sql.sql));
+        for (int k = 0; k < sql.placeholders.size(); ++k)
+            q.bindValue(sql.placeholders.at(k), sql.values.at(k));
+        QVERIFY2(q.exec(), qPrintable(text + QStringLiteral(": ") + q.lastError().text()));
+        while (q.next())
+            server << q.value(0).toInt();
+        QVERIFY2(local == server, qPrintable(text));
+        check(text, ConditionDialect::Server);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ConditionFuzz)

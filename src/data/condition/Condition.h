@@ -48,9 +48,10 @@ public:
     // True when the row meets the condition (a condition that is unknown because of nulls does not).
     bool matches(const ConditionRow &row) const;
 
-    // Longest accepted text and deepest nesting of parentheses and NOTs.
+    // Longest accepted text and deepest nesting of parentheses, NOTs and functions. SQLite's parser
+    // refuses much deeper nesting of the rendered SQL.
     static constexpr int MaxLength = 200000;
-    static constexpr int MaxDepth = 100;
+    static constexpr int MaxDepth = 16;
 
 private:
     std::unique_ptr<ConditionNode> m_root;

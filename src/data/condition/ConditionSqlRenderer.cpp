@@ -68,11 +68,31 @@ QString ConditionSqlRenderer::foldSql(const QString &expr) const
     static const QString small = foldSmall();
     if (m_engine == SqlEngine::PostgreSql)
         return QStringLiteral("lower(translate(%1, '%2', '%3'))").arg(expr, FoldCapitals, small);
+    // SQLite's parser allows only shallow nesting: map just the capitals whose small letters occur
+    // in the compared values (no other capital can match them).
     QString e = expr;
     for (qsizetype i = 0; i < FoldCapitals.size(); ++i)
-        e = QLatin1String("replace(") + e + QLatin1String(", char(") + QString::number(FoldCapitals.at(i).unicode())
-            + QLatin1String("), char(") + QString::number(small.at(i).unicode()) + QLatin1String("))");
+        if (m_foldAll || m_foldLetters.contains(small.at(i)))
+            e = QLatin1String("replace(") + e + QLatin1String(", char(") + QString::number(FoldCapitals.at(i).unicode())
+                + QLatin1String("), char(") + QString::number(small.at(i).unicode()) + QLatin1String("))");
     return QLatin1String("lower(") + e + QLatin1Char(')');
+}
+
+void ConditionSqlRenderer::collectFoldLetters(const ConditionNode &n)
+{
+    m_foldLetters.clear();
+    m_foldAll = false;
+    if (n.kind == ConditionNode::Kind::Like) {
+        for (const LikePattern::Part &p : n.pattern.parts())
+            m_foldLetters += sqliteFold(p.text);
+        return;
+    }
+    for (const auto &c : n.children) {
+        if (c->kind == ConditionNode::Kind::Literal)
+            m_foldLetters += sqliteFold(c->value.toString());
+        else if (c->kind == ConditionNode::Kind::Column && &c != &n.children.front())
+            m_foldAll = true; // column against column
+    }
 }
 
 QString ConditionSqlRenderer::parameter(const QVariant &v, ValueType type)
@@ -159,6 +179,8 @@ QString ConditionSqlRenderer::value(const ConditionNode &n, ValueType as)
 QString ConditionSqlRenderer::predicate(const ConditionNode &n)
 {
     using K = ConditionNode::Kind;
+    if (n.kind == K::Compare || n.kind == K::Like || n.kind == K::Between || n.kind == K::In)
+        collectFoldLetters(n);
     switch (n.kind) {
     case K::And:
     case K::Or: {
@@ -184,12 +206,12 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
             const QString subject = QStringLiteral("translate(%1, '%2', '%3')")
                                         .arg(value(*n.children[0], ValueType::Null), FoldCapitals, foldSmall());
             const QString pat = parameter(n.pattern.toSql([](const QString &s) { return s; }), ValueType::String);
-            return QStringLiteral("%1 %2ILIKE translate(%3, '%4', '%5') ESCAPE '\\'")
+            return QStringLiteral("%1 %2ILIKE translate(%3, '%4', '%5') ESCAPE '!'")
                 .arg(subject, neg, pat, FoldCapitals, foldSmall());
         }
         const QString subject = value(*n.children[0], ValueType::String);
         const QString pat = parameter(n.pattern.toSql(&ConditionSqlRenderer::sqliteFold), ValueType::String);
-        return QStringLiteral("%1 %2LIKE %3 ESCAPE '\\'").arg(subject, neg, pat);
+        return QStringLiteral("%1 %2LIKE %3 ESCAPE '!'").arg(subject, neg, pat);
     }
     case K::Between: {
         const ValueType as = n.compareType();

@@ -12,7 +12,8 @@
 //
 // Text is compared after folding letter case on both sides: lower() with the Czech, Slovak and
 // German capitals mapped to small letters by replace() (SQLite, whose lower() and LIKE know only
-// ASCII) or translate() (PostgreSQL, whose lower() depends on the database's locale).
+// ASCII; only the capitals whose small letters occur in the values, which is exact for =, <>,
+// LIKE and IN) or translate() (PostgreSQL, whose lower() depends on the database's locale).
 class ConditionSqlRenderer
 {
 public:
@@ -28,9 +29,12 @@ private:
     QString column(const ConditionNode &n, bool raw);
     QString parameter(const QVariant &v, ValueType type);
     QString foldSql(const QString &expr) const;
+    void collectFoldLetters(const ConditionNode &n);
 
     SqlEngine m_engine;
     QString m_prefix;
     int m_next;
     SqlCondition m_out;
+    QString m_foldLetters; // SQLite: small letters of the values of the current comparison
+    bool m_foldAll = false;
 };

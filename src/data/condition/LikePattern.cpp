@@ -40,8 +40,8 @@ QString LikePattern::escaped(const QString &text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_'))
-            out += QLatin1Char('\\');
+        if (c == EscapeChar || c == QLatin1Char('%') || c == QLatin1Char('_'))
+            out += EscapeChar;
         out += c;
     }
     return out;

@@ -20,7 +20,11 @@ public:
 
     static LikePattern parse(const QString &pattern, ConditionDialect dialect);
 
-    // The pattern with "\" as escape character; fold is applied to the literal text.
+    // Escape character of the SQL form. Not a backslash: Qt's placeholder scan would take "'\'"
+    // for an escaped quote and miss the placeholders after it.
+    static constexpr QLatin1Char EscapeChar{'!'};
+
+    // The pattern with EscapeChar as escape character; fold is applied to the literal text.
     template <typename Fold>
     QString toSql(Fold fold) const
     {
