@@ -63,7 +63,9 @@ QList<TSqlDataSet *> Tdm::StartupDatasets() const
             qrDfpFakturyUcetniPolozky, qrCZakazkyFaktury, qrCfpStrediska, qrCfpStrediskaText, qrCfpUcty,
             qrCfpUctyText, qrCfpTypyCinnosti, qrCfpTypyCinnostiText, qrCfpZdrojeFinancovani,
             qrCfpZdrojeFinancovaniText, qrCfpAkce, qrCfpParagrafy, qrCfpRozpoctovePolozky, qrCfpRozpoctoveJednotky,
-            qrCfpTypyPraci, qrDfpFakturyRozpoctovePolozky};
+            qrCfpTypyPraci, qrDfpFakturyRozpoctovePolozky,
+            // the list of the invoice's Vyrizoval lookup
+            qrT_Zamestnanci_Export};
 }
 
 void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const QString &osAccount,
@@ -204,7 +206,7 @@ void Tdm::qrCAdresyUPBeforeOpen(TDataSet &)
 void Tdm::dbFakturyLogin(TADODatabaseNoActive &connection)
 {
     connection.Parameters() =
-        ConnectionParameterMap::toMap(InterniInfo->GetConnectionString(QStringLiteral("Dravek"), m_login, m_password));
+        ConnectionParameterMap::toMap(InterniInfo->GetConnectionString(Katalog, m_login, m_password));
 }
 
 QString Tdm::GetPlneJmenoZamestnance(int osc)

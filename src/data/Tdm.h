@@ -45,6 +45,9 @@ public:
     ProgressWindow *SplashForm = nullptr; // hidden before the picker and the version message
     std::function<void()> OpenFaktury;    // the main window reopens the invoice list
 
+    // The invoice catalogue on the server.
+    QString Katalog = QStringLiteral("Dravek");
+
     // The run.
     QString UserName;
     int StrediskoCislo = 0;

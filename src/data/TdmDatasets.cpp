@@ -26,16 +26,15 @@ void addAudit(TDataSet *ds)
                    {"VytvorilOSC", T::SmallInt, 0}, {"ZmenilOSC", T::SmallInt, 0}});
 }
 
-const QString kEmployeeName = QStringLiteral(
-    "\"FGetPlneJmeno\"(ze.\"TitulPred\", ze.\"Jmeno\", ze.\"Prijmeni\", ze.\"TitulZa\", 'P J, T, Z')");
 const QString kRegionOffice = QStringLiteral("(CAST(:StrediskoCislo AS INTEGER) / 1000) * 1000 + 100");
 
+// Employees with their full name ("P J, T, Z") and telephone come from the view VZamestnanci.
 QString heads(const QString &centre)
 {
-    return QStringLiteral("SELECT ze.*, %1 AS \"PlneJmeno\" FROM \"adresar\".\"T_Zamestnanec_export\" ze "
-                          "LEFT JOIN \"adresar\".\"T_Utvar\" u ON ze.\"Osc\" = u.\"Vedouci\" "
-                          "WHERE u.\"Aktivni\" = 1 AND u.\"UPCisloDlouhe\" = %2")
-        .arg(kEmployeeName, centre);
+    return QStringLiteral("SELECT v.* FROM \"VZamestnanci\" v "
+                          "LEFT JOIN \"adresar\".\"T_Utvar\" u ON v.\"Osc\" = u.\"Vedouci\" "
+                          "WHERE u.\"Aktivni\" = 1 AND u.\"UPCisloDlouhe\" = %1")
+        .arg(centre);
 }
 
 QString codeWithText(const char *table, const char *code, const char *textAs, int textSize, bool byText)
@@ -160,17 +159,10 @@ void Tdm::CreateDatasets()
     PfpZamestnanciKraje = organisation(QStringLiteral("PfpZamestnanciKraje"), QString());
     PfpZamestnanciKraje->SetRoutine(QStringLiteral("PfpZamestnanciKraje"), {QStringLiteral("StrediskoCislo")});
 
-    qrT_Zamestnanci_Export = Query(
-        QStringLiteral("qrT_Zamestnanci_Export"),
-        QStringLiteral("SELECT ze.*, %1 AS \"PlneJmeno\", z.\"Telefon\", z.\"Linka\", z.\"Kancelar\", z.\"Email\", "
-                       "CASE WHEN z.\"Linka\" IS NULL THEN CAST(z.\"Telefon\" AS VARCHAR(20)) "
-                       "ELSE CAST(z.\"Telefon\" AS VARCHAR(20)) || ', linka ' || CAST(z.\"Linka\" AS VARCHAR(5)) END "
-                       "AS \"TelefonLinka\" "
-                       "FROM \"adresar\".\"T_Zamestnanec_export\" ze "
-                       "LEFT JOIN \"adresar\".\"T_Zamestnanec\" z ON z.\"Osc\" = ze.\"Osc\" "
-                       "ORDER BY ze.\"Prijmeni\", ze.\"Jmeno\", ze.\"TitulPred\", ze.\"TitulZa\"")
-            .arg(kEmployeeName),
-        false);
+    qrT_Zamestnanci_Export =
+        Query(QStringLiteral("qrT_Zamestnanci_Export"),
+              QStringLiteral("SELECT * FROM \"VZamestnanci\" ORDER BY \"Prijmeni\", \"Jmeno\", \"TitulPred\", \"TitulZa\""),
+              false);
     qrT_Zamestnanci_Export->SetLockType(TSqlDataSet::LockType::ReadOnly);
 
     PfpNabidkaStredisek = Query(QStringLiteral("PfpNabidkaStredisek"), QString(), false);

@@ -1,0 +1,52 @@
+#include "TdmFixture.h"
+
+#include "data/ConnectionParameterMap.h"
+#include "data/backend/BackendFactory.h"
+#include "data/backend/DemoData.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool ScriptedStrediskoPicker::pick(TSqlDataSet &list)
+{
+    ++shown;
+    preselected = list.FieldByName(QStringLiteral("UPCisloDlouhe"))->AsInteger();
+    return choose != 0 && list.Locate(QStringLiteral("UPCisloDlouhe"), choose);
+}
+
+bool TdmFixture::prepare(const QString &engine, int invoices)
+{
+    parameters = db.freshParameters(engine);
+    if (parameters.Driver.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(parameters.DatabaseName).absolutePath());
+    {
+        std::unique_ptr<SqlBackend> b = BackendFactory::open(parameters, true);
+        DemoData::Options o;
+        o.invoices = invoices;
+        o.userName = QStringLiteral("clen");
+        DemoData::fill(*b, o);
+    }
+    site = SiteSettings::embedded();
+    if (engine == QLatin1String("postgresql")) {
+        site.DatabaseEngine = QStringLiteral("postgresql");
+        site.DatabaseServer = QStringLiteral("%1:%2").arg(parameters.Host).arg(parameters.Port);
+        site.DatabaseLogin = parameters.UserName;
+        site.Secrets.DatabasePassword = parameters.Password;
+    } else {
+        site.DatabasePath = parameters.DatabaseName;
+    }
+    directory.add(QStringLiteral("clen"), DemoData::kUserOsc, DemoData::kUserCentre);
+    return true;
+}
+
+std::unique_ptr<Tdm> TdmFixture::create()
+{
+    auto m = std::make_unique<Tdm>([](const QVariantMap &p) {
+        return BackendFactory::open(ConnectionParameterMap::fromMap(p), false);
+    });
+    if (site.isPostgreSql())
+        m->Katalog = parameters.DatabaseName;
+    m->StrediskoPicker = &picker;
+    return m;
+}

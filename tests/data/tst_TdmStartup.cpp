@@ -1,0 +1,204 @@
+#include "TdmFixture.h"
+#include "app/CommandLine.h"
+#include "app/Exception.h"
+#include "data/ConnectionParameterMap.h"
+#include "data/backend/DemoData.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtTest>
+
+class tst_TdmStartup : public QObject
+{
+    Q_OBJECT
+
+    static CommandLine keys(const QString &line) { return CommandLine::fromText(QStringLiteral("ledvora ") + line); }
+
+private slots:
+    void branchUserStarts_data() { DbFixture::engineRows(); }
+    void branchUserStarts()
+    {
+        QFETCH(QString, engine);
+        TdmFixture f;
+        if (!f.prepare(engine))
+            return;
+        ScriptedDialogs d;
+        std::unique_ptr<Tdm> m = f.create();
+        QVERIFY(!m->dbFaktury->Connected()); // loading the module opens nothing
+        try {
+            m->dmCreate(keys({}), f.directory, QStringLiteral("clen"), f.site);
+        } catch (const Exception &e) {
+            QFAIL(qPrintable(e.Message()));
+        }
+        QVERIFY2(d.count() == 0, qPrintable(d.texts().join(QLatin1Char('|'))));
+        QVERIFY(m->dbFaktury->Connected());
+        QCOMPARE(m->UserName, QStringLiteral("clen"));
+        QCOMPARE(m->StrediskoCislo, DemoData::kUserCentre);
+        QCOMPARE(m->InterniInfo->Osc, DemoData::kUserOsc);
+        QVERIFY(!m->InterniInfo->PlneJmeno.isEmpty());
+        QCOMPARE(int(m->InterniInfo->Opravneni), 1);
+        QCOMPARE(m->qrDfpFaktury->GetLockType(), TSqlDataSet::LockType::Optimistic);
+        // One centre: chosen without the picker, its name stays empty.
+        QCOMPARE(m->InterniInfo->PocetStredisek, 1);
+        QCOMPARE(m->InterniInfo->VybraneStredisko, DemoData::kUserCentre);
+        QVERIFY(m->InterniInfo->VybraneStrediskoNazev.isEmpty());
+        QCOMPARE(f.picker.shown, 0);
+        QVERIFY(!m->PfpNabidkaStredisek->Active());
+        for (TSqlDataSet *ds : m->StartupDatasets())
+            QVERIFY2(ds->Active(), qPrintable(ds->objectName()));
+        QVERIFY(!m->qrDfpFaktury->Active());
+        QVERIFY(m->qrCfpUcty->RecordCount() > 0);
+        QVERIFY(m->qrCPsc->RecordCount() > 100);
+        QCOMPARE(m->qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger(), DemoData::kUserCentre);
+        QCOMPARE(m->qrCAdresyUP->FieldByName(QStringLiteral("JeKraj"))->AsInteger(), 0);
+        QCOMPARE(m->qrCAdresyUPKraj->RecordCount(), 1);
+        QCOMPARE(m->qrCAdresyUPKraj->FieldByName(QStringLiteral("UPCisloDlouhe"))->AsInteger(), 512100);
+        QVERIFY(m->PfpZamestnanciKraje->RecordCount() > 5);
+        QVERIFY(!m->qrVedouciKraje->FieldByName(QStringLiteral("PlneJmeno"))->AsString().isEmpty());
+        QVERIFY(m->qrT_Zamestnanci_Export->Locate(QStringLiteral("Osc"), DemoData::kUserOsc));
+        QCOMPARE(m->GetNewId().size(), 38);
+
+        // The invoice list of the centre opens with its lookup of the handler's name.
+        m->qrDfpFaktury->Open();
+        QVERIFY(m->qrDfpFaktury->RecordCount() > 0);
+        for (m->qrDfpFaktury->First(); !m->qrDfpFaktury->Eof(); m->qrDfpFaktury->Next())
+            QCOMPARE(m->qrDfpFaktury->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger(), DemoData::kUserCentre);
+
+        m->dmDestroy();
+        QVERIFY(!m->dbFaktury->Connected());
+    }
+
+    void officeUserPicksCentre_data()
+    {
+        QTest::addColumn<int>("choose");
+        QTest::newRow("chosen") << 512202;
+        QTest::newRow("cancelled") << 0;
+    }
+    void officeUserPicksCentre()
+    {
+        QFETCH(int, choose);
+        TdmFixture f;
+        if (!f.prepare(QStringLiteral("sqlite")))
+            return;
+        ScriptedDialogs d;
+        HeadlessProgressWindow splash;
+        splash.showAndPaint();
+        std::unique_ptr<Tdm> m = f.create();
+        m->SplashForm = &splash;
+        f.picker.choose = choose;
+        m->dmCreate(keys(QStringLiteral("StrediskoCislo=512100")), f.directory, QStringLiteral("clen"), f.site);
+        QCOMPARE(f.picker.shown, 1);
+        QCOMPARE(f.picker.preselected, 512100);
+        QVERIFY(!splash.isVisible());
+        QVERIFY(m->InterniInfo->PocetStredisek > 1);
+        QCOMPARE(m->InterniInfo->VybraneStredisko, choose);
+        if (choose) {
+            QVERIFY(!m->InterniInfo->VybraneStrediskoNazev.isEmpty());
+            QCOMPARE(m->qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger(), choose);
+        } else {
+            QVERIFY(m->InterniInfo->VybraneStrediskoNazev.isEmpty());
+            QVERIFY(m->qrCAdresyUP->IsEmpty());
+            m->qrDfpFaktury->Open();
+            QVERIFY(m->qrDfpFaktury->IsEmpty()); // no centre, no invoices
+        }
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<int>("lock"); // -1 refused
+        QTest::newRow("read-only") << "Opravneni=2" << "clen" << int(TSqlDataSet::LockType::ReadOnly);
+        QTest::newRow("forced none") << "Opravneni=0" << "clen" << -1;
+        QTest::newRow("outside the group") << "Opravneni=1" << "host" << -1;
+    }
+    void rights()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, account);
+        QFETCH(int, lock);
+        TdmFixture f;
+        if (!f.prepare(QStringLiteral("sqlite")))
+            return;
+        f.directory.add(QStringLiteral("host"), 1002, 512201);
+        ScriptedDialogs d;
+        std::unique_ptr<Tdm> m = f.create();
+        try {
+            m->dmCreate(keys(line), f.directory, account, f.site);
+            QVERIFY(lock >= 0);
+            QCOMPARE(int(m->qrDfpFaktury->GetLockType()), lock);
+            m->qrDfpFaktury->Open();
+            QVERIFY(!m->qrDfpFaktury->CanModify());
+        } catch (const ETerminateProgram &) {
+            QCOMPARE(lock, -1);
+            QCOMPARE(d.last(), QStringLiteral("Nemáte oprávnění pro spuštění tohoto programu, \r\nprotože nejste "
+                                              "zařazen/a ve skupině Ledvora v AD.\r\n\r\nPro udělení oprávnění "
+                                              "zažádejte Bezpečnostního ředitele."));
+            QVERIFY(!m->dbFaktury->Connected());
+        }
+    }
+
+    void otherDatabaseVersionIsRefused_data() { DbFixture::engineRows(); }
+    void otherDatabaseVersionIsRefused()
+    {
+        QFETCH(QString, engine);
+        TdmFixture f;
+        if (!f.prepare(engine))
+            return;
+        {
+            std::unique_ptr<Tdm> probe = f.create();
+            probe->InterniInfo = std::make_unique<TInterniInfo>(false);
+            probe->InterniInfo->Engine = f.site.DatabaseEngine;
+            probe->InterniInfo->Server = f.site.isPostgreSql() ? f.site.DatabaseServer : f.site.DatabasePath;
+            probe->dbFaktury->OnLogin = [&](TADODatabaseNoActive &c) {
+                c.Parameters() = ConnectionParameterMap::toMap(f.parameters);
+            };
+            probe->dbFaktury->Open();
+            QSqlQuery q(probe->Backend()->database());
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO \"SVerzeDatabaze\" (\"ProgramId\", \"VerzeDb\", \"VerzePrg\", "
+                                             "\"DatumACasAktualizece\") VALUES (37, :db, :prg, :at)")));
+            q.bindValue(QStringLiteral(":db"), QStringLiteral("1.0.2.0 "));
+            q.bindValue(QStringLiteral(":prg"), QStringLiteral("1.0.3.0"));
+            q.bindValue(QStringLiteral(":at"), QDateTime(QDate(2099, 1, 1), QTime(0, 0)));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+        ScriptedDialogs d;
+        HeadlessProgressWindow splash;
+        splash.showAndPaint();
+        std::unique_ptr<Tdm> m = f.create();
+        m->SplashForm = &splash;
+        QVERIFY_THROWS_EXCEPTION(ETerminateProgram,
+                                 m->dmCreate(keys({}), f.directory, QStringLiteral("clen"), f.site));
+        QCOMPARE(d.last(), QStringLiteral("Tento program verze 1.0.2.2 je určen pro práci nad databází Faktur verze "
+                                          "1.0.2.0.\r\nPravděpodobně selhala aktualizace, protože verze databáze "
+                                          "Faktur je 1.0.2.0 .\r\nPro práci nad toto verzí databáze Faktur je určen "
+                                          "program verze 1.0.3.0.'\r\n\r\nProsím kontaktujte autora programu.\r\n"
+                                          "Program bude ukončen."));
+        QVERIFY(!splash.isVisible());
+        QVERIFY(!m->dbFaktury->Connected());
+        QVERIFY(!m->qrCfpUcty->Active());
+    }
+
+    void missingDatabaseFileWritesNothing()
+    {
+        TdmFixture f;
+        if (!f.prepare(QStringLiteral("sqlite")))
+            return;
+        f.site.DatabasePath = f.site.DatabasePath + QStringLiteral(".chybi");
+        ScriptedDialogs d;
+        std::unique_ptr<Tdm> m = f.create();
+        try {
+            m->dmCreate(keys({}), f.directory, QStringLiteral("clen"), f.site);
+            QFAIL("started without a database");
+        } catch (const Exception &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral(".chybi")), qPrintable(e.Message()));
+        }
+        QVERIFY(!QFileInfo::exists(f.site.DatabasePath));
+        QVERIFY(!m->dbFaktury->Connected());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_TdmStartup)
+#include "tst_TdmStartup.moc"
