@@ -108,6 +108,7 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
     main.checkNotNewer(db);
 
     run(QStringLiteral("PRAGMA foreign_keys = ON"), {}, QStringLiteral("Nastavení databáze"));
+    run(QStringLiteral("PRAGMA cache_size = -65536"), {}, QStringLiteral("Nastavení databáze"));
     run(QStringLiteral("ATTACH DATABASE ? AS \"adresar\""), {directoryFile(file)},
         QStringLiteral("Připojení adresáře zaměstnanců"));
     const SchemaMigrator directory = directoryMigrator();

@@ -65,9 +65,11 @@ BEGIN
             THEN (SELECT "PosledniCislo" FROM "DfpFakturyCitac" WHERE "StrediskoCislo" = NEW."StrediskoCislo")
             ELSE NEW."Cislo" END,
         "DatumVytvoreni" = COALESCE(NEW."DatumVytvoreni", strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')),
-        "DatumZmeny" = COALESCE(NEW."DatumZmeny", NEW."DatumVytvoreni", strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime'))
+        "DatumZmeny" = COALESCE(NEW."DatumZmeny", NEW."DatumVytvoreni", strftime('%Y-%m-%dT%H:%M:%f', 'now', 'localtime')),
+        "EvidencniCisloFaktury" = CASE WHEN COALESCE(NEW."Cislo", 0) = 0
+            THEN (SELECT "PosledniCislo" FROM "DfpFakturyCitac" WHERE "StrediskoCislo" = NEW."StrediskoCislo")
+            ELSE NEW."Cislo" END || '/' || NEW."StrediskoCislo"
     WHERE rowid = NEW.rowid;
-    UPDATE "DfpFaktury" SET "EvidencniCisloFaktury" = "Cislo" || '/' || "StrediskoCislo" WHERE rowid = NEW.rowid;
 END;
 
 CREATE TRIGGER "DfpFaktury_Zmena" AFTER UPDATE ON "DfpFaktury" FOR EACH ROW
