@@ -23,7 +23,12 @@ public:
 
     // A SELECT of the rows of a table-valued routine or resync procedure of the server
     // ("FIDfpGetFaktury", "PDfpFakturyResync", "PfpNabidkaStredisek", …) taking the named
-    // parameters, written with :name placeholders. Conditions and ORDER BY may be appended.
+    // parameters, written with :name placeholders, each once. The text is "SELECT * FROM (…) AS "r"",
+    // so " WHERE …" and " ORDER BY …" over the result's column names may be appended. Besides the
+    // routines of the server: "FIAdresyUP" (:UPCisloDlouhe; with JeKraj), "FIAdresyUPKraj"
+    // (:StrediskoCislo; the office of the centre's region), "FIPruvodniListFaktury" (:StrediskoCislo,
+    // :DatumPrijeti; cover-sheet candidates), and the views "VZamestnanci" (employees with PlneJmeno
+    // and TelefonLinka), "VPruvodniListFaktury" and "VAdresyUP" (no parameters; also usable by name in SQL).
     virtual QString routineSelect(const QString &routine, const QStringList &paramNames) const = 0;
 
     // A procedure with output parameters (PGetLastVerzeDB): inputs by name, outputs by name.
