@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/dataset/TDataSet.h"
+#include "data/dataset/TDataSource.h"
+
 #include <QColor>
 #include <QHash>
 #include <QList>
@@ -83,8 +86,21 @@ protected:
     void updateGeometries() override;
 
 private:
+    struct ColumnSpec
+    {
+        QString fieldName, title;
+        int width = -1;
+        bool footerSum = false;
+    };
     void FollowDataSet(int row);
     void DataSetReset();
+    void BuildModel();
+    void PlaceFooter();
+
+    QList<ColumnSpec> m_specs;
+    bool m_footerVisible = false;
+    bool m_inGeometries = false;
+    quint64 m_generation = 0;
 
     QPointer<TDataSource> m_source;
     DataSetModel *m_model = nullptr;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/dataset/TDataSet.h"
+#include "data/dataset/TDataSource.h"
+
 #include <QAction>
 #include <QPointer>
 #include <functional>

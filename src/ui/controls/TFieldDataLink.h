@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/dataset/TDataSet.h"
+#include "data/dataset/TDataSource.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,6 +33,8 @@ public:
     bool Editing() const;
     // The field may be written now or after an automatic Edit.
     bool CanWrite() const;
+    // Edit when AutoEdit allows (errors shown); true when the dataset is editing afterwards.
+    bool StartEdit();
     // Edit (when AutoEdit allows) and write; errors are shown through dialogs(). False when refused.
     bool Write(const QVariant &value);
     // True while this link writes (the control does not reload its own change).

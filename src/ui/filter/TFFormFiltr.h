@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/dataset/TDataSet.h"
+#include "ui/controls/TDBGrid.h"
+
+#include <QCheckBox>
 #include <QDialog>
 #include <QPointer>
 

@@ -1,0 +1,131 @@
+#include "ui/controls/TDBCustomEdit.h"
+
+#include "app/Dialogs.h"
+#include "data/dataset/TField.h"
+
+#include <QKeyEvent>
+#include <QTimer>
+
+TDBCustomEdit::TDBCustomEdit(QWidget *parent) : QLineEdit(parent), TDataControl(this)
+{
+    connect(this, &QLineEdit::textEdited, this, &TDBCustomEdit::TextEdited);
+    setReadOnly(true);
+}
+
+void TDBCustomEdit::ShowValue()
+{
+    const TField *f = Field();
+    const QString text = FormatValue(f ? f->Value() : QVariant(), hasFocus());
+    if (text != this->text())
+        setText(text);
+    m_dirty = false;
+}
+
+void TDBCustomEdit::DataChange() { ShowValue(); }
+
+void TDBCustomEdit::StateChange()
+{
+    QLineEdit::setReadOnly(!CanTypeNow());
+    TDataControl::StateChange();
+}
+
+void TDBCustomEdit::TextEdited(const QString &text)
+{
+    if (!DataLink().Editing()) {
+        // The first key of a browsed record: Edit (AutoEdit) or give the text back.
+        const QString typed = text;
+        const int cursor = cursorPosition();
+        if (!DataLink().StartEdit()) {
+            ShowValue();
+            return;
+        }
+        setText(typed);
+        setCursorPosition(cursor);
+    }
+    m_dirty = true;
+    if (!WriteWhileTyping())
+        return;
+    QVariant value;
+    QString message;
+    if (ParseText(text, value, message) && DataLink().Write(value))
+        m_dirty = false;
+}
+
+bool TDBCustomEdit::CheckText(QString *message) const
+{
+    QVariant value;
+    QString m;
+    const bool ok = ParseText(text(), value, m);
+    if (message)
+        *message = m;
+    return ok;
+}
+
+bool TDBCustomEdit::UpdateRecord()
+{
+    if (!m_dirty)
+        return true;
+    QVariant value;
+    QString message;
+    if (!ParseText(text(), value, message)) {
+        if (!m_checking) {
+            m_checking = true;
+            dialogs().error(message);
+            m_checking = false;
+        }
+        return false;
+    }
+    if (!DataLink().Write(value))
+        return false;
+    m_dirty = false;
+    return true;
+}
+
+void TDBCustomEdit::Finished()
+{
+    if (m_checking)
+        return;
+    if (UpdateRecord()) {
+        ShowValue();
+        return;
+    }
+    // Refused: back into the box with the typed text selected.
+    QTimer::singleShot(0, this, [this] {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    });
+}
+
+void TDBCustomEdit::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && m_enterAsTab && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        focusNextPrevChild(!(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    if (enter && m_dirty) {
+        Finished();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && m_dirty) {
+        ShowValue();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDBCustomEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!m_dirty)
+        ShowValue();
+    QLineEdit::focusInEvent(event);
+}
+
+void TDBCustomEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_dirty)
+        Finished();
+    else
+        ShowValue();
+}

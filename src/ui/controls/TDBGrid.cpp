@@ -1,0 +1,364 @@
+#include "ui/controls/TDBGrid.h"
+
+#include "data/dataset/DataSetModel.h"
+#include "data/dataset/TDataSet.h"
+#include "data/dataset/TDataSource.h"
+#include "ui/controls/TDBGridDelegate.h"
+#include "ui/controls/TDBGridFooter.h"
+#include "ui/controls/TDBGridHeader.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_footer(new TDBGridFooter(this))
+{
+    setHorizontalHeader(new TDBGridHeader(this));
+    setItemDelegate(new TDBGridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(14);
+    setTabKeyNavigation(false);
+    m_footer->hide();
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+}
+
+TDBGrid::~TDBGrid() = default;
+
+TDataSet *TDBGrid::DataSet() const { return m_source ? m_source->DataSet() : nullptr; }
+
+void TDBGrid::SetDataSource(TDataSource *source)
+{
+    for (const auto &c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_source = source;
+    if (source)
+        m_connections << connect(source, &TDataSource::stateChanged, this, [this] {
+            if (m_model && DataSet() != nullptr)
+                return;
+            BuildModel();
+        });
+    BuildModel();
+}
+
+void TDBGrid::BuildModel()
+{
+    DataSetModel *old = m_model;
+    m_model = nullptr;
+    m_selectedRows.clear();
+    TDataSet *ds = DataSet();
+    if (ds) {
+        m_model = new DataSetModel(ds, this);
+        m_model->SetReadOnly(m_readOnly);
+        for (int i = 0; i < m_specs.size(); ++i) {
+            m_model->AddColumn(m_specs[i].fieldName, m_specs[i].title);
+            m_model->SetFooterSum(i, m_specs[i].footerSum);
+        }
+        if (m_specs.isEmpty())
+            m_model->UseAllFields();
+        connect(m_model, &DataSetModel::currentRowChanged, this, &TDBGrid::FollowDataSet);
+        connect(m_model, &DataSetModel::footersChanged, m_footer, qOverload<>(&QWidget::update));
+        connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::DataSetReset);
+        m_generation = ds->Generation();
+    }
+    setModel(m_model);
+    for (int i = 0; i < m_specs.size(); ++i)
+        if (m_specs[i].width > 0)
+            setColumnWidth(i, m_specs[i].width);
+    delete old;
+    DataSetReset();
+    emit selectedRowsChanged();
+}
+
+int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width)
+{
+    m_specs.append({fieldName, title, width, false});
+    const int at = int(m_specs.size()) - 1;
+    if (m_model) {
+        if (at == 0)
+            m_model->ClearColumns();
+        m_model->AddColumn(fieldName, title);
+        if (width > 0)
+            setColumnWidth(at, width);
+    }
+    return at;
+}
+
+int TDBGrid::ColumnCount() const { return m_model ? m_model->columnCount() : int(m_specs.size()); }
+
+QString TDBGrid::ColumnFieldName(int column) const
+{
+    if (m_model)
+        return m_model->ColumnFieldName(column);
+    return column >= 0 && column < m_specs.size() ? m_specs[column].fieldName : QString();
+}
+
+QString TDBGrid::ColumnTitle(int column) const
+{
+    if (m_model)
+        return m_model->headerData(column, Qt::Horizontal).toString();
+    return column >= 0 && column < m_specs.size() ? m_specs[column].title.section(QLatin1Char('|'), -1) : QString();
+}
+
+int TDBGrid::FindColumn(const QString &fieldName) const
+{
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (ColumnFieldName(c).compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void TDBGrid::SetColumnColor(int column, const QColor &color)
+{
+    m_colors.insert(column, color);
+    viewport()->update();
+}
+
+QColor TDBGrid::ColumnColor(int column) const { return m_colors.value(column); }
+
+void TDBGrid::SetGridReadOnly(bool on)
+{
+    m_readOnly = on;
+    if (m_model)
+        m_model->SetReadOnly(on);
+    setEditTriggers(on ? QAbstractItemView::NoEditTriggers
+                       : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+}
+
+int TDBGrid::SelectedIndex() const
+{
+    const QModelIndex i = currentIndex();
+    if (i.isValid())
+        return i.column();
+    return ColumnCount() > 0 ? 0 : -1;
+}
+
+void TDBGrid::SetSelectedIndex(int column)
+{
+    if (!m_model || column < 0 || column >= ColumnCount())
+        return;
+    const int row = m_model->CurrentRow();
+    m_following = true;
+    if (row >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_following = false;
+}
+
+void TDBGrid::SetFooterVisible(bool on)
+{
+    m_footerVisible = on;
+    m_footer->setVisible(on);
+    updateGeometries();
+}
+
+bool TDBGrid::FooterVisible() const { return m_footerVisible; }
+
+void TDBGrid::SetFooterSum(int column, bool on)
+{
+    if (column >= 0 && column < m_specs.size())
+        m_specs[column].footerSum = on;
+    if (m_model)
+        m_model->SetFooterSum(column, on);
+    m_footer->update();
+}
+
+QString TDBGrid::FooterText(int column) const
+{
+    if (!m_model)
+        return {};
+    const QVariant v = m_model->FooterValue(column);
+    if (!v.isValid())
+        return {};
+    const TDataSet *ds = DataSet();
+    const TField *f = ds ? ds->FindField(ColumnFieldName(column)) : nullptr;
+    return f ? TField::FormatValue(f->DataType(), v) : v.toString();
+}
+
+int TDBGrid::FooterHeight() const { return m_footerVisible ? fontMetrics().height() + 8 : 0; }
+
+void TDBGrid::updateGeometries()
+{
+    if (m_inGeometries)
+        return;
+    m_inGeometries = true;
+    QTableView::updateGeometries();
+    const int fh = FooterHeight();
+    if (fh > 0) {
+        const QMargins m = viewportMargins();
+        setViewportMargins(m.left(), m.top(), m.right(), fh);
+        // The rows behind the footer still have to scroll into view.
+        QScrollBar *v = verticalScrollBar();
+        const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+        const int extra = verticalScrollMode() == ScrollPerPixel ? fh : (fh + rowHeight - 1) / rowHeight;
+        if (m_model && m_model->rowCount() > 0 && v->maximum() + extra <= m_model->rowCount())
+            v->setMaximum(v->maximum() + extra);
+    }
+    PlaceFooter();
+    m_inGeometries = false;
+}
+
+void TDBGrid::PlaceFooter()
+{
+    if (!m_footerVisible)
+        return;
+    const QRect vp = viewport()->geometry();
+    const int left = verticalHeader()->isVisible() ? vp.left() - verticalHeader()->width() : vp.left();
+    m_footer->setGeometry(left, vp.bottom() + 1, vp.right() - left + 1, FooterHeight());
+    m_footer->raise();
+    m_footer->update();
+}
+
+void TDBGrid::SetSortMarker(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+// ---- current row
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_following || !m_model || !current.isValid() || current.row() == m_model->CurrentRow())
+        return;
+    m_model->SetCurrentRow(current.row());
+}
+
+void TDBGrid::FollowDataSet(int row)
+{
+    if (!m_model)
+        return;
+    m_following = true;
+    if (row >= 0 && row < m_model->rowCount()) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+        selectionModel()->setCurrentIndex(m_model->index(row, qMax(0, column)),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(m_model->index(row, qMax(0, column)));
+    } else {
+        selectionModel()->clear();
+    }
+    m_following = false;
+    m_footer->update();
+}
+
+void TDBGrid::DataSetReset()
+{
+    const TDataSet *ds = DataSet();
+    if (ds && ds->Generation() != m_generation) {
+        m_generation = ds->Generation();
+        m_selectedRows.clear();
+        emit selectedRowsChanged();
+    }
+    if (m_model)
+        FollowDataSet(m_model->CurrentRow());
+    for (int i = 0; i < m_specs.size(); ++i)
+        if (m_specs[i].width > 0)
+            setColumnWidth(i, m_specs[i].width);
+    updateGeometries();
+}
+
+// ---- multi-row selection
+
+void TDBGrid::SetMultiSelect(bool on)
+{
+    if (m_multiSelect == on)
+        return;
+    m_multiSelect = on;
+    if (!on)
+        ClearSelectedRows();
+}
+
+bool TDBGrid::IsRowSelected(int position) const
+{
+    const TDataSet *ds = DataSet();
+    if (m_selectedRows.isEmpty() || !ds || position < 0 || position >= ds->RecordCount())
+        return false;
+    return m_selectedRows.contains(ds->RowAt(position));
+}
+
+void TDBGrid::SelectCurrentRow()
+{
+    const TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const int row = ds->CurrentRow();
+    if (row < 0 || m_selectedRows.contains(row))
+        return;
+    m_selectedRows.append(row);
+    viewport()->update();
+    emit selectedRowsChanged();
+}
+
+void TDBGrid::ToggleCurrentRow()
+{
+    const TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return;
+    const int row = ds->CurrentRow();
+    if (!m_selectedRows.removeOne(row))
+        m_selectedRows.append(row);
+    viewport()->update();
+    emit selectedRowsChanged();
+}
+
+void TDBGrid::ClearSelectedRows()
+{
+    if (m_selectedRows.isEmpty())
+        return;
+    m_selectedRows.clear();
+    viewport()->update();
+    emit selectedRowsChanged();
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if ((mods == Qt::ControlModifier && key == Qt::Key_Control) || (mods == Qt::ShiftModifier && key == Qt::Key_Shift))
+        SetMultiSelect(true);
+    else if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)) && m_multiSelect)
+        SetMultiSelect(false);
+    const bool mark = mods == Qt::ShiftModifier && key != Qt::Key_Shift && m_multiSelect;
+    if (mark)
+        SelectCurrentRow();
+    QTableView::keyPressEvent(event);
+    if (mark)
+        SelectCurrentRow();
+}
+
+void TDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (event->button() == Qt::LeftButton && mods == Qt::ControlModifier) {
+        const QModelIndex at = indexAt(event->position().toPoint());
+        if (at.isValid() && m_model) {
+            SetMultiSelect(true);
+            setCurrentIndex(at);
+            if (m_model->CurrentRow() == at.row())
+                ToggleCurrentRow();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TDBGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))
+        && m_multiSelect)
+        SetMultiSelect(false);
+}

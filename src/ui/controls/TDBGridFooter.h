@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QWidget>
+
+class TDBGrid;
+
+// The footer row under a grid's rows: each column's footer value under its column.
+class TDBGridFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TDBGridFooter(TDBGrid *grid);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TDBGrid *m_grid;
+};

@@ -1,0 +1,85 @@
+#include "ui/controls/TDataControl.h"
+
+#include "app/WindowsColor.h"
+#include "data/dataset/TDataSet.h"
+#include "data/dataset/TDataSource.h"
+
+#include <QWidget>
+
+TDataControl::TDataControl(QWidget *self) : m_self(self)
+{
+    m_link.OnDataChange = [this] { DataChange(); };
+    m_link.OnStateChange = [this] { StateChange(); };
+}
+
+TDataControl::~TDataControl()
+{
+    m_link.OnDataChange = nullptr;
+    m_link.OnStateChange = nullptr;
+}
+
+void TDataControl::SetReadOnly(bool on)
+{
+    m_readOnly = on;
+    StateChange();
+}
+
+void TDataControl::SetTag(int tag)
+{
+    m_tag = tag;
+    NastavBarvuPolozky(m_self);
+}
+
+bool TDataControl::CanModify() const
+{
+    if (m_readOnly)
+        return false;
+    const TField *f = m_link.Field();
+    const TDataSet *ds = m_link.DataSet();
+    return f && !f->ReadOnly() && f->FieldKind() != TFieldKind::Calculated && ds->CanModify();
+}
+
+bool TDataControl::EditableNow() const
+{
+    const bool editing = m_link.Editing();
+    if (GridFamily() && m_tag >= 10)
+        return editing;
+    return editing && !(m_readOnly || !CanModify());
+}
+
+bool TDataControl::CanTypeNow() const { return CanModify() && m_link.CanWrite(); }
+
+void TDataControl::StateChange() { NastavBarvuPolozky(m_self); }
+
+void NastavBarvuPolozky(QWidget *control)
+{
+    auto *dc = dynamic_cast<TDataControl *>(control);
+    if (!dc || !dc->Colored())
+        return;
+    DataControlState s;
+    s.tag = dc->Tag();
+    s.datasetEditing = dc->DataLink().Editing();
+    s.readOnly = !dc->CanModify();
+    s.gridFamily = dc->GridFamily();
+    const std::optional<quint32> colour = BarvaPolozky(s);
+    if (!colour)
+        return;
+    const QColor c = WinColorToQColor(*colour, control->palette());
+    QPalette p = control->palette();
+    if (p.color(QPalette::Base) == c)
+        return;
+    p.setColor(QPalette::Base, c);
+    control->setPalette(p);
+}
+
+void NastavBarvuPolozek(QWidget *container, TDataSet *dataSet)
+{
+    if (!container)
+        return;
+    const auto children = container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    for (QWidget *w : children) {
+        auto *dc = dynamic_cast<TDataControl *>(w);
+        if (dc && (!dataSet || dc->DataLink().DataSet() == dataSet))
+            NastavBarvuPolozky(w);
+    }
+}
