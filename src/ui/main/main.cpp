@@ -1,15 +1,24 @@
 #include "app/AppErrorHandler.h"
+#include "app/CommandLine.h"
 #include "app/Dialogs.h"
+#include "app/DirectoryService.h"
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
 #include "app/SiteSettings.h"
+#include "app/StartupIdentity.h"
 #include "app/culture/CheckCulture.h"
+#include "data/ConnectionParameterMap.h"
+#include "data/EmbeddedBook.h"
+#include "data/Tdm.h"
+#include "data/backend/BackendFactory.h"
 #include "ui/dialogs/GuiDialogs.h"
+#include "ui/dialogs/GuiStrediskoPicker.h"
 #include "ui/dialogs/TFSetCulture_csCZ.h"
 #include "ui/dialogs/TFSplashTisk.h"
 #include "ui/main/LedvoraApplication.h"
 
 #include <QMainWindow>
+#include <memory>
 
 namespace {
 
@@ -42,8 +51,10 @@ int main(int argc, char **argv)
     TFSplashTiskFactory waitWindows;
     setProgressWindowFactory(&waitWindows);
 
+    // Loading: the site, the user's preferences, the regional settings.
     int exitCode = 0;
-    if (!startStep([] { setSiteSettings(SiteSettings::load()); }, exitCode))
+    SiteSettings site;
+    if (!startStep([&] { site = SiteSettings::load(); }, exitCode))
         return exitCode;
     if (!startStep([] { ReadSettings(); }, exitCode))
         return exitCode;
@@ -51,9 +62,43 @@ int main(int argc, char **argv)
     if (!startStep([&] { CheckCulture(&cultureWindows); }, exitCode))
         return exitCode;
 
+    TFSplashTisk splash;
+    splash.setText(QStringLiteral("Spouštím program Ledvora..."));
+    splash.showAndPaint();
+    AppErrorHandler::setProgressWindow(&splash);
+
+    const QString account = loggedInAccount();
+    if (site.isEmbedded() && site.DatabasePath.isEmpty()
+        && !startStep([&] { site.DatabasePath = prepareEmbeddedBook(account, &splash); }, exitCode))
+        return exitCode;
+    setSiteSettings(site);
+
+    std::unique_ptr<DirectoryService> directory;
+    if (!startStep([&] { directory = createDirectoryService(site); }, exitCode))
+        return exitCode;
+
+    GuiStrediskoPicker strediskoPicker;
+    auto module = std::make_unique<Tdm>([](const QVariantMap &p) {
+        return BackendFactory::open(ConnectionParameterMap::fromMap(p), false);
+    });
+    dm = module.get();
+    dm->StrediskoPicker = &strediskoPicker;
+    dm->SplashForm = &splash;
+    splash.showAndPaint();
+    if (!startStep([&] { dm->dmCreate(CommandLine(app.arguments()), *directory, account, site); }, exitCode)) {
+        dm->dmDestroy();
+        return exitCode;
+    }
+    dm->SplashForm = nullptr;
+    AppErrorHandler::setProgressWindow(dm->Espis.OknoPrubehu.get());
+
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Ledvora"));
     window.resize(1024, 700);
     window.show();
-    return app.exec();
+    splash.hide();
+    const int result = app.exec();
+    module.reset();
+    dm = nullptr;
+    return result;
 }
