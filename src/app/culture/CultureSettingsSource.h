@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/culture/FormatSettings.h"
+#include "app/FormatSettings.h"
 
 #include <QString>
 

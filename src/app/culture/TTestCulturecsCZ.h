@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/culture/CultureEnvironment.h"
-#include "app/culture/FormatSettings.h"
+#include "app/FormatSettings.h"
 
 #include <QtGlobal>
 

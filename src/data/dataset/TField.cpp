@@ -1,5 +1,7 @@
 #include "data/dataset/TField.h"
 
+#include "app/FormatSettings.h"
+
 #include "app/Exception.h"
 #include "data/dataset/TDataSet.h"
 
@@ -160,15 +162,12 @@ QString TField::FormatValue(TFieldType type, const QVariant &v)
     if (isNullValue(v))
         return {};
     switch (type) {
-    case TFieldType::Currency: {
-        const QLocale cs(QLocale::Czech, QLocale::CzechRepublic);
-        return cs.toString(v.value<Currency>().toDouble(), 'f', 2);
-    }
+    case TFieldType::Currency: return formatSettings().formatMoney(v.value<Currency>());
     case TFieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("d.M.yyyy"));
-        return dt.toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+            return formatSettings().formatDate(dt.date());
+        return formatSettings().formatDateTime(dt);
     }
     case TFieldType::Boolean: return v.toBool() ? QStringLiteral("Ano") : QStringLiteral("Ne");
     case TFieldType::Float: return QLocale(QLocale::Czech, QLocale::CzechRepublic).toString(v.toDouble(), 'g', 15);

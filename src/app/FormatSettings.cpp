@@ -1,4 +1,4 @@
-#include "app/culture/FormatSettings.h"
+#include "app/FormatSettings.h"
 
 #include <QStringList>
 
