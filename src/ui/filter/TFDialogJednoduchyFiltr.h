@@ -63,6 +63,30 @@ protected:
     QString FFieldName;
 };
 
+template<typename D>
+inline bool TFDialogJednoduchyFiltr::ExecuteAs(QWidget *owner, const QString &caption, const QString &prompt,
+                                        const QString &fieldName, TFieldType fieldType, QVariant &value,
+                                        QString &condition)
+{
+    bool ok = false;
+    {
+        D dialog(owner);
+        dialog.setWindowTitle(caption);
+        dialog.SetPrompt(prompt);
+        dialog.SetFieldName(fieldName);
+        dialog.CreateEditors(fieldType);
+        dialog.SetValue(value);
+        ok = dialog.exec() == QDialog::Accepted;
+        if (ok) {
+            value = dialog.GetValue();
+            condition = dialog.BuildCondition();
+        }
+    }
+    if (owner)
+        owner->update();
+    return ok;
+}
+
 // Simple filter on a grid column for the filter window: calculated and looked-up columns are
 // refused with a message. True when the filter window got the new condition and was switched on.
 bool AJednoduchyFiltr(QWidget *owner, TDBGrid *grid, int column, TFFormFiltr *filterForm);

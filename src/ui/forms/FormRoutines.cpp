@@ -1,0 +1,114 @@
+#include "ui/forms/FormRoutines.h"
+
+#include "app/ProgramSettings.h"
+#include "app/WindowsColor.h"
+#include "data/dataset/TDataSet.h"
+#include "ui/controls/TDBGrid.h"
+#include "ui/controls/TDataControl.h"
+#include "ui/forms/TFDialogNajdi.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QWidget>
+
+QString PrgRegKlic = QStringLiteral("Software\\Korval\\Ledvora");
+
+void ASetridit(TDBGrid *grid, bool descending)
+{
+    TDataSet *ds = grid ? grid->DataSet() : nullptr;
+    const int column = grid ? grid->SelectedIndex() : -1;
+    if (!ds || !ds->Active() || column < 0)
+        return;
+    const TField *f = ds->FindField(grid->ColumnFieldName(column));
+    if (!f)
+        return;
+    ds->SetSort(f->FieldName() + (descending ? QStringLiteral(" DESC") : QString()));
+    grid->SetSortMarker(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    grid->SetSelectedIndex(column);
+}
+
+void ANajdi(QWidget *owner, TDBGrid *grid, int column)
+{
+    TDataSet *ds = grid ? grid->DataSet() : nullptr;
+    if (!ds || !ds->Active() || column < 0 || !ds->FindField(grid->ColumnFieldName(column)))
+        return;
+    TFDialogNajdi dialog(ds, grid->ColumnFieldName(column), grid->ColumnTitle(column), owner);
+    SetFormXY(grid, &dialog);
+    if (dialog.exec() == QDialog::Accepted)
+        grid->SetSelectedIndex(column);
+}
+
+QString OrderByColumn(const QString &sql, bool *descending)
+{
+    static const QRegularExpression order(
+        QStringLiteral("\\border\\s+by\\s+((?:\\[[^\\]]+\\]|\"[^\"]+\"|[\\w.]+)+)(\\s+(asc|desc)\\b)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatchIterator it = order.globalMatch(sql);
+    QRegularExpressionMatch last;
+    while (it.hasNext())
+        last = it.next();
+    if (descending)
+        *descending = false;
+    if (!last.hasMatch())
+        return {};
+    QString column = last.captured(1);
+    column = column.section(QLatin1Char('.'), -1);
+    column.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('"'));
+    if (descending)
+        *descending = last.captured(3).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    return column;
+}
+
+void SetSortMarked(TDBGrid *grid, const QStringList &sqlLines)
+{
+    if (!grid)
+        return;
+    bool descending = false;
+    QString column = OrderByColumn(sqlLines.join(QLatin1Char(' ')), &descending);
+    if (column.isEmpty() && grid->DataSet()) {
+        const QString sort = grid->DataSet()->Sort().section(QLatin1Char(','), 0, 0).trimmed();
+        column = sort.section(QLatin1Char(' '), 0, 0);
+        descending = sort.section(QLatin1Char(' '), 1, 1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+    }
+    const int index = column.isEmpty() ? -1 : grid->FindColumn(column);
+    grid->SetSortMarker(index, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void SetFormXY(QWidget *control, QWidget *window, Qt::Alignment alignment)
+{
+    if (!control || !window)
+        return;
+    const QSize size = window->frameGeometry().size().expandedTo(window->sizeHint());
+    const QPoint bottomLeft = control->mapToGlobal(QPoint(0, control->height()));
+    const QPoint topLeft = control->mapToGlobal(QPoint(0, 0));
+    int x = alignment & Qt::AlignRight ? bottomLeft.x() + control->width() - size.width() : bottomLeft.x();
+    int y = bottomLeft.y();
+    const QScreen *screen = control->screen() ? control->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (y + size.height() > area.bottom() && topLeft.y() - size.height() >= area.top())
+            y = topLeft.y() - size.height();
+        x = qBound(area.left(), x, qMax(area.left(), area.right() - size.width() + 1));
+        y = qBound(area.top(), y, qMax(area.top(), area.bottom() - size.height() + 1));
+    }
+    window->move(x, y);
+}
+
+std::array<std::array<QColor, 2>, 2> PoleColor()
+{
+    const ProgramSettings &c = Konfigurace;
+    return {{{WinColorToQColor(c.COLOR_POLOZKA_ENABLED), WinColorToQColor(c.COLOR_POLOZKA_DISABLED)},
+             {WinColorToQColor(c.COLOR_ZVYRAZ_POLOZKA_ENABLED), WinColorToQColor(c.COLOR_ZVYRAZ_POLOZKA_DISABLED)}}};
+}
+
+void ChangeColorDBControls(QWidget *container, TDataSet *dataSet)
+{
+    if (!container)
+        return;
+    for (QWidget *w : container->findChildren<QWidget *>()) {
+        auto *dc = dynamic_cast<TDataControl *>(w);
+        if (dc && (!dataSet || dc->DataLink().DataSet() == dataSet))
+            NastavBarvuPolozky(w);
+    }
+}

@@ -1,0 +1,72 @@
+#include "ui/forms/TFDialogNajdi.h"
+
+#include "app/Dialogs.h"
+#include "app/Exception.h"
+#include "data/dataset/TDataSet.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TFDialogNajdi::TFDialogNajdi(TDataSet *dataSet, const QString &fieldName, const QString &title, QWidget *owner)
+    : QDialog(owner), m_dataSet(dataSet), m_fieldName(fieldName)
+{
+    setWindowTitle(QStringLiteral("Najdi"));
+    auto *label = new QLabel(QStringLiteral("&Hledat v poli „%1“:").arg(title), this);
+    Hodnota = new QLineEdit(this);
+    Hodnota->setMinimumWidth(260);
+    label->setBuddy(Hodnota);
+    CelaHodnota = new QRadioButton(QStringLiteral("&Celá hodnota"), this);
+    ZacatekHodnoty = new QRadioButton(QStringLiteral("&Začátek hodnoty"), this);
+    ZacatekHodnoty->setChecked(true);
+    RozlisovatVelikost = new QCheckBox(QStringLiteral("&Rozlišovat velká a malá písmena"), this);
+
+    auto *buttons = new QDialogButtonBox(this);
+    NajitBtn = buttons->addButton(QStringLiteral("&Najít"), QDialogButtonBox::AcceptRole);
+    CancelBtn = buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    NajitBtn->setDefault(true);
+    connect(NajitBtn, &QPushButton::clicked, this, [this] {
+        if (Najdi())
+            accept();
+    });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label);
+    layout->addWidget(Hodnota);
+    layout->addWidget(ZacatekHodnoty);
+    layout->addWidget(CelaHodnota);
+    layout->addWidget(RozlisovatVelikost);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool TFDialogNajdi::Najdi()
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return false;
+    TDataSet::LocateOptions options = 0;
+    if (!RozlisovatVelikost->isChecked())
+        options |= TDataSet::CaseInsensitive;
+    if (ZacatekHodnoty->isChecked())
+        options |= TDataSet::PartialKey;
+    const QString text = Hodnota->text();
+    bool found = false;
+    try {
+        found = m_dataSet->Locate(m_fieldName, text.isEmpty() ? QVariant() : QVariant(text), options);
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+        return false;
+    }
+    if (!found) {
+        dialogs().information(QString::fromUtf8(kNenalezeno));
+        Hodnota->setFocus();
+        Hodnota->selectAll();
+    }
+    return found;
+}
