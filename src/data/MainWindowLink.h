@@ -63,7 +63,8 @@ public:
 
     // Recolour the invoice and item panels by the invoice's state, then refresh the item link labels.
     virtual void SetVisibleRozsirenePolozkyOdeslano() = 0;
-    // Refresh the two item link labels (they also set Tdm::RozdilUcetni and Tdm::RozdilRozpoctovy).
+    // Refresh the two item link labels; also sets Tdm::RozdilUcetni and Tdm::RozdilRozpoctovy
+    // (Tdm::SpoctiRozdily computes them from the loaded items).
     virtual void AktualizujOdkazyPolozek() = 0;
     // Footer 1 of the first column of each item grid (when it has more than one footer): the
     // invoice amount, already formatted with two decimals (empty when there is none).

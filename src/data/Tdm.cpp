@@ -35,6 +35,8 @@ Tdm::Tdm(TADODatabaseNoActive::Factory connectionFactory, QObject *parent)
     dbFaktury->setObjectName(QStringLiteral("dbFaktury"));
     dbFaktury->OnLogin = [this](TADODatabaseNoActive &c) { dbFakturyLogin(c); };
     CreateDatasets();
+    ConnectFakturyEvents();
+    ConnectPolozkyEvents();
 }
 
 Tdm::~Tdm()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/Currency.h"
 #include "app/ProgressWindow.h"
+#include "data/FakturyEnabling.h"
+#include "data/MainWindowLink.h"
 #include "data/dataset/TADODataSetPK.h"
 #include "data/dataset/TADODataSetPK1.h"
 #include "data/dataset/TADODatabaseNoActive.h"
@@ -16,6 +19,7 @@
 class CommandLine;
 class CostCentrePicker;
 class DirectoryService;
+class DuvodSmazaniProvider;
 struct SiteSettings;
 
 // The central data module: the connection, every dataset of the invoice register and the state of
@@ -44,6 +48,23 @@ public:
     CostCentrePicker *StrediskoPicker = nullptr;
     ProgressWindow *SplashForm = nullptr; // hidden before the picker and the version message
     std::function<void()> OpenFaktury;    // the main window reopens the invoice list
+    MainWindowLink *MainWindow = nullptr;  // the main window's side of the invoice rules
+    DuvodSmazaniProvider *DuvodSmazaniDialog = nullptr; // asks for the reason of a deletion
+
+    // Invoice operations.
+    void RefreshFaktura();
+    bool ExistujeCisloFaktury();
+    // "Select 1 from <table> where <condition>" with bound parameters; whether a row came back.
+    bool RecordExists(const QString &table, const QString &condition, const QVariantMap &params);
+    static bool HodnotaZmenena(const TField *field);
+    void SetriditFaktury();
+    // The invoice amount minus the sums of its loaded items, into RozdilUcetni and RozdilRozpoctovy
+    // (the main window calls it when it refreshes the item link labels).
+    void SpoctiRozdily();
+
+    // Enabling of the main window's invoice commands, recomputed on every change.
+    FakturyEnabling Enabling;
+    bool ESpisPripraven() const;
 
     // The invoice catalogue on the server.
     QString Katalog = QStringLiteral("Dravek");
@@ -67,6 +88,9 @@ public:
     bool ObnovitPoSmazani = false;
     bool VlozenaFaktura = false;
     bool UlozitAdresu = false;
+    TDataSet::State StavPredUlozenim = TDataSet::State::Browse;
+    Currency RozdilUcetni;
+    Currency RozdilRozpoctovy;
 
     // Connection and datasets.
     TADODatabaseNoActive *dbFaktury;
@@ -98,6 +122,43 @@ private:
     void CreateDatasets();
     TSqlDataSet *Query(const QString &name, const QString &sql, bool codeTable);
     void qrCAdresyUPBeforeOpen(TDataSet &ds);
+
+    // Invoice rules.
+    void ConnectFakturyEvents();
+    void qrDfpFakturyBeforeOpen(TDataSet &ds);
+    void qrDfpFakturyAfterOpen(TDataSet &ds);
+    void qrDfpFakturyAfterScroll(TDataSet &ds);
+    void qrDfpFakturyBeforeInsert(TDataSet &ds);
+    void qrDfpFakturyNewRecord(TDataSet &ds);
+    void qrDfpFakturyBeforeEdit(TDataSet &ds);
+    void qrDfpFakturyBeforePost(TDataSet &ds);
+    void qrDfpFakturyAfterPost(TDataSet &ds);
+    void qrDfpFakturyAfterCancel(TDataSet &ds);
+    void qrDfpFakturyBeforeDelete(TDataSet &ds);
+    void qrDfpFakturyAfterDelete(TDataSet &ds);
+    void dsDfpFakturyDataChange(TField *field);
+    void dsDfpFakturyStateChange();
+    void KontrolaPovinnychPolozek();
+    void KontrolaFakturyVESpisu();
+    void ZaregistrovatVESpisu();
+    void ResetESpisOvladacu();
+    void NastavPaticky();
+    void NastavPovoleniDat();
+    void NastavPovoleniStavu();
+    void PouzitPovoleni();
+    bool Odeslana() const;
+    [[noreturn]] void Odmitnout(const QString &text);
+
+    // Item rules.
+    void ConnectPolozkyEvents();
+    void PolozkyBeforeInsert(const QString &otazka);
+    void PolozkyZamekOdeslane();
+    void PolozkyAfterChange(TADODataSetPK1 &items, bool refreshItems);
+    void qrDfpFakturyUcetniPolozkyNewRecord(TDataSet &ds);
+    void qrDfpFakturyRozpoctovePolozkyNewRecord(TDataSet &ds);
+    void PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid);
+
+    bool m_bezDuvoduSmazani = false; // the document is already cancelled (or never made)
 
     QString m_login;
     QString m_password;
