@@ -549,9 +549,16 @@ private:
         std::sort(dates.begin(), dates.end());
         QHash<int, int> numbers;
         const int centres = int(std::size(kCentres));
+        int onlyCentre = -1;
+        for (int k = 0; k < centres && m_options.centre != 0; ++k)
+            if (kCentres[k].number == m_options.centre)
+                onlyCentre = k;
+        if (m_options.centre != 0 && onlyCentre < 0)
+            throw EDatabaseError(QStringLiteral("Středisko %1 v ukázkových datech není.").arg(m_options.centre));
         for (int i = 0; i < m_options.invoices; ++i) {
             const QDate received = dates.at(i);
-            const int centreIndex = i % 3 == 0 ? 1 : pick(centres); // the user's branch gets a third
+            // the user's branch gets a third
+            const int centreIndex = onlyCentre >= 0 ? onlyCentre : i % 3 == 0 ? 1 : pick(centres);
             const int centre = kCentres[centreIndex].number;
             const int cislo = ++numbers[centre];
             const Supplier &s = kSuppliers[pick(int(std::size(kSuppliers)))];
@@ -575,7 +582,7 @@ private:
                          pick(2) == 0 ? QVariant(QStringLiteral("OBJ-%1/%2").arg(i + 1).arg(received.year())) : QVariant(),
                          pick(25) == 0, sent ? QVariant(QDateTime(received.addDays(3 + pick(10)), QTime())) : QVariant(),
                          created, created, handler, handler, 37});
-            if (!split && pick(2) == 0)
+            if (!m_options.items || (!split && pick(2) == 0))
                 continue;
             // Accounting items: one to three parts; unsplit invoices get only part of the amount.
             const int parts = 1 + pick(3);

@@ -17,6 +17,8 @@ public:
         QString userName;      // account of employee 1001 (at 512201); empty: the OS account
         quint32 seed = 20150101;
         QDate today;           // last day of the invoices; null: today
+        int centre = 0;        // cost centre of every invoice (one of the demo centres); 0: spread over all
+        bool items = true;     // accounting and budget items of the invoices
     };
 
     // Fills everything in one transaction; throws EDatabaseError (nothing written) on failure.

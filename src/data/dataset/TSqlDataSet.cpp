@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <sqlite3.h>
 
 namespace {
 QString engineText(const QSqlError &e)
@@ -193,7 +194,10 @@ void TSqlDataSet::InternalOpen()
         for (auto it = m_masterValues.begin(); it != m_masterValues.end(); ++it)
             params.insert(it.key(), it.value());
     }
-    QSqlQuery q = Prepare(EffectiveSql(), params);
+    const QString sql = EffectiveSql();
+    if (!m_derivedFields && LoadSqlite(sql, params))
+        return;
+    QSqlQuery q = Prepare(sql, params);
     if (!q.exec())
         throw EDatabaseError(engineText(q.lastError()));
     Load(q);
@@ -202,6 +206,71 @@ void TSqlDataSet::InternalOpen()
 void TSqlDataSet::InternalClose()
 {
     RemoveDerivedFields();
+}
+
+std::vector<TSqlDataSet::ColumnMap> TSqlDataSet::MapColumns(const std::function<int(const QString &)> &indexOf) const
+{
+    std::vector<ColumnMap> map;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField *f = Fields(i);
+        if (f->FieldKind() != TFieldKind::Data)
+            continue;
+        const int c = indexOf(f->FieldName());
+        if (c < 0)
+            throw EDatabaseError(QStringLiteral("Položka %1 nebyla ve výsledku dotazu nalezena.").arg(f->FieldName()));
+        map.push_back({c, i, f->DataType()});
+    }
+    return map;
+}
+
+void TSqlDataSet::StoreValue(int row, const ColumnMap &m, const QVariant &v)
+{
+    TRecordStore &store = Store();
+    switch (m.type) {
+    case TFieldType::String:
+        store.SetText(row, m.field, v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString *>(v.constData()))
+                                                                     : QStringView(v.toString()));
+        break;
+    case TFieldType::SmallInt: case TFieldType::Integer: case TFieldType::LargeInt:
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            store.SetInt(row, m.field, v.toLongLong());
+        else
+            store.Set(row, m.field, Fields(m.field)->Coerce(v));
+        break;
+    case TFieldType::Float:
+        store.SetReal(row, m.field, v.toDouble());
+        break;
+    case TFieldType::Currency:
+        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+            store.SetInt(row, m.field, v.toLongLong() * 10000);
+        else if (v.typeId() == QMetaType::Double)
+            store.SetInt(row, m.field, Currency::fromDouble(v.toDouble()).scaled());
+        else
+            store.Set(row, m.field, Fields(m.field)->Coerce(v));
+        break;
+    case TFieldType::DateTime: {
+        qint64 packed = 0;
+        if (v.typeId() == QMetaType::QString && fastIsoDate(*static_cast<const QString *>(v.constData()), &packed))
+            store.SetInt(row, m.field, packed);
+        else
+            store.Set(row, m.field, Fields(m.field)->Coerce(v));
+        break;
+    }
+    default:
+        store.Set(row, m.field, Fields(m.field)->Coerce(v));
+        break;
+    }
+}
+
+void TSqlDataSet::StoreText(int row, const ColumnMap &m, QStringView text)
+{
+    qint64 packed = 0;
+    if (m.type == TFieldType::String)
+        Store().SetText(row, m.field, text);
+    else if (m.type == TFieldType::DateTime && fastIsoDate(text, &packed))
+        Store().SetInt(row, m.field, packed);
+    else
+        StoreValue(row, m, text.toString());
 }
 
 void TSqlDataSet::Load(QSqlQuery &q)
@@ -215,21 +284,7 @@ void TSqlDataSet::Load(QSqlQuery &q)
                 AddDerivedField(f.name(), typeOf(f.metaType()), 0);
         }
     }
-    struct Map
-    {
-        int column, field;
-        TFieldType type;
-    };
-    std::vector<Map> map;
-    for (int i = 0; i < FieldCount(); ++i) {
-        const TField *f = Fields(i);
-        if (f->FieldKind() != TFieldKind::Data)
-            continue;
-        const int c = rec.indexOf(f->FieldName());
-        if (c < 0)
-            throw EDatabaseError(QStringLiteral("Položka %1 nebyla ve výsledku dotazu nalezena.").arg(f->FieldName()));
-        map.push_back({c, i, f->DataType()});
-    }
+    const std::vector<ColumnMap> map = MapColumns([&rec](const QString &name) { return rec.indexOf(name); });
     PrepareStore();
     TRecordStore &store = Store();
     const int size = q.size();
@@ -238,36 +293,10 @@ void TSqlDataSet::Load(QSqlQuery &q)
     try {
         while (q.next()) {
             const int row = store.AppendRow();
-            for (const Map &m : map) {
+            for (const ColumnMap &m : map) {
                 const QVariant v = q.value(m.column);
-                if (v.isNull())
-                    continue;
-                switch (m.type) {
-                case TFieldType::String:
-                    store.SetText(row, m.field, v.typeId() == QMetaType::QString ? QStringView(*static_cast<const QString *>(v.constData()))
-                                                                                 : QStringView(v.toString()));
-                    break;
-                case TFieldType::SmallInt: case TFieldType::Integer: case TFieldType::LargeInt:
-                    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-                        store.SetInt(row, m.field, v.toLongLong());
-                    else
-                        store.Set(row, m.field, Fields(m.field)->Coerce(v));
-                    break;
-                case TFieldType::Float:
-                    store.SetReal(row, m.field, v.toDouble());
-                    break;
-                case TFieldType::DateTime: {
-                    qint64 packed = 0;
-                    if (v.typeId() == QMetaType::QString && fastIsoDate(*static_cast<const QString *>(v.constData()), &packed))
-                        store.SetInt(row, m.field, packed);
-                    else
-                        store.Set(row, m.field, Fields(m.field)->Coerce(v));
-                    break;
-                }
-                default:
-                    store.Set(row, m.field, Fields(m.field)->Coerce(v));
-                    break;
-                }
+                if (!v.isNull())
+                    StoreValue(row, m, v);
             }
         }
     } catch (const Exception &e) {
@@ -276,6 +305,120 @@ void TSqlDataSet::Load(QSqlQuery &q)
     }
     if (q.lastError().isValid())
         FetchError(engineText(q.lastError()));
+}
+
+namespace {
+// Binds a value as the Qt SQLite driver would.
+int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (v.typeId()) {
+    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::LongLong: case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, index, v.toLongLong());
+    case QMetaType::Double: case QMetaType::Float:
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+            : v.typeId() == QMetaType::QTime                    ? v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
+                                                                : v.toString();
+        return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+struct StatementCloser
+{
+    sqlite3_stmt *st;
+    ~StatementCloser() { sqlite3_finalize(st); }
+};
+} // namespace
+
+bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
+{
+    const QSqlDatabase db = Db();
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return false;
+    sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!conn)
+        return false;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare16_v2(conn, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
+        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    StatementCloser closer{st};
+    for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
+        const char *marked = sqlite3_bind_parameter_name(st, i);
+        if (!marked || marked[0] != ':')
+            return false; // positional placeholders: the driver's own reading
+        const QString name = QString::fromUtf8(marked + 1);
+        QVariant v = params.value(name);
+        for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        if (bindSqlite(st, i, Bindable(v)) != SQLITE_OK)
+            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    }
+    QStringList names;
+    for (int c = 0; c < sqlite3_column_count(st); ++c)
+        names << QString::fromUtf8(sqlite3_column_name(st, c)).remove(QLatin1Char('"'));
+    const std::vector<ColumnMap> map = MapColumns([&names](const QString &name) {
+        for (qsizetype c = 0; c < names.size(); ++c)
+            if (names[c].compare(name, Qt::CaseInsensitive) == 0)
+                return int(c);
+        return -1;
+    });
+    PrepareStore();
+    TRecordStore &store = Store();
+    int rc = SQLITE_OK;
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const int row = store.AppendRow();
+            for (const ColumnMap &m : map) {
+                switch (sqlite3_column_type(st, m.column)) {
+                case SQLITE_NULL:
+                    break;
+                case SQLITE_INTEGER: {
+                    const qint64 n = sqlite3_column_int64(st, m.column);
+                    if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt
+                        || (m.type == TFieldType::Boolean && (n == 0 || n == 1)))
+                        store.SetInt(row, m.field, n);
+                    else
+                        StoreValue(row, m, qlonglong(n));
+                    break;
+                }
+                case SQLITE_FLOAT: {
+                    const double d = sqlite3_column_double(st, m.column);
+                    if (m.type == TFieldType::Currency)
+                        store.SetInt(row, m.field, Currency::fromDouble(d).scaled());
+                    else
+                        StoreValue(row, m, d);
+                    break;
+                }
+                case SQLITE_BLOB:
+                    StoreValue(row, m, QByteArray(static_cast<const char *>(sqlite3_column_blob(st, m.column)),
+                                                  sqlite3_column_bytes(st, m.column)));
+                    break;
+                default: {
+                    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(st, m.column));
+                    StoreText(row, m, QStringView(text, sqlite3_column_bytes16(st, m.column) / qsizetype(sizeof(char16_t))));
+                    break;
+                }
+                }
+            }
+        }
+    } catch (const Exception &e) {
+        FetchError(e.Message());
+        return true;
+    }
+    if (rc != SQLITE_DONE)
+        FetchError(QString::fromUtf8(sqlite3_errmsg(conn)));
+    return true;
 }
 
 void TSqlDataSet::FetchError(const QString &message) { throw EDatabaseError(message); }

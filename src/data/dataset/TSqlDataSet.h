@@ -105,7 +105,17 @@ protected:
 private:
     QString EffectiveSql() const;
     QSqlQuery Prepare(const QString &sql, const QVariantMap &params) const;
+    struct ColumnMap
+    {
+        int column, field;
+        TFieldType type;
+    };
+    std::vector<ColumnMap> MapColumns(const std::function<int(const QString &)> &indexOf) const;
+    void StoreValue(int row, const ColumnMap &m, const QVariant &v);
+    void StoreText(int row, const ColumnMap &m, QStringView text);
     void Load(QSqlQuery &q);
+    // Reads the rows straight from an SQLite connection; false when the connection is another engine.
+    bool LoadSqlite(const QString &sql, const QVariantMap &params);
     void OnMasterChanged();
     QStringList TableColumns() const;
     QStringList KeyList() const;

@@ -1,0 +1,194 @@
+// The invoice list of one cost centre with 100,000 invoices, opened through the data module
+// against a read of the same rows with the engine's own C API; and the round trips of one post.
+#include "Measure.h"
+
+#include "app/Exception.h"
+#include "data/Tdm.h"
+#include "data/backend/BackendFactory.h"
+#include "data/backend/DemoData.h"
+#include "data/backend/SqlBackend.h"
+#include "support/PgCluster.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kBookInvoices = 100000;
+constexpr int kRuns = 3;
+
+double rssMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A fresh demonstration book whose invoices all belong to the user's cost centre.
+class BenchBook
+{
+public:
+    bool create(const QString &engine, int invoices, QString *whyNot)
+    {
+        if (engine == QLatin1String("sqlite")) {
+            params.Driver = QStringLiteral("QSQLITE");
+            params.DatabaseName = m_dir.filePath(QStringLiteral("Dravek.sqlite"));
+        } else {
+            m_cluster = std::make_unique<PgCluster>();
+            if (!m_cluster->start(whyNot))
+                return false;
+            params = m_cluster->connectionParameters();
+        }
+        try {
+            std::unique_ptr<SqlBackend> b = BackendFactory::open(params, true);
+            DemoData::Options o;
+            o.invoices = invoices;
+            o.centre = DemoData::kUserCentre;
+            o.userName = QStringLiteral("bench");
+            DemoData::fill(*b, o);
+        } catch (const Exception &e) {
+            *whyNot = e.Message();
+            return false;
+        }
+        return true;
+    }
+    ConnectionParameters params;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<PgCluster> m_cluster;
+};
+
+// The data module on a book, connected, with the invoice list's master (the cost centre) and the
+// list of its lookup open: what the main window has before it opens the invoices.
+struct BenchModule
+{
+    explicit BenchModule(const BenchBook &book)
+    {
+        const ConnectionParameters p = book.params;
+        tdm = std::make_unique<Tdm>([p](const QVariantMap &) { return BackendFactory::open(p, false); });
+        tdm->InterniInfo = std::make_unique<TInterniInfo>(false);
+        tdm->InterniInfo->Opravneni = 1;
+        tdm->InterniInfo->VybraneStredisko = DemoData::kUserCentre;
+        tdm->dbFaktury->OnLogin = nullptr; // the factory knows the book
+        tdm->dbFaktury->Open();
+        tdm->qrCAdresyUP->Open();
+        tdm->qrT_Zamestnanci_Export->Open();
+    }
+    std::unique_ptr<Tdm> tdm;
+};
+
+// Every column of every row in its stored form; the sum keeps the reads from being optimised away.
+qint64 rawSqlite(sqlite3 *db, const QString &sql, int centre, int *rows)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("raw prepare: %s", sqlite3_errmsg(db));
+    sqlite3_bind_int(st, sqlite3_bind_parameter_index(st, ":StrediskoCislo"), centre);
+    qint64 sum = 0;
+    *rows = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++*rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: sum += sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: sum += qint64(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT: sum += sqlite3_column_text(st, c)[0] + sqlite3_column_bytes(st, c); break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    return sum;
+}
+
+qint64 rawPostgres(PGconn *conn, QString sql, int centre, int *rows)
+{
+    sql.replace(QLatin1String(":StrediskoCislo"), QLatin1String("$1"));
+    const QByteArray value = QByteArray::number(centre);
+    const char *values[] = {value.constData()};
+    PGresult *r = PQexecParams(conn, sql.toUtf8().constData(), 1, nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        qFatal("raw query: %s", PQerrorMessage(conn));
+    qint64 sum = 0;
+    *rows = PQntuples(r);
+    const int columns = PQnfields(r);
+    for (int row = 0; row < *rows; ++row)
+        for (int c = 0; c < columns; ++c)
+            if (!PQgetisnull(r, row, c))
+                sum += PQgetvalue(r, row, c)[0] + PQgetlength(r, row, c);
+    PQclear(r);
+    return sum;
+}
+
+template<typename Handle>
+Handle driverHandle(const QSqlDatabase &db, const char *typeName)
+{
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
+        qFatal("no %s behind the connection", typeName);
+    return *static_cast<const Handle *>(h.constData());
+}
+
+void openList(const QString &engine)
+{
+    const QString name = QStringLiteral("open-list-") + engine;
+    BenchBook book;
+    QString whyNot;
+    QElapsedTimer fill;
+    fill.start();
+    if (!book.create(engine, kBookInvoices, &whyNot)) {
+        reportLine(name, QStringLiteral("skipped: ") + whyNot);
+        return;
+    }
+    const double fillMs = fill.elapsed();
+    BenchModule module(book);
+    const double before = rssMiB();
+    TSqlDataSet &list = *module.tdm->qrDfpFaktury;
+    const QString sql = module.tdm->Backend()->routineSelect(QStringLiteral("FIDfpGetFaktury"), {QStringLiteral("StrediskoCislo")});
+    const QSqlDatabase db = module.tdm->Backend()->database();
+
+    double ours = 1e300, raw = 1e300;
+    int rawRows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (engine == QLatin1String("sqlite"))
+            rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), sql, DemoData::kUserCentre, &rawRows);
+        else
+            rawPostgres(driverHandle<PGconn *>(db, "PGconn*"), sql, DemoData::kUserCentre, &rawRows);
+        raw = std::min(raw, t.nsecsElapsed() / 1e6);
+
+        list.Close();
+        t.restart();
+        list.Open();
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+    }
+    const double held = rssMiB() - before;
+    if (list.RecordCount() != rawRows || rawRows != kBookInvoices)
+        qFatal("%s: dataset %d rows, raw %d rows", qPrintable(name), list.RecordCount(), rawRows);
+    report(name, ours, raw,
+           QStringLiteral("rows=%1 columns=%2 peak=%3MiB dataset=%4MiB fill=%5s")
+               .arg(rawRows)
+               .arg(list.FieldCount())
+               .arg(peakMemoryMiB(), 0, 'f', 0)
+               .arg(held, 0, 'f', 0)
+               .arg(fillMs / 1000, 0, 'f', 1));
+}
+
+static RegisterMeasure sqliteList{"open-list-sqlite", [] { openList(QStringLiteral("sqlite")); }};
+static RegisterMeasure postgresList{"open-list-postgresql", [] { openList(QStringLiteral("postgresql")); }};
+
+} // namespace
