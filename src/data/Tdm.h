@@ -65,6 +65,8 @@ public:
     // Enabling of the main window's invoice commands, recomputed on every change.
     FakturyEnabling Enabling;
     bool ESpisPripraven() const;
+    // Recomputes and applies all of it (e.g. after the eSpis login changed).
+    void AktualizujPovoleni();
 
     // The invoice catalogue on the server.
     QString Katalog = QStringLiteral("Dravek");

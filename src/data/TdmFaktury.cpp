@@ -530,6 +530,8 @@ void Tdm::NastavPovoleniStavu()
         e.DBCisloFakturyButton = false;
 }
 
+void Tdm::AktualizujPovoleni() { dsDfpFakturyStateChange(); }
+
 void Tdm::PouzitPovoleni()
 {
     if (MainWindow)
