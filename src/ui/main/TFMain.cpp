@@ -1,0 +1,969 @@
+#include "ui/main/TFMain.h"
+
+#include "app/AppErrorHandler.h"
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/Exception.h"
+#include "app/ProgramSettings.h"
+#include "app/WindowsColor.h"
+#include "data/FakturyEnabling.h"
+#include "data/Tdm.h"
+#include "espis/ESpisStart.h"
+#include "ui/controls/TDBCustomEdit.h"
+#include "ui/controls/TDBCheckListBox.h"
+#include "ui/controls/TDBCurrencyEdit.h"
+#include "ui/controls/TDBDateTimeEditEhMinMax.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBLookupComboBox.h"
+#include "ui/controls/TDBGrid.h"
+#include "ui/controls/TDBNavigator.h"
+#include "ui/controls/TDataControl.h"
+#include "ui/espis/TFUserFM.h"
+#include "ui/filter/TFFormFiltrQ.h"
+#include "ui/forms/FormRoutines.h"
+#include "ui/main/TPanelFaktura.h"
+#include "ui/main/TPanelPolozky.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace {
+
+const char kHotovo[] = "hotovo"; // the command's feature is built
+const char kPravo[] = "pravo";   // the user's rights and the invoice's state allow it
+
+QString stavSlovo(TDataSet *ds)
+{
+    if (!ds)
+        return QStringLiteral("zavřena");
+    switch (ds->GetState()) {
+    case TDataSet::State::Inactive: return QStringLiteral("zavřena");
+    case TDataSet::State::Browse: return QStringLiteral("prohlížení");
+    case TDataSet::State::Edit: return QStringLiteral("oprava");
+    case TDataSet::State::Insert: return QStringLiteral("vkládání");
+    }
+    return {};
+}
+
+// Changes of the user: fields other than the audit stamps the data module writes on edit.
+bool maZmeny(const TDataSet *ds)
+{
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        const TField *f = ds->Fields(i);
+        if (f->FieldKind() != TFieldKind::Data || f->FieldName() == QLatin1String("ZmenilOSC")
+            || f->FieldName() == QLatin1String("VytvorilOSC"))
+            continue;
+        const QVariant v = f->Value(), o = f->OldValue();
+        if ((v.isNull() != o.isNull()) || (!v.isNull() && v != o))
+            return true;
+    }
+    return false;
+}
+
+bool upravuje(const TDataSet *ds)
+{
+    return ds && (ds->GetState() == TDataSet::State::Edit || ds->GetState() == TDataSet::State::Insert);
+}
+
+void pozadi(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+Currency castkaPole(const TDataSet *ds, int row, const char *field)
+{
+    return Currency::fromVariant(ds->RowValue(row, QLatin1String(field)));
+}
+
+QString odkaz(bool rozepsano, const QString &je, const QString &neni)
+{
+    return QStringLiteral("<a href=\"x\" style=\"color:%1\">%2</a>")
+        .arg(rozepsano ? QStringLiteral("#0000ff") : QStringLiteral("#ff0000"), rozepsano ? je : neni);
+}
+
+} // namespace
+
+TFMain::TFMain(Tdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("FMain"));
+    setWindowTitle(QStringLiteral("Ledvora"));
+    setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
+    resize(1280, 1028);
+    if (const QScreen *s = QApplication::primaryScreen()) {
+        const QRect a = s->availableGeometry();
+        resize(qMin(1280, a.width()), qMin(1028, a.height()));
+        move(a.center() - rect().center());
+    }
+
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+    TimerInitESpis = new QTimer(this);
+    TimerInitESpis->setSingleShot(true);
+    TimerInitESpis->setInterval(50);
+    connect(TimerInitESpis, &QTimer::timeout, this, [this] { PrihlasKESpis(); });
+
+    VytvorAkce();
+    VytvorRozlozeni();
+    VytvorMenu();
+    VytvorStavovyRadek();
+
+    auto *diagnostika = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    diagnostika->setContext(Qt::ApplicationShortcut);
+    connect(diagnostika, &QShortcut::activated, this, [this] { DiagnostikaExecute(); });
+
+    m_dm.MainWindow = this;
+    m_dm.OpenFaktury = [this] { OpenFaktury(); };
+    FormCreate();
+    m_vytvoreno = true;
+}
+
+TFMain::~TFMain()
+{
+    if (m_dm.MainWindow == this)
+        m_dm.MainWindow = nullptr;
+    m_dm.OpenFaktury = nullptr;
+    DestroyFiltrFaktury();
+}
+
+TFMain *createMainWindow(Tdm &dm)
+{
+    return new TFMain(dm);
+}
+
+template <typename F>
+void TFMain::Proved(F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        AppErrorHandler::handle(std::current_exception());
+    }
+}
+
+QAction *TFMain::Pridej(const char *name, const QString &caption, const QKeySequence &shortcut, bool hotovo)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    a->setShortcut(shortcut);
+    a->setProperty(kHotovo, hotovo);
+    a->setProperty(kPravo, true);
+    a->setEnabled(hotovo);
+    m_akce.insert(QLatin1String(name), a);
+    addAction(a);
+    return a;
+}
+
+QAction *TFMain::Akce(const QString &name) const
+{
+    return m_akce.value(name);
+}
+
+bool TFMain::PravoAkce(const QAction *action)
+{
+    return action && action->property(kPravo).toBool();
+}
+
+namespace {
+void povol(QAction *a, bool on)
+{
+    if (!a)
+        return;
+    a->setProperty(kPravo, on);
+    a->setEnabled(on && a->property(kHotovo).toBool());
+}
+} // namespace
+
+void TFMain::VytvorAkce()
+{
+    const auto ctrl = [](char c) { return QKeySequence(Qt::CTRL | Qt::Key(c)); };
+    QStyle *st = style();
+    auto ikona = [&](QAction *a, QStyle::StandardPixmap p) { a->setIcon(st->standardIcon(p)); };
+
+    ikona(Pridej("NovaFaktura2", QStringLiteral("Nová faktura"), ctrl('N')), QStyle::SP_FileIcon);
+    ikona(Pridej("OpravitFakturu2", QStringLiteral("Opravit fakturu"), ctrl('O')), QStyle::SP_FileDialogDetailedView);
+    ikona(Pridej("VymazatFakturu2", QStringLiteral("Vymazat fakturu"), ctrl('D')), QStyle::SP_TrashIcon);
+    ikona(Pridej("UlozitFakturu2", QStringLiteral("Uložit fakturu"), ctrl('S')), QStyle::SP_DialogSaveButton);
+    ikona(Pridej("StornoFaktury2", QStringLiteral("Storno změny"), ctrl('Z')), QStyle::SP_DialogCancelButton);
+    ikona(Pridej("FiltrFaktura2", QStringLiteral("Filtrovat faktury"), ctrl('F')), QStyle::SP_FileDialogContentsView);
+    ikona(Pridej("NahledFaktura2", QStringLiteral("Náhled tisku"), ctrl('H'), false), QStyle::SP_FileDialogInfoView);
+    ikona(Pridej("TiskFaktura2", QStringLiteral("Tisk faktur"), ctrl('T'), false), QStyle::SP_DriveFDIcon);
+    ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("Tisk průvodního listu"), {}, false),
+          QStyle::SP_FileDialogListView);
+    ikona(Pridej("Konec2", QStringLiteral("Konec"), ctrl('K')), QStyle::SP_DialogCloseButton);
+    Akce(QStringLiteral("NahledFaktura2"))->setVisible(false);
+    Akce(QStringLiteral("TiskFaktura2"))->setVisible(false);
+
+    Pridej("Konec1", QStringLiteral("Konec"));
+    Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"), {}, false);
+    Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"), {}, false);
+    Pridej("Tisk1Faktury", QStringLiteral("Tisk faktur"), {}, false);
+    Pridej("Preview", QStringLiteral("Prohlížení uložených tiskových sestav"), {}, false);
+    Pridej("PruvodcePruvodniListFaktura", QStringLiteral("Průvodce tiskem průvodních listů faktur"), {}, false);
+    Pridej("aVyberUpF", QStringLiteral("Výběr územního pracoviště"));
+    Pridej("aRychlyFiltrFaktury", QStringLiteral("Jednoduchý filltr"));
+    Pridej("SetFiltrFaktury", QStringLiteral("Sestavit složitější filtr"));
+    Pridej("OnFiltrFaktury", QStringLiteral("Zapnout / vypnout filtr"))->setCheckable(true);
+    Pridej("NajdiFaktury", QStringLiteral("Najdi"));
+    Pridej("SetriditSestupneFaktury", QStringLiteral("Setřídit sestupně"));
+    Pridej("SetriditVzestupneFaktury", QStringLiteral("Setřídit vzestupně"));
+    Pridej("SaveToXMLF", QStringLiteral("Ulož data na disk do XML"), {}, false);
+    Pridej("aGridFakturyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
+    Pridej("aGridFakturyUlozLayout", QStringLiteral("Ulož nastavení mřížky"), {}, false);
+    Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
+    Pridej("aGridRozpoctovePolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
+    Pridej("aUlozAdresuFaktury", QStringLiteral("Ulož adresu"), {}, false)
+        ->setToolTip(QStringLiteral("Uloží celou adresu Dodavatele pro další použití"));
+    Pridej("aPredvyplnovatDodavatele",
+           QStringLiteral("Předvyplňovat Odesílatele/Příjemce a Dodavatele z uložených adres"), {}, false)
+        ->setCheckable(true);
+    Pridej("aUlozAdresyFaktura", QStringLiteral("Ulož vybrané adresy"), {}, false);
+    Pridej("aZnovuFiltrujFaktury", QString())->setToolTip(QStringLiteral("Znovu vyfiltruje podle zadaného filtračního intervalu."));
+    Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
+    Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"), {}, false)
+        ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
+    Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
+    Pridej("About", QStringLiteral("O programu ..."), {}, false);
+    Pridej("ObsahNapovedy", QStringLiteral("Obsah nápovědy"), {}, false)->setVisible(false);
+    Pridej("PraceSNapovedou", QStringLiteral("Hledat v rejstříku nápovědy"), {}, false)->setVisible(false);
+    Pridej("aNavod", QStringLiteral("Návod k programu"), {}, false);
+    Pridej("aTabulkaUcet", QStringLiteral("Tabulka Účty"), {}, false);
+
+    auto on = [this](const char *name, auto &&slot) {
+        connect(Akce(QLatin1String(name)), &QAction::triggered, this, [this, slot] { Proved(slot); });
+    };
+    TDataSet *f = m_dm.qrDfpFaktury;
+    on("NovaFaktura2", [this] { NovaFaktura2Execute(); });
+    on("OpravitFakturu2", [f] { f->Edit(); });
+    on("VymazatFakturu2", [this] { VymazatFakturu2Execute(); });
+    on("UlozitFakturu2", [this, f] {
+        if (auto *e = qobject_cast<TDBCustomEdit *>(QApplication::focusWidget()); e && !e->UpdateRecord())
+            return;
+        f->Post();
+    });
+    on("StornoFaktury2", [f] { f->Cancel(); });
+    on("FiltrFaktura2", [this] { SetFiltrFakturyExecute(); });
+    on("SetFiltrFaktury", [this] { SetFiltrFakturyExecute(); });
+    on("OnFiltrFaktury", [this] { OnFiltrFakturyExecute(); });
+    on("Konec1", [this] { close(); });
+    on("Konec2", [this] { close(); });
+    on("aVyberUpF", [this] { aVyberUpFExecute(); });
+    on("aRychlyFiltrFaktury", [this] { RychlyFiltr(DBGridFaktury->SelectedIndex()); });
+    on("NajdiFaktury", [this] { ANajdi(this, DBGridFaktury, DBGridFaktury->SelectedIndex()); });
+    on("SetriditSestupneFaktury", [this] { ASetridit(DBGridFaktury, true); });
+    on("SetriditVzestupneFaktury", [this] { ASetridit(DBGridFaktury, false); });
+    on("aZnovuFiltrujFaktury", [this] { aZnovuFiltrujFakturyExecute(); });
+    on("aPrihlasit", [this] { PrihlasKESpis(); });
+    on("aZobrazitText", [this] {
+        Konfigurace.TOOLBAR_CAPTION = Akce(QStringLiteral("aZobrazitText"))->isChecked();
+        WriteSettings();
+        SetColor();
+    });
+}
+
+void TFMain::VytvorMenu()
+{
+    tbxMenuFaktury = new QMenuBar(this);
+    tbxMenuFaktury->setObjectName(QStringLiteral("tbxMenuFaktury"));
+    setMenuBar(tbxMenuFaktury);
+    auto pridej = [this](QMenu *m, std::initializer_list<const char *> names) {
+        for (const char *n : names) {
+            if (n[0] == '-')
+                m->addSeparator();
+            else
+                m->addAction(Akce(QLatin1String(n)));
+        }
+    };
+    QMenu *servis = tbxMenuFaktury->addMenu(QStringLiteral("Servis"));
+    servis->setObjectName(QStringLiteral("mServis"));
+    pridej(servis, {"Nahled1Faktury", "Tisk1Faktury", "Preview", "-", "PruvodcePruvodniListFaktura", "-",
+                    "aVyberUpF", "Konfigurace1", "-", "Konec1"});
+    QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("Nástroje"));
+    nastroje->setObjectName(QStringLiteral("mNastroje"));
+    pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
+                      "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
+                      "aGridFakturyObnovLayout"});
+    QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápověda"));
+    napoveda->setObjectName(QStringLiteral("mNapoveda"));
+    pridej(napoveda, {"ObsahNapovedy", "PraceSNapovedou", "aNavod", "aTabulkaUcet", "-", "About"});
+    tbxMenuFaktury->addAction(Akce(QStringLiteral("aNoveVlastnosti")));
+
+    lPrihlaseni = new QLabel(this);
+    lPrihlaseni->setObjectName(QStringLiteral("lPrihlaseni"));
+    lPrihlaseni->setContentsMargins(12, 0, 8, 0);
+    lPrihlaseni->setTextFormat(Qt::RichText);
+    connect(lPrihlaseni, &QLabel::linkActivated, this, [this](const QString &link) {
+        Proved([&] {
+            if (link == QStringLiteral("Přihlásit"))
+                PrihlasKESpis();
+            else if (m_dm.Espis.ESpis)
+                TFUserFM::Zobrazit(*m_dm.Espis.ESpis, m_dm.Espis.SkolniVerze, this);
+        });
+    });
+    auto *roh = new QWidget(this);
+    auto *rl = new QHBoxLayout(roh);
+    rl->setContentsMargins(0, 0, 0, 0);
+    auto *oddelovac = new QFrame(roh);
+    oddelovac->setFrameShape(QFrame::VLine);
+    rl->addWidget(oddelovac);
+    rl->addWidget(lPrihlaseni);
+    // The link follows the menus, after a separator.
+    auto *spojka = new QWidgetAction(this);
+    spojka->setDefaultWidget(roh);
+    tbxMenuFaktury->addAction(spojka);
+
+    tbxToolBarFaktury = addToolBar(QStringLiteral("Faktury"));
+    tbxToolBarFaktury->setObjectName(QStringLiteral("tbxToolBarFaktury"));
+    tbxToolBarFaktury->setIconSize(QSize(32, 32));
+    tbxToolBarFaktury->setMovable(false);
+    for (const char *n : {"NovaFaktura2", "OpravitFakturu2", "VymazatFakturu2", "UlozitFakturu2", "StornoFaktury2",
+                          "FiltrFaktura2", "NahledFaktura2", "TiskFaktura2", "PruvodcePruvodniListFaktura2",
+                          "Konec2"})
+        tbxToolBarFaktury->addAction(Akce(QLatin1String(n)));
+    popmenuToolbar = new QMenu(this);
+    popmenuToolbar->setObjectName(QStringLiteral("popmenuToolbar"));
+    popmenuToolbar->addAction(Akce(QStringLiteral("aZobrazitText")));
+    tbxToolBarFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tbxToolBarFaktury, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popmenuToolbar->popup(tbxToolBarFaktury->mapToGlobal(p)); });
+
+    popupmenuFakrturyGrid = new QMenu(this);
+    popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
+    pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
+                                   "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
+                                   "aUlozAdresyFaktura", "-", "aGridFakturyObnovLayout"});
+    DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { popupmenuFakrturyGrid->popup(DBGridFaktury->viewport()->mapToGlobal(p)); });
+}
+
+void TFMain::VytvorRozlozeni()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *cl = new QHBoxLayout(central);
+    cl->setContentsMargins(0, 0, 0, 0);
+
+    vgSplitter3 = new QSplitter(Qt::Horizontal, central);
+    vgSplitter3->setObjectName(QStringLiteral("vgSplitter3"));
+    cl->addWidget(vgSplitter3);
+
+    TreeView = new QTreeWidget(vgSplitter3);
+    TreeView->setObjectName(QStringLiteral("TreeView"));
+    TreeView->setHeaderHidden(true);
+    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    auto *koren = new QTreeWidgetItem(TreeView, {QStringLiteral("Kniha přijatých faktur")});
+    koren->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+    connect(TreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (node)
+            Proved([&] { TreeViewChange(node); });
+    });
+
+    auto *stred = new QWidget(vgSplitter3);
+    auto *sl = new QVBoxLayout(stred);
+    sl->setContentsMargins(0, 0, 0, 0);
+    sl->setSpacing(0);
+
+    auto *okno = new QFrame(stred);
+    okno->setObjectName(QStringLiteral("TBXToolWindowFaktury"));
+    okno->setFrameShape(QFrame::StyledPanel);
+    auto *ol = new QHBoxLayout(okno);
+    ol->setContentsMargins(8, 4, 8, 4);
+    lNazevFaktur = new QLabel(okno);
+    lNazevFaktur->setObjectName(QStringLiteral("lNazevFaktur"));
+    QFont nf(QStringLiteral("Arial"));
+    nf.setPixelSize(19);
+    lNazevFaktur->setFont(nf);
+    lNazevFaktur->setStyleSheet(QStringLiteral("color: #808080"));
+    lFiltrF = new QLabel(QStringLiteral("Filtrováno v zadaném intervalu "), okno);
+    lFiltrF->setObjectName(QStringLiteral("lFiltrF"));
+    lFiltrF->setStyleSheet(QStringLiteral("color: #ff0000"));
+    auto datum = [okno](const char *name, const QString &hint) {
+        auto *e = new QDateEdit(okno);
+        e->setObjectName(QLatin1String(name));
+        e->setDisplayFormat(QStringLiteral("d.M.yyyy"));
+        e->setDateRange(QDate(1992, 7, 29), QDate(2050, 12, 31));
+        e->setCalendarPopup(true);
+        e->setToolTip(hint);
+        return e;
+    };
+    eOdF = datum("eOdF", QStringLiteral("Dolní datumová hranice výběrového intervalu "));
+    eDoF = datum("eDoF", QStringLiteral("Horní datumová hranice výběrového intervalu "));
+    cbZapF = new QCheckBox(QStringLiteral("Zapnuto/Vypnuto"), okno);
+    cbZapF->setObjectName(QStringLiteral("cbZapF"));
+    cbZapF->setToolTip(QStringLiteral("Vyberový interval je zapnut nebo vypnut"));
+    connect(cbZapF, &QCheckBox::clicked, this, [this] { Proved([this] { cbZapFClick(); }); });
+    auto *znovu = new QToolButton(okno);
+    znovu->setObjectName(QStringLiteral("bZnovuFiltrujFaktury"));
+    znovu->setDefaultAction(Akce(QStringLiteral("aZnovuFiltrujFaktury")));
+    znovu->setAutoRaise(true);
+    ol->addWidget(lNazevFaktur);
+    ol->addStretch(1);
+    ol->addWidget(lFiltrF);
+    ol->addWidget(new QLabel(QStringLiteral("Od"), okno));
+    ol->addWidget(eOdF);
+    ol->addWidget(new QLabel(QStringLiteral("do"), okno));
+    ol->addWidget(eDoF);
+    ol->addWidget(cbZapF);
+    ol->addWidget(znovu);
+    sl->addWidget(okno);
+
+    vgSplitter1 = new QSplitter(Qt::Vertical, stred);
+    vgSplitter1->setObjectName(QStringLiteral("vgSplitter1"));
+    vgSplitter1->setChildrenCollapsible(false);
+    sl->addWidget(vgSplitter1, 1);
+
+    DBGridFaktury = new TDBGrid(vgSplitter1);
+    DBGridFaktury->setObjectName(QStringLiteral("DBGridFaktury"));
+    DBGridFaktury->SetDataSource(m_dm.dsDfpFaktury);
+    DBGridFaktury->SetGridReadOnly(true);
+    PridejSloupceFaktur();
+    DBGridFaktury->RowColor = [this](int position) { return BarvaRadku(position); };
+    connect(DBGridFaktury, &TDBGrid::titleClicked, this,
+            [this](int column) { Proved([&] { RychlyFiltr(column); }); });
+
+    ScrollBox2 = new QScrollArea(vgSplitter1);
+    ScrollBox2->setObjectName(QStringLiteral("ScrollBox2"));
+    ScrollBox2->setWidgetResizable(true);
+    pc = new QTabWidget;
+    pc->setObjectName(QStringLiteral("pc"));
+    PanelFaktura = new TPanelFaktura(m_dm.dsDfpFaktury, m_dm.qrCZakazkyFaktury);
+    PanelUcetni = new TPanelPolozky(TPanelPolozky::Druh::Ucetni, m_dm.dsDfpFakturyUcetniPolozky);
+    PanelRozpoctove = new TPanelPolozky(TPanelPolozky::Druh::Rozpoctove, m_dm.dsDfpFakturyRozpoctovePolozky);
+    tsFaktura = PanelFaktura;
+    tsUcetniPolozky = PanelUcetni;
+    tsRozpoctovePolozky = PanelRozpoctove;
+    pc->addTab(tsFaktura, QStringLiteral("Faktura"));
+    pc->addTab(tsUcetniPolozky, QStringLiteral("Účetní položky"));
+    pc->addTab(tsRozpoctovePolozky, QStringLiteral("Rozpočtové položky"));
+    auto *PanelEditFaktury = new QWidget;
+    PanelEditFaktury->setObjectName(QStringLiteral("PanelEditFaktury"));
+    auto *pl = new QVBoxLayout(PanelEditFaktury);
+    pl->setContentsMargins(0, 0, 0, 0);
+    pl->addWidget(pc);
+    ScrollBox2->setWidget(PanelEditFaktury);
+    // The edit panel may shrink to 20 pixels and grow to its own height.
+    ScrollBox2->setMinimumHeight(20);
+    ScrollBox2->setMaximumHeight(PanelEditFaktury->sizeHint().height() + 2 * ScrollBox2->frameWidth());
+    vgSplitter1->setStretchFactor(0, 1);
+    vgSplitter1->setStretchFactor(1, 0);
+    vgSplitter1->setSizes({500, 345});
+    connect(PanelFaktura->llUcetniPolozky, &QLabel::linkActivated, this,
+            [this] { pc->setCurrentWidget(tsUcetniPolozky); });
+    connect(PanelFaktura->llRozpoctovePolozky, &QLabel::linkActivated, this,
+            [this] { pc->setCurrentWidget(tsRozpoctovePolozky); });
+    connect(PanelFaktura->bCisloFaktury, &QToolButton::clicked, this,
+            [this] { Proved([this] { DBCisloFakturyEditButtons0Click(); }); });
+
+    TreeView->setMinimumWidth(60);
+    vgSplitter3->setStretchFactor(0, 0);
+    vgSplitter3->setStretchFactor(1, 1);
+    vgSplitter3->setSizes({157, 1100});
+
+    // Item links and colours follow every change of the items.
+    for (TDataSource *s : {m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky}) {
+        connect(s, &TDataSource::dataChanged, this, [this] { AktualizujOdkazyPolozek(); });
+        connect(s, &TDataSource::stateChanged, this, [this] { AktualizujOdkazyPolozek(); });
+    }
+}
+
+void TFMain::PridejSloupceFaktur()
+{
+    static const char *const sloupce[][2] = {
+        {"StrediskoCislo", "Středisko"},
+        {"EvidencniCisloFaktury", "Evid. č. faktury"},
+        {"CisloFaktury", "Číslo faktury"},
+        {"DatumPrijeti", "Datum přijetí faktury"},
+        {"DatumVystaveniFaktury", "Datum vystavení faktury"},
+        {"DatumSplatnostiFaktury", "Datum splatnosti faktury"},
+        {"CisloJednaciPosty", "Číslo jednací pošty"},
+        {"DokumentUID", "UID pošty"},
+        {"Dodavatel", ""},
+        {"UliceDodavatele", "Ulice a číslo domu"},
+        {"MestoDodavatele", "Obec"},
+        {"PscDodavatele", "Psč"},
+        {"Ident", "IČ"},
+        {"Predmet", "Předmět"},
+        {"Castka", "Částka"},
+        {"CisloVerejneZakazky", "Číslo veřejné zakázky"},
+        {"CisloObjednavky", "Číslo objednávky"},
+        {"CisloAkceISU", "Číslo akce ISÚ"},
+        {"CisloSmlouvy", "Číslo smlouvy"},
+        {"Prilohy", "Přílohy"},
+        {"PocetPriloh", "Počet příloh"},
+        {"Poznamka", "Poznámka"},
+        {"FakturaObsahujePozastavku", "Faktura obsahuje pozastávku"},
+        {"VyrizovalOSC", "Vyřizoval osč."},
+        {"VyrizovalPlneJmeno", "Vyřizoval jméno"},
+        {"DatumOdeslani", "Datum odeslání"},
+        {"DatumVytvoreni", "Datum vytvoření"},
+        {"DatumZmeny", ""},
+        {"VytvorilOSC", "Vytvořil osč"},
+        {"VytvorilPlneJmeno", "Vytvořil jméno"},
+        {"ZmenilOSC", "Změnil osč"},
+        {"ZmenilPlneJmeno", "Změnil jméno"},
+    };
+    for (const auto &s : sloupce)
+        DBGridFaktury->AddColumn(QLatin1String(s[0]), QString::fromUtf8(s[1]));
+    const QColor modra(0, 0, 0xFF), cervena(0xFF, 0, 0), zelena(0, 0x80, 0);
+    DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("EvidencniCisloFaktury")), modra);
+    DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("CisloFaktury")), cervena);
+    DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("CisloJednaciPosty")), zelena);
+    DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("DokumentUID")), zelena);
+}
+
+void TFMain::VytvorStavovyRadek()
+{
+    QStatusBar *sb = statusBar();
+    sb->setObjectName(QStringLiteral("TBXStatusBar1"));
+    auto panel = [this, sb](const char *name, int width, int stretch) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        if (width > 0)
+            l->setFixedWidth(width);
+        sb->addPermanentWidget(l, stretch);
+        return l;
+    };
+    lHint = panel("lHint", 267, 0);
+    lStav = panel("lStav", 180, 0);
+    TBXStatusFiltr = new QToolButton(this);
+    TBXStatusFiltr->setObjectName(QStringLiteral("TBXStatusFiltr"));
+    TBXStatusFiltr->setAutoRaise(true);
+    TBXStatusFiltr->setFixedWidth(70);
+    TBXStatusFiltr->setText(QStringLiteral("Filtr vypnut"));
+    connect(TBXStatusFiltr, &QToolButton::clicked, this, [this] { Proved([this] { OnFiltrFakturyExecute(); }); });
+    sb->addPermanentWidget(TBXStatusFiltr);
+    lZaznam = panel("lZaznam", 0, 1);
+    // Hints of the actions and controls go to the first panel.
+    connect(sb, &QStatusBar::messageChanged, this, [this](const QString &text) { lHint->setText(text); });
+    for (QAction *a : std::as_const(m_akce))
+        connect(a, &QAction::hovered, this, [this, a] { lHint->setText(a->toolTip()); });
+
+    TDataSource *ds = m_dm.dsDfpFaktury;
+    connect(ds, &TDataSource::stateChanged, this, [this] { ObnovStav(); });
+    connect(ds, &TDataSource::dataChanged, this, [this] { ObnovStav(); });
+    connect(Akce(QStringLiteral("OnFiltrFaktury")), &QAction::toggled, this, [this] { NastavStavFiltru(); });
+    ObnovStav();
+}
+
+void TFMain::ObnovStav()
+{
+    TDataSet *f = m_dm.qrDfpFaktury;
+    lStav->setText(QStringLiteral("Kniha faktur: %1").arg(stavSlovo(f)));
+    if (f->Active())
+        lZaznam->setText(QStringLiteral("Záznam %1 z %2").arg(f->RecNo()).arg(f->RecordCount()));
+    else
+        lZaznam->clear();
+}
+
+void TFMain::NastavStavFiltru()
+{
+    TBXStatusFiltr->setText(Akce(QStringLiteral("OnFiltrFaktury"))->isChecked() ? QStringLiteral("Filtr zapnut")
+                                                                                : QStringLiteral("Filtr vypnut"));
+}
+
+void TFMain::FormCreate()
+{
+    PrgRegKlic = QStringLiteral("Software\\Korval\\Ledvora");
+    FPuvodniTitulek = windowTitle();
+    FOtevritPriZmene = true;
+    FKontrolaObcePsc = true;
+
+    // The whole staff list, so that the employee lookups find everyone.
+    if (TDataSet *z = m_dm.PfpZamestnanciKraje; z && z->Active()) {
+        const TDataSet::Bookmark b = z->GetBookmark();
+        z->DisableControls();
+        z->First();
+        z->Last();
+        if (z->BookmarkValid(b))
+            z->GotoBookmark(b);
+        z->EnableControls();
+    }
+    SetColor();
+
+    const QDate dnes = Clock::today();
+    eOdF->setDate(dnes.addDays(-7));
+    eDoF->setDate(dnes);
+    FAktualniRok = quint16(dnes.year());
+    VytvorStrom();
+    NastavPrava();
+    if (TDataSet *z = m_dm.PfpZamestnanciKraje; z && z->Active())
+        z->First();
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    SetCastkaFooters(f->Active() && !f->IsEmpty() && !f->FieldByName(QStringLiteral("Castka"))->IsNull()
+                         ? QLocale(QLocale::Czech).toString(
+                               Currency::fromVariant(f->FieldByName(QStringLiteral("Castka"))->Value()).toDouble(),
+                               'f', 2)
+                         : QString());
+    pc->setCurrentWidget(tsFaktura);
+    AktualizujOdkazyPolozek();
+    ZobrazStavPrihlaseni();
+}
+
+void TFMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (Konfigurace.ZOBRAZOVAT_NOVE_VLASTNOST && Akce(QStringLiteral("aNoveVlastnosti"))->property(kHotovo).toBool())
+        Timer1->start();
+    TimerInitESpis->start();
+}
+
+void TFMain::NastavPrava()
+{
+    const TInterniInfo *ii = m_dm.InterniInfo.get();
+    const quint8 prava = ii ? ii->Opravneni : 0;
+    if (ii) {
+        QString nazev = ii->VybraneStrediskoNazev;
+        if (nazev.isEmpty() && m_dm.qrCAdresyUP->Active())
+            if (const TField *n = m_dm.qrCAdresyUP->FindField(QStringLiteral("NazevUPven")))
+                nazev = n->AsString();
+        const int stredisko = ii->VybraneStredisko ? ii->VybraneStredisko : m_dm.StrediskoCislo;
+        setWindowTitle(QStringLiteral("%1 - %2, %3 %4, %5 %6, %7")
+                           .arg(FPuvodniTitulek, ii->Server)
+                           .arg(stredisko)
+                           .arg(nazev)
+                           .arg(ii->Osc)
+                           .arg(ii->PlneJmeno, sAplikaceRealneOpravneni(prava)));
+    }
+    Akce(QStringLiteral("aVyberUpF"))->setVisible(ii && ii->PocetStredisek >= 2);
+    povol(Akce(QStringLiteral("SaveToXMLF")), prava == 1 || prava == 2);
+    for (const char *n : {"PruvodcePruvodniListFaktura", "Konfigurace1", "aUlozAdresuFaktury", "aUlozAdresyFaktura",
+                          "aPredvyplnovatDodavatele"})
+        povol(Akce(QLatin1String(n)), prava == 1);
+}
+
+void TFMain::SetColor()
+{
+    tbxToolBarFaktury->setToolButtonStyle(Konfigurace.TOOLBAR_CAPTION ? Qt::ToolButtonTextUnderIcon
+                                                                      : Qt::ToolButtonIconOnly);
+    const QSignalBlocker blok(TreeView);
+    Akce(QStringLiteral("aZobrazitText"))->setChecked(Konfigurace.TOOLBAR_CAPTION);
+    auto zaklad = [](QWidget *w, quint32 barva) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, WinColorToQColor(barva));
+        w->setPalette(p);
+    };
+    zaklad(DBGridFaktury, Konfigurace.COLOR_GRID);
+    zaklad(TreeView, Konfigurace.COLOR_TREEVIEW);
+    pozadi(ScrollBox2->viewport(), WinColorToQColor(Konfigurace.COLOR_EDITFORM));
+    pozadi(PanelFaktura, WinColorToQColor(Konfigurace.COLOR_EDITFORM));
+    for (TDataSource *s : {m_dm.dsDfpFaktury, m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky})
+        s->SetAutoEdit(Konfigurace.AUTOEDIT);
+}
+
+QColor TFMain::BarvaRadku(int position) const
+{
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    if (!f->Active() || position < 0 || position >= f->RecordCount())
+        return {};
+    const int row = f->RowAt(position);
+    if (!f->RowValue(row, QStringLiteral("DatumOdeslani")).isNull())
+        return WinColorToQColor(Konfigurace.COLOR_EDITFORM);
+    const Currency castka = castkaPole(f, row, "Castka");
+    if (castka == castkaPole(f, row, "RozpoctovePolozkyCastka") && castka == castkaPole(f, row, "UcetniPolozkyCastka"))
+        return QColor(0xE3, 0xED, 0xF7);
+    return {};
+}
+
+void TFMain::SetVisibleRozsirenePolozkyOdeslano()
+{
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    if (f->Active() && !f->IsEmpty()) {
+        QColor c = BarvaRadku(f->RecNo() - 1);
+        if (!c.isValid())
+            c = palette().color(QPalette::Base);
+        for (QWidget *w : {static_cast<QWidget *>(PanelFaktura), static_cast<QWidget *>(PanelUcetni),
+                           static_cast<QWidget *>(PanelRozpoctove)})
+            pozadi(w, c);
+    }
+    AktualizujOdkazyPolozek();
+}
+
+void TFMain::AktualizujOdkazyPolozek()
+{
+    m_dm.SpoctiRozdily();
+    const bool ucetni = m_dm.RozdilUcetni.isZero();
+    const bool rozpoctove = m_dm.RozdilRozpoctovy.isZero();
+    PanelFaktura->llUcetniPolozky->setText(odkaz(ucetni, QStringLiteral("Částka je rozepsána do Učetních položek"),
+                                                 QStringLiteral("Částka není rozepsána do Učetních položek")));
+    PanelFaktura->llRozpoctovePolozky->setText(
+        odkaz(rozpoctove, QStringLiteral("Částka je rozepsána do Rozpočtových položek"),
+              QStringLiteral("Částka není rozepsána do Rozpočtových položek")));
+}
+
+void TFMain::SetCastkaFooters(const QString &castka)
+{
+    PanelUcetni->SetCastkaFaktury(castka);
+    PanelRozpoctove->SetCastkaFaktury(castka);
+}
+
+void TFMain::NovaFaktura2Execute()
+{
+    if (RokVybranehoUzlu(TreeView->currentItem()) != FAktualniRok)
+        VyberAktualniRok();
+    pc->setCurrentWidget(tsFaktura);
+    m_dm.qrDfpFaktury->Append();
+}
+
+void TFMain::VymazatFakturu2Execute()
+{
+    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?")))
+        m_dm.qrDfpFaktury->Delete();
+}
+
+void TFMain::aVyberUpFExecute()
+{
+    m_dm.qrDfpFaktury->Close();
+    m_dm.NastavPrava();
+    m_dm.VyberStrediska();
+    NastavPrava();
+    VyberAktualniRok();
+    OpenFaktury();
+}
+
+void TFMain::VyberAktualniRok()
+{
+    QTreeWidgetItem *koren = TreeView->topLevelItem(0);
+    if (koren->childCount() > 0)
+        TreeView->setCurrentItem(koren->child(koren->childCount() - 1));
+}
+
+void TFMain::DiagnostikaExecute()
+{
+    const TSqlDataSet *q = m_dm.qrDfpFaktury;
+    QString sql = q->CommandText();
+    if (sql.isEmpty() && m_dm.dbFaktury->Backend())
+        sql = m_dm.Backend()->routineSelect(q->Routine(), {QStringLiteral("StrediskoCislo")}) + m_tailRoku;
+    const int osc = m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0;
+    dialogs().information(QStringLiteral("SQL: %1\r\nOsč: %2").arg(sql).arg(osc));
+}
+
+bool TFMain::MuzeZavrit()
+{
+    const bool zavrit = dialogs().questionYesNo(QStringLiteral("Zavřít program?"));
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (upravuje(f)) {
+        if (!f->Modified() || (f->GetState() == TDataSet::State::Edit && !maZmeny(f))) {
+            f->Cancel();
+        } else {
+            switch (dialogs().questionYesNoCancel(QStringLiteral("Uložit změny?"))) {
+            case Dialogs::Answer::Yes:
+                try {
+                    f->Post();
+                } catch (...) {
+                    AppErrorHandler::handle(std::current_exception());
+                    return false;
+                }
+                break;
+            case Dialogs::Answer::No:
+                f->Cancel();
+                break;
+            default:
+                return false;
+            }
+        }
+    }
+    return zavrit;
+}
+
+void TFMain::closeEvent(QCloseEvent *event)
+{
+    if (m_zavirani) {
+        event->accept();
+        return;
+    }
+    bool ano = false;
+    Proved([&] { ano = MuzeZavrit(); });
+    if (!ano) {
+        event->ignore();
+        return;
+    }
+    m_zavirani = true;
+    DestroyFiltrFaktury();
+    event->accept();
+}
+
+bool TFMain::eventFilter(QObject *watched, QEvent *event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TFMain::PrihlasKESpis()
+{
+    Proved([this] { InitESpis(m_dm.Espis); });
+    ApplyEnabling(m_dm.Enabling);
+    ZobrazStavPrihlaseni();
+}
+
+void TFMain::ZobrazStavPrihlaseni()
+{
+    const TESpis *e = m_dm.Espis.ESpis.get();
+    if (e && e->PrihlasenAplikace) {
+        const QString jmeno = e->PrihlasovaciJmeno.toHtmlEscaped();
+        lPrihlaseni->setText(QStringLiteral("K eSpis přihlášen <a href=\"%1\">%1</a>").arg(jmeno));
+    } else {
+        lPrihlaseni->setText(QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\">Přihlásit</a>"));
+    }
+}
+
+void TFMain::ShowMissingItem(const MissingItem &item)
+{
+    ActivateTab(item.tab);
+    dialogs().error(item.text);
+    FocusControl(item.control);
+    QApplication::beep();
+}
+
+void TFMain::ActivateTab(Tab)
+{
+    pc->setCurrentWidget(tsFaktura);
+}
+
+void TFMain::FocusControl(Control control)
+{
+    TPanelFaktura *p = PanelFaktura;
+    QWidget *w = nullptr;
+    switch (control) {
+    case Control::None: break;
+    case Control::DBCisloFaktury: w = p->DBCisloFaktury; break;
+    case Control::eCisloJednaci: w = p->eCisloJednaci; break;
+    case Control::DBDatumPrijeti: w = p->DBDatumPrijeti; break;
+    case Control::DBVystaveniFaktury: w = p->DBVystaveniFaktury; break;
+    case Control::DBDatumSplatnostiFaktury: w = p->DBDatumSplatnostiFaktury; break;
+    case Control::DBDodavatel: w = p->DBDodavatel; break;
+    case Control::DBMestoDodavatele: w = p->DBMestoDodavatele; break;
+    case Control::DBVyberPSC: w = p->DBVyberPSC; break;
+    case Control::DBPredmet: w = p->DBPredmet; break;
+    case Control::DBCastka: w = p->DBCastka; break;
+    case Control::eCisloVerejneZakazky: w = p->eCisloVerejneZakazky; break;
+    case Control::DBPredano: w = p->DBPredano; break;
+    }
+    if (w) {
+        pc->setCurrentWidget(tsFaktura);
+        w->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool TFMain::ESpisChecked() const
+{
+    return PanelFaktura->cbESpis->isChecked();
+}
+
+QString TFMain::CisloJednaciText() const
+{
+    return PanelFaktura->eCisloJednaci->text();
+}
+
+void TFMain::ResetESpisControls()
+{
+    PanelFaktura->cbESpis->setChecked(false);
+    PanelFaktura->eCisloJednaci->SetReadOnly(true);
+    PanelFaktura->eDokumentUID->SetReadOnly(true);
+}
+
+bool TFMain::UlozAdresuChecked() const
+{
+    return !PanelFaktura->cbUlozAdresuFaktury->isHidden() && PanelFaktura->cbUlozAdresuFaktury->isChecked();
+}
+
+void TFMain::UlozAdresuFaktury()
+{
+    // The address book is not part of this window yet.
+}
+
+void TFMain::PrevzitUcetniPolozku()
+{
+    // The accounting-item picker is not part of this window yet.
+}
+
+void TFMain::ZapnoutKontroluObcePsc()
+{
+    FKontrolaObcePsc = true;
+    PanelFaktura->tbKontrolaF->setChecked(true);
+    PanelFaktura->tbKontrolaF->setToolTip(QStringLiteral("Vypni kontrolu Obce a PSČ"));
+}
+
+void TFMain::SelectGridColumn(Grid grid, const QString &fieldName)
+{
+    TDBGrid *g = grid == Grid::dbGridUcetniPolozky ? PanelUcetni->Grid : PanelRozpoctove->Grid;
+    g->SetSelectedIndex(1);
+    const int c = g->FindColumn(fieldName);
+    g->SetSelectedIndex(c >= 0 ? c : 0);
+}
+
+void TFMain::ApplyEnabling(const FakturyEnabling &s)
+{
+    TPanelFaktura *p = PanelFaktura;
+    p->DBCisloVerejneZakazky->setVisible(s.DBCisloVerejneZakazkyVisible);
+    p->eCisloVerejneZakazky->setVisible(s.eCisloVerejneZakazkyVisible);
+    povol(Akce(QStringLiteral("OpravitFakturu2")), s.OpravitFakturu2);
+    povol(Akce(QStringLiteral("VymazatFakturu2")), s.VymazatFakturu2);
+    povol(Akce(QStringLiteral("NovaFaktura2")), s.NovaFaktura2);
+    povol(Akce(QStringLiteral("UlozitFakturu2")), s.UlozitFakturu2);
+    povol(Akce(QStringLiteral("StornoFaktury2")), s.StornoFaktury2);
+    povol(Akce(QStringLiteral("FiltrFaktura2")), s.FiltrFaktura2);
+    for (const char *n : {"NahledFaktura2", "TiskFaktura2", "Nahled1Faktury", "Tisk1Faktury"})
+        povol(Akce(QLatin1String(n)), s.Tisk);
+
+    using B = TDBNavToolBtn::Button;
+    auto nav = [](TDBNavigator *n, bool insert, bool edit, bool del) {
+        for (auto [b, on] : {std::pair{B::Insert, insert}, std::pair{B::Edit, edit}, std::pair{B::Delete, del}}) {
+            TDBNavToolBtn *a = n->Action(b);
+            a->setProperty(kPravo, on);
+            a->UpdateEnabled();
+            if (!on)
+                a->setEnabled(false);
+            if (!a->BeforeAction) {
+                a->BeforeAction = [](TDBNavToolBtn &btn, bool &suppress) {
+                    suppress = suppress || !btn.property(kPravo).toBool();
+                };
+                // The navigator's own enabling must not override a refusal.
+                QObject::connect(a, &QAction::changed, a, [a] {
+                    if (a->isEnabled() && !a->property(kPravo).toBool())
+                        a->setEnabled(false);
+                });
+            }
+        }
+    };
+    nav(PanelUcetni->Navigator, s.navupInsert, s.navupEdit, s.navupDelete);
+    nav(PanelRozpoctove->Navigator, s.navrpInsert, s.navrpEdit, s.navrpDelete);
+
+    p->cbUlozAdresuFaktury->setVisible(s.cbUlozAdresuFakturyVisible);
+    p->cbUlozAdresuFaktury->setChecked(s.cbUlozAdresuFakturyChecked);
+    p->bDatumOdeslani->setProperty(kPravo, s.DBDatumOdeslaniButton);
+    p->cbESpis->setEnabled(s.cbESpis);
+    p->bCisloFaktury->setVisible(s.DBCisloFakturyButton);
+
+    lFiltrF->setVisible(cbZapF->isChecked());
+    cbZapF->setStyleSheet(cbZapF->isChecked() ? QStringLiteral("color: #ff0000") : QStringLiteral("color: #808080"));
+    for (QWidget *w : PanelFaktura->findChildren<QWidget *>())
+        NastavBarvuPolozky(w);
+    tbxToolBarFaktury->update();
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "data/MainWindowLink.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QScrollArea;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Tdm;
+class TDBGrid;
+class TFFormFiltrQ;
+class TPanelFaktura;
+class TPanelPolozky;
+
+// The main window: the invoice book of the current cost centre. A tree of years, the title and
+// the date interval, the read-only invoice grid, and under it the tabbed edit panel. Every command
+// is an action (Akce(name)); the data module's rules reach the window through MainWindowLink.
+class TFMain : public QMainWindow, public MainWindowLink
+{
+    Q_OBJECT
+public:
+    explicit TFMain(Tdm &dm, QWidget *parent = nullptr);
+    ~TFMain() override;
+
+    // An action by its name ("NovaFaktura2", "aVyberUpF", …); nullptr for an unknown name.
+    QAction *Akce(const QString &name) const;
+    // Whether the user's rights allow an action (actions of features not built yet stay disabled
+    // even when allowed).
+    static bool PravoAkce(const QAction *action);
+
+    // Caption and rights from the run state.
+    void NastavPrava();
+    void SetColor();
+
+    // Year tree, interval and the invoice list.
+    void VytvorStrom();
+    void PridejRokFaktury(int rok);
+    static int RokVybranehoUzlu(const QTreeWidgetItem *node);
+    void OpenFaktury();
+    void NastavZkratky();
+    void CreateFiltrFaktury();
+    void DestroyFiltrFaktury();
+    void RychlyFiltr(int column);
+    void cbZapFClick();
+
+    // eSpis login link.
+    void PrihlasKESpis();
+    void ZobrazStavPrihlaseni();
+
+    // Commands.
+    void NovaFaktura2Execute();
+    void VymazatFakturu2Execute();
+    void aVyberUpFExecute();
+    void aZnovuFiltrujFakturyExecute();
+    void SetFiltrFakturyExecute();
+    void OnFiltrFakturyExecute();
+    void DiagnostikaExecute(); // Ctrl+Q
+    void DBCisloFakturyEditButtons0Click();
+
+    // MainWindowLink.
+    void ShowMissingItem(const MissingItem &item) override;
+    void ActivateTab(Tab tab) override;
+    void FocusControl(Control control) override;
+    bool ESpisChecked() const override;
+    QString CisloJednaciText() const override;
+    void ResetESpisControls() override;
+    bool UlozAdresuChecked() const override;
+    void UlozAdresuFaktury() override;
+    void PrevzitUcetniPolozku() override;
+    void SetVisibleRozsirenePolozkyOdeslano() override;
+    void AktualizujOdkazyPolozek() override;
+    void SetCastkaFooters(const QString &castka) override;
+    void ZapnoutKontroluObcePsc() override;
+    void SelectGridColumn(Grid grid, const QString &fieldName) override;
+    void ApplyEnabling(const FakturyEnabling &state) override;
+
+    // Controls (named as in the window's design).
+    QMenuBar *tbxMenuFaktury;
+    QToolBar *tbxToolBarFaktury;
+    QLabel *lPrihlaseni;
+    QTreeWidget *TreeView;
+    QLabel *lNazevFaktur, *lFiltrF;
+    QDateEdit *eOdF, *eDoF;
+    QCheckBox *cbZapF;
+    TDBGrid *DBGridFaktury;
+    QScrollArea *ScrollBox2;
+    QTabWidget *pc;
+    TPanelFaktura *PanelFaktura;
+    TPanelPolozky *PanelUcetni, *PanelRozpoctove;
+    QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
+    QLabel *lHint, *lStav, *lZaznam;
+    QToolButton *TBXStatusFiltr;
+    QSplitter *vgSplitter1, *vgSplitter3;
+    QMenu *popupmenuFakrturyGrid, *popmenuToolbar;
+    TFFormFiltrQ *FiltrFaktury() const { return FFiltrFaktury; }
+
+    int FRokFaktur = -1;
+    int FPredchoziRokFaktur = -1;
+    quint16 FAktualniRok = 0;
+    bool FOtevritPriZmene = true;
+    bool FKontrolaObcePsc = true;
+    QString FPuvodniTitulek;
+    QString FSqlPruvodniList;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void VytvorAkce();
+    void VytvorMenu();
+    void VytvorRozlozeni();
+    void VytvorStavovyRadek();
+    void TreeViewChange(QTreeWidgetItem *node);
+    void VyberAktualniRok();
+    void NastavTailRoku();
+    void ObnovStav();
+    void NastavStavFiltru();
+    bool PlatnyNazevZakazky() const;
+    QAction *Pridej(const char *name, const QString &caption, const QKeySequence &shortcut = {},
+                    bool hotovo = true);
+    // Runs a command; an error reaches the application's error handler.
+    template <typename F>
+    void Proved(F &&f);
+    bool MuzeZavrit();
+    void PridejSloupceFaktur();
+    QColor BarvaRadku(int position) const;
+
+    Tdm &m_dm;
+    QHash<QString, QAction *> m_akce;
+    TFFormFiltrQ *FFiltrFaktury = nullptr;
+    QTimer *Timer1, *TimerInitESpis;
+    QString m_tailRoku;
+    bool m_vytvoreno = false;
+    bool m_zavirani = false;
+};
+
+// Creates the main window over the started data module (the program entry then shows it).
+TFMain *createMainWindow(Tdm &dm);

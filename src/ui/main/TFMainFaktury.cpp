@@ -1,0 +1,256 @@
+// The year tree, the date interval and the filters of the invoice grid.
+#include "ui/main/TFMain.h"
+
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/Exception.h"
+#include "data/Tdm.h"
+#include "ui/controls/TDBCheckListBox.h"
+#include "ui/controls/TDBCurrencyEdit.h"
+#include "ui/controls/TDBDateTimeEditEhMinMax.h"
+#include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBLookupComboBox.h"
+#include "ui/controls/TDBGrid.h"
+#include "ui/filter/TFDialogJednoduchyFiltr.h"
+#include "ui/filter/TFDialogJednoduchyFiltrDveCisla.h"
+#include "ui/filter/TFFormFiltrQ.h"
+#include "ui/forms/FormRoutines.h"
+#include "ui/main/FakturyDotaz.h"
+#include "ui/main/TPanelFaktura.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace {
+const int kPrvniRok = 2015;
+}
+
+void TFMain::PridejRokFaktury(int rok)
+{
+    auto *uzel = new QTreeWidgetItem(TreeView->topLevelItem(0), {QStringLiteral("Rok %1").arg(rok)});
+    uzel->setIcon(0, style()->standardIcon(QStyle::SP_DirIcon));
+}
+
+void TFMain::VytvorStrom()
+{
+    if (FAktualniRok >= kPrvniRok)
+        for (int rok = kPrvniRok; rok <= FAktualniRok; ++rok)
+            PridejRokFaktury(rok);
+    QTreeWidgetItem *koren = TreeView->topLevelItem(0);
+    koren->setExpanded(true);
+    if (koren->childCount() > 0) {
+        QTreeWidgetItem *posledni = koren->child(koren->childCount() - 1);
+        posledni->setExpanded(true);
+        TreeView->setCurrentItem(posledni);
+    }
+}
+
+int TFMain::RokVybranehoUzlu(const QTreeWidgetItem *node)
+{
+    if (!node || !node->parent())
+        return -2;
+    const QStringList slova = node->text(0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (slova.value(0) != QStringLiteral("Rok"))
+        return -2;
+    bool ok = false;
+    const int rok = slova.value(1).toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' není platné celé číslo").arg(slova.value(1)));
+    return rok;
+}
+
+void TFMain::NastavZkratky()
+{
+    const char *const akce[] = {"NovaFaktura2",  "OpravitFakturu2", "VymazatFakturu2", "UlozitFakturu2",
+                                "StornoFaktury2", "FiltrFaktura2",  "NahledFaktura2",  "TiskFaktura2"};
+    const char klavesy[] = {'N', 'O', 'D', 'S', 'Z', 'F', 'H', 'T'};
+    for (int i = 0; i < 8; ++i)
+        Akce(QLatin1String(akce[i]))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(klavesy[i])));
+}
+
+void TFMain::NastavTailRoku()
+{
+    TSqlDataSet *q = m_dm.qrDfpFaktury;
+    q->SetCommandTail(m_tailRoku);
+    if (FFiltrFaktury)
+        FFiltrFaktury->SetBaseTail(m_tailRoku);
+}
+
+void TFMain::TreeViewChange(QTreeWidgetItem *node)
+{
+    FPredchoziRokFaktur = FRokFaktur;
+    if (DBGridFaktury->MultiSelect()) {
+        DBGridFaktury->ClearSelectedRows();
+        DBGridFaktury->SetMultiSelect(false);
+    }
+    DestroyFiltrFaktury();
+    ObnovStav();
+    tbxToolBarFaktury->show();
+    NastavZkratky();
+
+    TSqlDataSet *q = m_dm.qrDfpFaktury;
+    if (!node->parent()) {
+        FRokFaktur = -1;
+        lNazevFaktur->setText(QStringLiteral("Kniha přijatých faktur"));
+        q->Close();
+        q->Parameters().remove(QStringLiteral("Rok"));
+        m_tailRoku.clear();
+    } else {
+        const int rok = RokVybranehoUzlu(node);
+        FRokFaktur = rok;
+        lNazevFaktur->setText(QStringLiteral("Kniha přijatých faktur za rok %1").arg(rok));
+        q->Close();
+        m_tailRoku = FakturyDotaz::TailRok(m_dm.Backend()->engine());
+        q->SetParameter(QStringLiteral("Rok"), rok);
+    }
+    NastavTailRoku();
+    if (FOtevritPriZmene)
+        OpenFaktury();
+}
+
+void TFMain::OpenFaktury()
+{
+    if (FPredchoziRokFaktur != FRokFaktur) {
+        cbZapF->setChecked(true);
+        if (FRokFaktur == FAktualniRok || FRokFaktur == -1) {
+            const QDate dnes = Clock::today();
+            eOdF->setDate(dnes.addDays(-7));
+            eDoF->setDate(dnes);
+        } else {
+            const QLocale cs(QLocale::Czech);
+            eOdF->setDate(cs.toDate(QStringLiteral("1.12.%1").arg(FRokFaktur), QStringLiteral("d.M.yyyy")));
+            eDoF->setDate(cs.toDate(QStringLiteral("31.12.%1").arg(FRokFaktur), QStringLiteral("d.M.yyyy")));
+        }
+    }
+    TSqlDataSet *q = m_dm.qrDfpFaktury;
+    SetSortMarked(DBGridFaktury, {q->CommandText()});
+    if (cbZapF->isChecked())
+        cbZapFClick();
+    else
+        q->Open();
+}
+
+void TFMain::CreateFiltrFaktury()
+{
+    if (FFiltrFaktury)
+        return;
+    FFiltrFaktury = new TFFormFiltrQ(this);
+    FFiltrFaktury->setObjectName(QStringLiteral("FFiltrFaktury"));
+    FFiltrFaktury->SetDataSet(m_dm.qrDfpFaktury);
+    FFiltrFaktury->SetBaseTail(m_tailRoku);
+    FFiltrFaktury->SetCheckBox(cbZapF);
+    FFiltrFaktury->SetGrid(DBGridFaktury);
+    connect(FFiltrFaktury, &TFFormFiltr::filterChanged, this, [this](bool active) {
+        Akce(QStringLiteral("OnFiltrFaktury"))->setChecked(active);
+        lFiltrF->setVisible(cbZapF->isChecked());
+    });
+    Akce(QStringLiteral("OnFiltrFaktury"))->setChecked(true);
+    NastavStavFiltru();
+}
+
+void TFMain::DestroyFiltrFaktury()
+{
+    delete FFiltrFaktury;
+    FFiltrFaktury = nullptr;
+}
+
+void TFMain::cbZapFClick()
+{
+    DestroyFiltrFaktury();
+    CreateFiltrFaktury();
+    if (cbZapF->isChecked())
+        FFiltrFaktury->SetConditionText(
+            FakturyDotaz::IntervalPodminka(FakturyDotaz::DatumText(eOdF->date()), FakturyDotaz::DatumText(eDoF->date())));
+    lFiltrF->setVisible(cbZapF->isChecked());
+    FFiltrFaktury->SetZIntervalu(true);
+    FFiltrFaktury->SetFiltr(cbZapF->isChecked());
+    if (FFiltrFaktury)
+        Akce(QStringLiteral("OnFiltrFaktury"))->setChecked(FFiltrFaktury->FiltrAktivni());
+}
+
+void TFMain::aZnovuFiltrujFakturyExecute()
+{
+    if (!cbZapF->isChecked()) {
+        cbZapF->setFocus();
+        cbZapF->setChecked(true);
+    }
+    cbZapFClick();
+}
+
+void TFMain::SetFiltrFakturyExecute()
+{
+    CreateFiltrFaktury();
+    FFiltrFaktury->show();
+    FFiltrFaktury->raise();
+}
+
+void TFMain::OnFiltrFakturyExecute()
+{
+    if (!FFiltrFaktury) {
+        // The menu item toggled its own mark; it follows the (absent) filter.
+        Akce(QStringLiteral("OnFiltrFaktury"))->setChecked(false);
+        return;
+    }
+    QAction *a = Akce(QStringLiteral("OnFiltrFaktury"));
+    // A menu click has toggled the mark already; a click on the status item has not.
+    const bool zapnout = sender() == a ? a->isChecked() : !FFiltrFaktury->FiltrAktivni();
+    a->setChecked(FFiltrFaktury->SetFiltr(zapnout));
+    NastavStavFiltru();
+}
+
+void TFMain::RychlyFiltr(int column)
+{
+    if (column < 0)
+        return;
+    CreateFiltrFaktury();
+    TSqlDataSet *q = m_dm.qrDfpFaktury;
+    if (DBGridFaktury->ColumnFieldName(column).compare(QStringLiteral("EvidencniCisloFaktury"), Qt::CaseInsensitive)) {
+        AJednoduchyFiltr(this, DBGridFaktury, column, FFiltrFaktury);
+        return;
+    }
+    const bool radek = q->Active() && !q->IsEmpty();
+    int cislo = radek ? q->FieldByName(QStringLiteral("Cislo"))->AsInteger() : 0;
+    int stredisko = radek ? q->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger() : 0;
+    QString podminka;
+    if (TFDialogJednoduchyFiltrDveCisla::Execute(this, QStringLiteral("Jednoduchý filtr"),
+                                                 DBGridFaktury->ColumnTitle(column), QStringLiteral("Cislo"),
+                                                 QStringLiteral("StrediskoCislo"), cislo, stredisko, podminka)) {
+        FFiltrFaktury->SetConditionText(podminka);
+        FFiltrFaktury->SetFiltr(true);
+        DBGridFaktury->SetSelectedIndex(column);
+    }
+}
+
+void TFMain::DBCisloFakturyEditButtons0Click()
+{
+    const QString cislo = PanelFaktura->DBCisloFaktury->text();
+    if (!dialogs().questionYesNo(QStringLiteral("Stornuji změny v rozpracované faktuře a\r\nzobrazím všechny faktury "
+                                                "se zadaným \r\nčíslem faktury ''%1''.")
+                                     .arg(cislo)))
+        return;
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (f->GetState() == TDataSet::State::Edit || f->GetState() == TDataSet::State::Insert)
+        f->Cancel();
+    FOtevritPriZmene = false;
+    try {
+        TreeView->setCurrentItem(TreeView->topLevelItem(0));
+    } catch (...) {
+        FOtevritPriZmene = true;
+        throw;
+    }
+    FOtevritPriZmene = true;
+    DestroyFiltrFaktury();
+    CreateFiltrFaktury();
+    QString literal = cislo;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    FFiltrFaktury->SetConditionText(QStringLiteral("CisloFaktury = '%1'").arg(literal));
+    FFiltrFaktury->SetFiltr(true);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QToolButton;
+class TDataSource;
+class TDBCheckBox;
+class TDBCheckListBox;
+class TDBCurrencyEdit;
+class TDBDateTimeEditEhMinMax;
+class TDBEdit;
+class TDBLookupComboBox;
+class TDBMemo;
+class TDBNavigator;
+class TDBNumberEdit;
+class TDataSet;
+
+// The "Faktura" tab: every box bound to a field of the invoice, with its label, hint, highlight
+// tag and read-only flag.
+class TPanelFaktura : public QWidget
+{
+    Q_OBJECT
+public:
+    TPanelFaktura(TDataSource *faktury, TDataSet *zakazky, QWidget *parent = nullptr);
+
+    // Texts of the attachment list, item i for bit i of Prilohy.
+    static QStringList PrilohyTexty();
+
+    // The label shown before a control (nullptr when none).
+    QLabel *LabelOf(QWidget *control) const;
+
+    TDBEdit *eEvidencniCislo, *DBCisloFaktury, *eCisloJednaci, *eDokumentUID, *DBDodavatel, *DBUliceDodavatele,
+        *DBMestoDodavatele, *DBVyberPSC, *DBIdent, *DBPredmet, *DBCisloVerejneZakazky, *DBCisloObjednavky,
+        *DBCisloAkceISU, *DBCisloSmlouvy, *DBVyrizovalOSC;
+    TDBDateTimeEditEhMinMax *DBDatumPrijeti, *DBVystaveniFaktury, *DBDatumSplatnostiFaktury, *DBDatumOdeslani;
+    TDBCurrencyEdit *DBCastka;
+    TDBNumberEdit *DBPocetPriloh;
+    TDBLookupComboBox *eCisloVerejneZakazky;
+    TDBCheckListBox *DBPredano;
+    TDBMemo *ePoznamkaFa;
+    TDBCheckBox *DBFakturaObsahujePozastavku;
+    QCheckBox *cbESpis, *cbUlozAdresuFaktury;
+    QToolButton *tbKontrolaF, *tbZoomFa;
+    QToolButton *bCisloFaktury;  // shows the invoices with the same number
+    QToolButton *bDatumOdeslani; // clears the send date
+    QLabel *llUcetniPolozky, *llRozpoctovePolozky;
+    TDBNavigator *Navigator;
+
+private:
+    QHash<QWidget *, QLabel *> m_labels;
+};

@@ -1,0 +1,353 @@
+#include "MainWinFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include "data/Tdm.h"
+#include "espis/TESpis.h"
+#include "ui/controls/TDBGrid.h"
+#include "ui/filter/TFDialogJednoduchyFiltrDveCisla.h"
+#include "ui/filter/TFFormFiltrQ.h"
+#include "data/FakturyEnabling.h"
+#include "ui/controls/TDBLookupComboBox.h"
+#include "ui/controls/TDBNavigator.h"
+#include "ui/main/TPanelFaktura.h"
+#include "ui/main/TPanelPolozky.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using Answer = Dialogs::Answer;
+
+class tst_TFMain : public QObject
+{
+    Q_OBJECT
+
+    static QStringList deti(QTreeWidget *t)
+    {
+        QStringList out;
+        for (int i = 0; i < t->topLevelItem(0)->childCount(); ++i)
+            out << t->topLevelItem(0)->child(i)->text(0);
+        return out;
+    }
+    static QTreeWidgetItem *rok(TFMain &w, int r)
+    {
+        const QList<QTreeWidgetItem *> found = w.TreeView->findItems(QStringLiteral("Rok %1").arg(r),
+                                                                     Qt::MatchExactly | Qt::MatchRecursive);
+        return found.value(0);
+    }
+
+private slots:
+    // Start on 15 March 2021: years 2015 to 2021, the current year open with the last week.
+    void startShowsCurrentYearWithInterval()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        QCOMPARE(deti(w.TreeView), (QStringList{"Rok 2015", "Rok 2016", "Rok 2017", "Rok 2018", "Rok 2019",
+                                                "Rok 2020", "Rok 2021"}));
+        QCOMPARE(w.TreeView->currentItem()->text(0), QStringLiteral("Rok 2021"));
+        QCOMPARE(w.FRokFaktur, 2021);
+        QCOMPARE(w.eOdF->date(), QDate(2021, 3, 8));
+        QCOMPARE(w.eDoF->date(), QDate(2021, 3, 15));
+        QVERIFY(w.cbZapF->isChecked());
+        QVERIFY(w.lFiltrF->isVisibleTo(&w));
+        QCOMPARE(w.lNazevFaktur->text(), QStringLiteral("Kniha přijatých faktur za rok 2021"));
+        QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
+        QVERIFY(w.Akce(QStringLiteral("OnFiltrFaktury"))->isChecked());
+        QCOMPARE(w.TBXStatusFiltr->text(), QStringLiteral("Filtr zapnut"));
+        QCOMPARE(w.lStav->text(), QStringLiteral("Kniha faktur: prohlížení"));
+        QCOMPARE(w.pc->currentWidget(), w.tsFaktura);
+        QCOMPARE(w.Akce(QStringLiteral("NovaFaktura2"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        QCOMPARE(w.lPrihlaseni->text(), QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\">Přihlásit</a>"));
+        QVERIFY2(d.count() == 0, qPrintable(d.texts().join(QLatin1Char('|'))));
+    }
+
+    // Tree changes: an older year shows December (received or sent), the root the last week, the
+    // interval switched off the whole year; the selection of several rows does not survive.
+    void treeAndInterval()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+
+        w.DBGridFaktury->SetMultiSelect(true);
+        w.DBGridFaktury->SelectCurrentRow();
+        w.TreeView->setCurrentItem(rok(w, 2019));
+        QVERIFY(!w.DBGridFaktury->MultiSelect());
+        QVERIFY(w.DBGridFaktury->SelectedRows().isEmpty());
+        QCOMPARE(w.eOdF->date(), QDate(2019, 12, 1));
+        QCOMPARE(w.eDoF->date(), QDate(2019, 12, 31));
+        QVERIFY(w.cbZapF->isChecked());
+        QCOMPARE(x.cisla(), (QStringList{"C", "D"}));
+
+        x.vypnoutInterval();
+        QVERIFY(!w.cbZapF->isChecked());
+        QVERIFY(!w.lFiltrF->isVisibleTo(&w));
+        QCOMPARE(x.cisla(), (QStringList{"C", "D", "E"}));
+        QVERIFY(!w.Akce(QStringLiteral("OnFiltrFaktury"))->isChecked());
+        QCOMPARE(w.TBXStatusFiltr->text(), QStringLiteral("Filtr vypnut"));
+
+        // The interval typed by the user applies again with the button.
+        w.eOdF->setDate(QDate(2019, 6, 1));
+        w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
+        QVERIFY(w.cbZapF->isChecked());
+        QCOMPARE(x.cisla(), (QStringList{"C", "D", "E"}));
+        w.eOdF->setDate(QDate(2019, 12, 6));
+        w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
+        QCOMPARE(x.cisla(), (QStringList{"D"}));
+
+        w.TreeView->setCurrentItem(w.TreeView->topLevelItem(0));
+        QCOMPARE(w.FRokFaktur, -1);
+        QCOMPARE(w.lNazevFaktur->text(), QStringLiteral("Kniha přijatých faktur"));
+        QCOMPARE(w.eOdF->date(), QDate(2021, 3, 8));
+        QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
+        x.vypnoutInterval();
+        QCOMPARE(x.cisla(), (QStringList{"A", "B", "C", "D", "E", "F", "H"}));
+        QCOMPARE(d.count(), 0);
+    }
+
+    void beforeFirstYearNothingIsOpen()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite"), QDate(2014, 6, 1)))
+            QFAIL("start-up failed");
+        QCOMPARE(x.w->TreeView->topLevelItem(0)->childCount(), 0);
+        QVERIFY(!x.w->TreeView->currentItem());
+        QVERIFY(!x.m->qrDfpFaktury->Active());
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("xml");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("read and write") << 1 << true << true;
+        QTest::newRow("read-only") << 2 << true << false;
+        QTest::newRow("other") << 3 << false << false;
+    }
+    void rights()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, xml);
+        QFETCH(bool, full);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        x.m->InterniInfo->Opravneni = quint8(level);
+        w.NastavPrava();
+        QCOMPARE(TFMain::PravoAkce(w.Akce(QStringLiteral("SaveToXMLF"))), xml);
+        for (const char *n : {"PruvodcePruvodniListFaktura", "Konfigurace1", "aUlozAdresuFaktury",
+                              "aUlozAdresyFaktura", "aPredvyplnovatDodavatele"})
+            QVERIFY2(TFMain::PravoAkce(w.Akce(QLatin1String(n))) == full, n);
+        const TInterniInfo &ii = *x.m->InterniInfo;
+        const QString title = w.windowTitle();
+        QVERIFY2(title.startsWith(QStringLiteral("Ledvora - %1, 512201 ").arg(ii.Server)), qPrintable(title));
+        QVERIFY2(title.endsWith(QStringLiteral(", 1001 %1, %2").arg(ii.PlneJmeno, sAplikaceRealneOpravneni(quint8(level)))),
+                 qPrintable(title));
+    }
+
+    // One cost centre hides the switch; two or more show it.
+    void costCentreSwitchVisibility()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        QAction *a = x.w->Akce(QStringLiteral("aVyberUpF"));
+        QCOMPARE(x.m->InterniInfo->PocetStredisek, 1);
+        QVERIFY(!a->isVisible());
+        x.m->InterniInfo->PocetStredisek = 2;
+        x.w->NastavPrava();
+        QVERIFY(a->isVisible());
+    }
+
+    void newInvoiceSwitchesToCurrentYear()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        w.TreeView->setCurrentItem(rok(w, 2016));
+        w.pc->setCurrentWidget(w.tsUcetniPolozky);
+        QCOMPARE(x.cisla(), QStringList());
+        // eSpis ready (the login itself is tested with the eSpis client).
+        x.m->Espis.ESpis = std::make_unique<TESpis>();
+        x.m->Espis.ESpis->PrihlasenAplikace = true;
+        try {
+            w.NovaFaktura2Execute();
+        } catch (const EAbort &) {
+        }
+        QCOMPARE(w.TreeView->currentItem()->text(0), QStringLiteral("Rok 2021"));
+        QCOMPARE(w.FRokFaktur, 2021);
+        QCOMPARE(w.pc->currentWidget(), w.tsFaktura);
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Insert);
+        x.m->qrDfpFaktury->Cancel();
+        QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
+    }
+
+    // Closing asks first, then saves or cancels a changed invoice; a cancel keeps the program.
+    void closeQuestionThenSave_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::addColumn<int>("save");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("no, save yes") << false << int(Answer::Yes) << false << "Nový předmět" << false;
+        QTest::newRow("yes, save no") << true << int(Answer::No) << true << "Materiál" << false;
+        QTest::newRow("yes, save cancel") << true << int(Answer::Cancel) << false << "Materiál" << true;
+        QTest::newRow("yes, save yes") << true << int(Answer::Yes) << true << "Nový předmět" << false;
+    }
+    void closeQuestionThenSave()
+    {
+        QFETCH(bool, close);
+        QFETCH(int, save);
+        QFETCH(bool, closed);
+        QFETCH(QString, stored);
+        QFETCH(bool, editing);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        TDataSet *f = x.m->qrDfpFaktury;
+        QVERIFY(f->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("A")));
+        f->Edit();
+        f->FieldByName(QStringLiteral("Predmet"))->SetAsString(QStringLiteral("Nový předmět"));
+        d.answer({close ? Answer::Yes : Answer::No, Answer(save)});
+        QCOMPARE(w.close(), closed);
+        QCOMPARE(d.texts(), (QStringList{"Zavřít program?", "Uložit změny?"}));
+        QCOMPARE(f->GetState() == TDataSet::State::Edit, editing);
+        QSqlQuery q(x.m->Backend()->database());
+        QVERIFY(q.exec(QStringLiteral("SELECT \"Predmet\" FROM \"DfpFaktury\" WHERE \"CisloFaktury\" = 'A'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), stored);
+    }
+
+    void closeWithoutChangesAsksOnce()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        x.m->qrDfpFaktury->Edit();
+        d.answer({Answer::No});
+        QVERIFY(!x.w->close());
+        QCOMPARE(d.texts(), QStringList{"Zavřít program?"});
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+    }
+
+    // The registration-number column asks for two numbers; another column for one value.
+    void simpleFilterOnRegistrationNumber()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *dlg = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(dlg->metaObject()->className());
+                dlg->close();
+            }
+        });
+        w.RychlyFiltr(w.DBGridFaktury->FindColumn(QStringLiteral("EvidencniCisloFaktury")));
+        QCOMPARE(shown, QStringLiteral("TFDialogJednoduchyFiltrDveCisla"));
+        QTimer::singleShot(0, this, [&] {
+            if (QWidget *dlg = QApplication::activeModalWidget()) {
+                shown = QString::fromLatin1(dlg->metaObject()->className());
+                dlg->close();
+            }
+        });
+        w.RychlyFiltr(w.DBGridFaktury->FindColumn(QStringLiteral("Dodavatel")));
+        QCOMPARE(shown, QStringLiteral("TFDialogJednoduchyFiltr"));
+        QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
+    }
+
+    // Menus, tool bar and the commands of features still to come.
+    void commandsAndMenus()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        QStringList menus;
+        for (QAction *a : w.tbxMenuFaktury->actions())
+            if (a->menu() || !a->text().isEmpty())
+                menus << a->text();
+        QCOMPARE(menus, (QStringList{"Servis", "Nástroje", "Nápověda", "Nové vlastnosti"}));
+        QStringList bar;
+        for (QAction *a : w.tbxToolBarFaktury->actions())
+            bar << a->objectName();
+        QCOMPARE(bar, (QStringList{"NovaFaktura2", "OpravitFakturu2", "VymazatFakturu2", "UlozitFakturu2",
+                                   "StornoFaktury2", "FiltrFaktura2", "NahledFaktura2", "TiskFaktura2",
+                                   "PruvodcePruvodniListFaktura2", "Konec2"}));
+        QVERIFY(!w.Akce(QStringLiteral("NahledFaktura2"))->isVisible());
+        QVERIFY(!w.Akce(QStringLiteral("Preview"))->isEnabled());
+        QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("Jednoduchý filltr"));
+
+        // Ctrl+Q: the invoice query and the user.
+        w.DiagnostikaExecute();
+        QVERIFY(d.last().startsWith(QStringLiteral("SQL: SELECT")));
+        QVERIFY(d.last().endsWith(QStringLiteral("\r\nOsč: 1001")));
+
+        // A failed eSpis login keeps the link to try again.
+        d.clear();
+        d.answerAlways(Answer::No);
+        w.PrihlasKESpis();
+        QVERIFY(d.count() >= 1);
+        QVERIFY(w.lPrihlaseni->text().contains(QStringLiteral(">Přihlásit</a>")));
+    }
+
+    // The data module's enabling reaches the commands and controls.
+    void enablingIsApplied()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        FakturyEnabling s;
+        s.NovaFaktura2 = true;
+        s.DBCisloVerejneZakazkyVisible = true;
+        s.eCisloVerejneZakazkyVisible = false;
+        s.cbUlozAdresuFakturyVisible = true;
+        s.cbUlozAdresuFakturyChecked = true;
+        w.ApplyEnabling(s);
+        QVERIFY(w.Akce(QStringLiteral("NovaFaktura2"))->isEnabled());
+        QVERIFY(!w.Akce(QStringLiteral("OpravitFakturu2"))->isEnabled());
+        QVERIFY(!w.PanelFaktura->eCisloVerejneZakazky->isVisibleTo(&w));
+        QVERIFY(w.UlozAdresuChecked());
+        // A sent invoice refuses new items, whatever the navigator itself would allow.
+        w.TreeView->setCurrentItem(rok(w, 2019));
+        QVERIFY(x.m->qrDfpFaktury->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("C")));
+        QVERIFY(x.m->qrDfpFakturyUcetniPolozky->Active());
+        QAction *insert = w.PanelUcetni->Navigator->Action(TDBNavToolBtn::Button::Insert);
+        QVERIFY(!insert->isEnabled());
+        x.m->qrDfpFakturyUcetniPolozky->Refresh();
+        QVERIFY(!insert->isEnabled());
+        QVERIFY(x.m->qrDfpFaktury->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("D")));
+        QVERIFY(insert->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_TFMain)
+#include "tst_TFMain.moc"
