@@ -56,6 +56,7 @@ public:
             o.invoices = invoices;
             o.centre = DemoData::kUserCentre;
             o.userName = QStringLiteral("bench");
+            o.batch = 5000; // one counter row takes every number: keep its versions few
             DemoData::fill(*b, o);
         } catch (const Exception &e) {
             *whyNot = e.Message();
@@ -134,11 +135,11 @@ qint64 rawPostgres(PGconn *conn, QString sql, int centre, int *rows)
 }
 
 template<typename Handle>
-Handle driverHandle(const QSqlDatabase &db, const char *typeName)
+Handle driverHandle(const QSqlDatabase &db, const char *typeName, const char *alias = "")
 {
     const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0)
-        qFatal("no %s behind the connection", typeName);
+    if (!h.isValid() || (qstrcmp(h.typeName(), typeName) != 0 && qstrcmp(h.typeName(), alias) != 0))
+        qFatal("no %s behind the connection (%s)", typeName, h.typeName());
     return *static_cast<const Handle *>(h.constData());
 }
 
@@ -168,7 +169,7 @@ void openList(const QString &engine)
         if (engine == QLatin1String("sqlite"))
             rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), sql, DemoData::kUserCentre, &rawRows);
         else
-            rawPostgres(driverHandle<PGconn *>(db, "PGconn*"), sql, DemoData::kUserCentre, &rawRows);
+            rawPostgres(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"), sql, DemoData::kUserCentre, &rawRows);
         raw = std::min(raw, t.nsecsElapsed() / 1e6);
 
         list.Close();
@@ -187,6 +188,99 @@ void openList(const QString &engine)
                .arg(held, 0, 'f', 0)
                .arg(fillMs / 1000, 0, 'f', 1));
 }
+
+// Statements the engine runs: SQLite's statement trace, or the requests libpq sends (each simple
+// query, and each extended-protocol exchange ended by Sync, is one round trip).
+class RoundTripCounter
+{
+public:
+    explicit RoundTripCounter(const QSqlDatabase &db)
+    {
+        if (db.driverName() == QLatin1String("QSQLITE")) {
+            m_sqlite = driverHandle<sqlite3 *>(db, "sqlite3*");
+            sqlite3_trace_v2(m_sqlite, SQLITE_TRACE_STMT, &RoundTripCounter::onStatement, this);
+        } else {
+            m_pg = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
+            m_trace = std::tmpfile();
+            PQtrace(m_pg, m_trace);
+            PQsetTraceFlags(m_pg, PQTRACE_SUPPRESS_TIMESTAMPS);
+        }
+    }
+    ~RoundTripCounter() { stop(); }
+
+    // Stops counting; the statements seen, in order.
+    QStringList stop()
+    {
+        if (m_sqlite) {
+            sqlite3_trace_v2(m_sqlite, 0, nullptr, nullptr);
+            m_sqlite = nullptr;
+        }
+        if (m_pg) {
+            PQuntrace(m_pg);
+            m_pg = nullptr;
+            std::rewind(m_trace);
+            QFile f;
+            f.open(m_trace, QIODevice::ReadOnly);
+            QByteArray parsed;
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const QList<QByteArray> parts = line.split('\t');
+                if (parts.size() < 3 || parts[0] != "F")
+                    continue;
+                if (parts[2] == "Parse")
+                    parsed = parts.value(3);
+                else if (parts[2] == "Query" || parts[2] == "Sync")
+                    m_statements << QString::fromUtf8((parts[2] == "Query" ? parts.value(3) : parsed).left(100));
+            }
+            f.close();
+            std::fclose(m_trace);
+        }
+        return m_statements;
+    }
+
+private:
+    static int onStatement(unsigned, void *self, void *, void *text)
+    {
+        const QString sql = QString::fromUtf8(static_cast<const char *>(text));
+        if (!sql.startsWith(QLatin1String("--")))
+            static_cast<RoundTripCounter *>(self)->m_statements << sql.left(100);
+        return 0;
+    }
+    sqlite3 *m_sqlite = nullptr;
+    PGconn *m_pg = nullptr;
+    FILE *m_trace = nullptr;
+    QStringList m_statements;
+};
+
+// One edit of an invoice posted, as the invoice panel saves it (the post re-reads the row).
+void postRoundTrips(const QString &engine)
+{
+    const QString name = QStringLiteral("post-roundtrips");
+    BenchBook book;
+    QString whyNot;
+    if (!book.create(engine, 50, &whyNot)) {
+        reportLine(name, QStringLiteral("engine=%1 skipped: %2").arg(engine, whyNot));
+        return;
+    }
+    BenchModule module(book);
+    TSqlDataSet &list = *module.tdm->qrDfpFaktury;
+    list.Open();
+    list.Last();
+    RoundTripCounter counter(module.tdm->Backend()->database());
+    list.Edit();
+    list.FieldByName(QStringLiteral("Poznamka"))->SetAsString(QStringLiteral("Zkontrolováno"));
+    list.Post(); // the data module re-reads the posted row itself
+    const QStringList statements = counter.stop();
+    reportLine(name, QStringLiteral("count=%1 engine=%2").arg(statements.size()).arg(engine));
+    for (const QString &s : statements)
+        reportLine(name, QStringLiteral("  ") + s.simplified());
+    if (list.FieldByName(QStringLiteral("Poznamka"))->AsString() != QStringLiteral("Zkontrolováno"))
+        qFatal("post-roundtrips: the change did not come back (%s)", qPrintable(list.FieldByName(QStringLiteral("Poznamka"))->AsString()));
+}
+
+static RegisterMeasure postSqlite{"post-roundtrips", [] {
+    postRoundTrips(QStringLiteral("sqlite"));
+    postRoundTrips(QStringLiteral("postgresql"));
+}};
 
 static RegisterMeasure sqliteList{"open-list-sqlite", [] { openList(QStringLiteral("sqlite")); }};
 static RegisterMeasure postgresList{"open-list-postgresql", [] { openList(QStringLiteral("postgresql")); }};

@@ -582,6 +582,8 @@ private:
                          pick(2) == 0 ? QVariant(QStringLiteral("OBJ-%1/%2").arg(i + 1).arg(received.year())) : QVariant(),
                          pick(25) == 0, sent ? QVariant(QDateTime(received.addDays(3 + pick(10)), QTime())) : QVariant(),
                          created, created, handler, handler, 37});
+            if (m_options.batch > 0 && (i + 1) % m_options.batch == 0)
+                commitBatch();
             if (!m_options.items || (!split && pick(2) == 0))
                 continue;
             // Accounting items: one to three parts; unsplit invoices get only part of the amount.
@@ -597,6 +599,13 @@ private:
                                 QString::fromLatin1(a[1]), QStringLiteral("0000000000"), created, handler});
             }
         }
+    }
+
+    // Ends the running transaction and begins the next one.
+    void commitBatch()
+    {
+        if (!m_db.commit() || !m_db.transaction())
+            throw EDatabaseError(QStringLiteral("Zápis ukázkových faktur selhal: %1").arg(m_db.lastError().text()));
     }
 
     void addresses()

@@ -19,9 +19,11 @@ public:
         QDate today;           // last day of the invoices; null: today
         int centre = 0;        // cost centre of every invoice (one of the demo centres); 0: spread over all
         bool items = true;     // accounting and budget items of the invoices
+        int batch = 0;         // invoices per transaction (big books); 0: everything in one transaction
     };
 
     // Fills everything in one transaction; throws EDatabaseError (nothing written) on failure.
+    // With Options.batch the invoices are committed in parts: a failure keeps the parts written.
     static void fill(SqlBackend &backend, const Options &options);
     // Whether the book already holds its code tables (the program fills a new book only once).
     static bool isFilled(SqlBackend &backend);
