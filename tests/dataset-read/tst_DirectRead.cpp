@@ -1,0 +1,134 @@
+// Rows read straight from the SQLite connection: every storage class into every field type,
+// named parameters and errors, as the driver's own reading gave them.
+#include "SqliteTestBackend.h"
+#include "app/Exception.h"
+#include "data/dataset/EDatabaseError.h"
+#include "data/dataset/TSqlDataSet.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(TFieldType)
+
+class tst_DirectRead : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TADODatabaseNoActive> m_conn;
+
+    std::unique_ptr<TSqlDataSet> dataSet(const QString &sql)
+    {
+        auto ds = std::make_unique<TSqlDataSet>();
+        ds->SetConnection(m_conn.get());
+        ds->SetCommandText(sql);
+        return ds;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("r.sqlite"));
+        m_conn = std::make_unique<TADODatabaseNoActive>(
+            [file](const QVariantMap &) { return std::make_unique<SqliteTestBackend>(file); });
+        m_conn->Open();
+    }
+
+    void cells_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<TFieldType>("type");
+        QTest::addColumn<QVariant>("expected");
+        using T = TFieldType;
+        const auto money = [](qint64 scaled) { return QVariant::fromValue(Currency::fromScaled(scaled)); };
+        QTest::newRow("text") << "'abc'" << T::String << QVariant(QStringLiteral("abc"));
+        QTest::newRow("czech text") << "'Žluťoučký kůň'" << T::String << QVariant(QStringLiteral("Žluťoučký kůň"));
+        QTest::newRow("empty text") << "''" << T::String << QVariant(QString(""));
+        QTest::newRow("integer as text") << "42" << T::String << QVariant(QStringLiteral("42"));
+        QTest::newRow("real as text") << "2.5" << T::String << QVariant(QStringLiteral("2.5"));
+        QTest::newRow("null") << "NULL" << T::Integer << QVariant();
+        QTest::newRow("integer") << "-7" << T::Integer << QVariant(-7);
+        QTest::newRow("large integer") << "5000000000" << T::LargeInt << QVariant(qlonglong(5000000000LL));
+        QTest::newRow("integer from text") << "'12'" << T::Integer << QVariant(12);
+        QTest::newRow("money from real") << "1234.5601" << T::Currency << money(12345601);
+        QTest::newRow("money from integer") << "7" << T::Currency << money(70000);
+        QTest::newRow("money from text") << "'99.5'" << T::Currency << money(995000);
+        QTest::newRow("float from integer") << "3" << T::Float << QVariant(3.0);
+        QTest::newRow("float") << "0.125" << T::Float << QVariant(0.125);
+        QTest::newRow("iso date") << "'2021-03-05'" << T::DateTime << QVariant(QDateTime(QDate(2021, 3, 5), QTime(0, 0)));
+        QTest::newRow("iso date time ms") << "'2021-03-05 10:30:00.25'" << T::DateTime
+                                          << QVariant(QDateTime(QDate(2021, 3, 5), QTime(10, 30, 0, 250)));
+        QTest::newRow("czech date") << "'5.3.2021'" << T::DateTime << QVariant(QDateTime(QDate(2021, 3, 5), QTime(0, 0)));
+        QTest::newRow("empty date") << "''" << T::DateTime << QVariant();
+        QTest::newRow("true") << "1" << T::Boolean << QVariant(true);
+        QTest::newRow("false") << "0" << T::Boolean << QVariant(false);
+        QTest::newRow("true from text") << "'ano'" << T::Boolean << QVariant(true);
+    }
+    void cells()
+    {
+        QFETCH(QString, stored);
+        QFETCH(TFieldType, type);
+        QFETCH(QVariant, expected);
+        auto ds = dataSet(QStringLiteral("SELECT %1 AS \"Hodnota\", 1 AS \"Dalsi\"").arg(stored));
+        ds->AddField(QStringLiteral("hodnota"), type); // names match whatever their case
+        ds->Open();
+        QCOMPARE(ds->RecordCount(), 1);
+        const QVariant v = ds->FieldByName(QStringLiteral("Hodnota"))->Value();
+        QCOMPARE(v.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(v.metaType(), expected.metaType());
+            QCOMPARE(v, expected);
+        }
+    }
+
+    void parameters()
+    {
+        QSqlQuery q(m_conn->Database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"P\" (\"Cislo\" INTEGER, \"Text\" VARCHAR(20), \"Datum\" DATETIME)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"P\" VALUES (1, 'a', '2021-03-05 00:00:00'), (2, 'b', NULL), "
+                                      "(3, ':Cislo', '2022-01-01 00:00:00')")));
+        auto ds = dataSet(QStringLiteral("SELECT * FROM \"P\" WHERE (\"Cislo\" >= :Od OR \"Text\" = :Text) "
+                                         "AND \"Datum\" >= :Datum AND :Od = :od ORDER BY \"Cislo\""));
+        ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+        ds->AddField(QStringLiteral("Text"), TFieldType::String, 20);
+        ds->SetParameter(QStringLiteral("od"), 2); // case-insensitive, used twice
+        ds->SetParameter(QStringLiteral("Text"), QStringLiteral("a"));
+        ds->SetParameter(QStringLiteral("Datum"), QDateTime(QDate(2021, 3, 5), QTime(0, 0)));
+        ds->Open();
+        QCOMPARE(ds->RecordCount(), 2);
+        QCOMPARE(ds->FieldByName(QStringLiteral("Cislo"))->AsInteger(), 1);
+        ds->Next();
+        QCOMPARE(ds->FieldByName(QStringLiteral("Text"))->AsString(), QStringLiteral(":Cislo"));
+
+        ds->Close();
+        ds->SetParameter(QStringLiteral("Datum"), QVariant()); // null matches nothing
+        ds->Open();
+        QCOMPARE(ds->RecordCount(), 0);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad sql") << "SELEC 1 AS \"Hodnota\"" << "syntax error";
+        QTest::newRow("missing column") << "SELECT 1 AS \"Jina\"" << "Položka Hodnota nebyla ve výsledku dotazu nalezena.";
+        QTest::newRow("bad value") << "SELECT 2 AS \"Hodnota\"" << "Hodnota";
+    }
+    void errors()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        auto ds = dataSet(sql);
+        ds->AddField(QStringLiteral("Hodnota"), TFieldType::Boolean);
+        try {
+            ds->Open();
+            QFAIL("opened");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
+        }
+        QVERIFY(!ds->Active());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_DirectRead)
+#include "tst_DirectRead.moc"
