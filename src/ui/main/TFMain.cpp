@@ -46,7 +46,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 namespace {
 
@@ -332,10 +331,7 @@ void TFMain::VytvorMenu()
     oddelovac->setFrameShape(QFrame::VLine);
     rl->addWidget(oddelovac);
     rl->addWidget(lPrihlaseni);
-    // The link follows the menus, after a separator.
-    auto *spojka = new QWidgetAction(this);
-    spojka->setDefaultWidget(roh);
-    tbxMenuFaktury->addAction(spojka);
+    tbxMenuFaktury->setCornerWidget(roh, Qt::TopRightCorner);
 
     tbxToolBarFaktury = addToolBar(QStringLiteral("Faktury"));
     tbxToolBarFaktury->setObjectName(QStringLiteral("tbxToolBarFaktury"));
