@@ -7,6 +7,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpSocket>
 #include <QTimer>
 
 THttpKlient::THttpKlient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
@@ -41,6 +42,220 @@ bool THttpKlient::HTTPMethod(const QString &method, const QString &urlText)
         return false;
     }
 
+    if (scheme == QLatin1String("http"))
+        return httpPrimo(method, url);
+    return httpPresNam(method, url);
+}
+
+QByteArray THttpKlient::hlavickaPozadavku(const QString &method, const QUrl &url) const
+{
+    QByteArray cil = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!cil.startsWith('/'))
+        cil.prepend('/');
+    QByteArray h = method.toLatin1() + ' ' + cil + " HTTP/1.1\r\nHost: " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemovePath | QUrl::RemoveQuery
+                                             | QUrl::RemoveFragment | QUrl::RemoveUserInfo).mid(2);
+    if (!MimeType.isEmpty())
+        h += "\r\nContent-Type: " + MimeType.toLatin1();
+    if (!UserName.isEmpty() || !Password.isEmpty())
+        h += "\r\nAuthorization: Basic " + (UserName + QLatin1Char(':') + Password).toUtf8().toBase64();
+    h += "\r\nContent-Length: " + QByteArray::number(Document.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+    return h;
+}
+
+bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
+{
+    const int port = url.port(80);
+    const QByteArray pozadavek = hlavickaPozadavku(method, url) + Document;
+    const bool hlava = method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+
+    // A kept-alive connection that the server closed meanwhile gets one fresh attempt.
+    for (int pokus = 0; pokus < 2; ++pokus) {
+        const bool znovu = m_spojeni && m_spojeni->state() == QAbstractSocket::ConnectedState
+            && m_spojeniHost == url.host() && m_spojeniPort == port;
+        if (!znovu) {
+            delete m_spojeni;
+            m_spojeni = new QTcpSocket(this);
+            m_spojeni->setProxy(QNetworkProxy::NoProxy);
+            m_spojeniHost = url.host();
+            m_spojeniPort = port;
+        }
+        QTcpSocket *sock = m_spojeni;
+
+        enum class Stav { Pripojuji, Cekam, Hotovo, Chyba } stav = znovu ? Stav::Cekam : Stav::Pripojuji;
+        bool connectVyprsel = false, necinnost = false, tooBig = false, zavrit = false;
+        QByteArray data;            // received, not yet consumed
+        qsizetype konecHlavicky = -1;
+        qint64 delka = -1;          // Content-Length; -1: until close
+        bool chunked = false;
+        QByteArray telo;
+
+        QEventLoop loop;
+        QTimer casovac;
+        casovac.setSingleShot(true);
+        const auto skoncit = [&](Stav s) {
+            stav = s;
+            loop.quit();
+        };
+        // Parses what has arrived; true when the answer is complete.
+        const auto zpracovat = [&]() -> bool {
+            if (konecHlavicky < 0) {
+                konecHlavicky = data.indexOf("\r\n\r\n");
+                if (konecHlavicky < 0)
+                    return false;
+                const QList<QByteArray> radky = data.left(konecHlavicky).split('\n');
+                const QList<QByteArray> prvni = radky.first().trimmed().split(' ');
+                if (prvni.size() < 2 || !prvni[0].startsWith("HTTP/1.")) {
+                    Chyba = QStringLiteral("Server %1 neodpověděl protokolem HTTP.").arg(url.host());
+                    skoncit(Stav::Chyba);
+                    return false;
+                }
+                ResultCode = prvni[1].toInt();
+                zavrit = prvni[0] == "HTTP/1.0";
+                for (int i = 1; i < radky.size(); ++i) {
+                    const QByteArray r = radky[i].trimmed();
+                    const qsizetype d = r.indexOf(':');
+                    if (d <= 0)
+                        continue;
+                    const QByteArray jmeno = r.left(d).trimmed().toLower(), hodnota = r.mid(d + 1).trimmed().toLower();
+                    if (jmeno == "content-length")
+                        delka = hodnota.toLongLong();
+                    else if (jmeno == "transfer-encoding" && hodnota.contains("chunked"))
+                        chunked = true;
+                    else if (jmeno == "connection")
+                        zavrit = hodnota.contains("close") || (zavrit && !hodnota.contains("keep-alive"));
+                }
+                data.remove(0, konecHlavicky + 4);
+                if (hlava || ResultCode == 204 || ResultCode == 304 || (ResultCode >= 100 && ResultCode < 200))
+                    delka = 0;
+                if (delka > MaxVelikostOdpovedi)
+                    tooBig = true;
+            }
+            if (tooBig)
+                return true;
+            if (chunked) {
+                for (;;) {
+                    const qsizetype eol = data.indexOf("\r\n");
+                    if (eol < 0)
+                        return false;
+                    bool ok = false;
+                    const qint64 n = data.left(eol).split(';').first().trimmed().toLongLong(&ok, 16);
+                    if (!ok || n < 0) {
+                        Chyba = QStringLiteral("Server %1 poslal chybný blok odpovědi.").arg(url.host());
+                        skoncit(Stav::Chyba);
+                        return false;
+                    }
+                    if (n == 0) {
+                        zavrit = zavrit || data.indexOf("\r\n\r\n", eol) < 0;
+                        return true;
+                    }
+                    if (data.size() < eol + 2 + n + 2)
+                        return false;
+                    telo += data.mid(eol + 2, n);
+                    data.remove(0, eol + 2 + n + 2);
+                    if (telo.size() > MaxVelikostOdpovedi) {
+                        tooBig = true;
+                        return true;
+                    }
+                }
+            }
+            if (delka >= 0) {
+                if (data.size() < delka)
+                    return false;
+                telo = data.left(delka);
+                return true;
+            }
+            telo = data;
+            if (telo.size() > MaxVelikostOdpovedi) {
+                tooBig = true;
+                return true;
+            }
+            return false; // until the server closes
+        };
+
+        QObject::connect(&casovac, &QTimer::timeout, &loop, [&] {
+            if (stav == Stav::Pripojuji)
+                connectVyprsel = true;
+            else
+                necinnost = true;
+            skoncit(Stav::Chyba);
+        });
+        QObject::connect(sock, &QTcpSocket::connected, &loop, [&] {
+            stav = Stav::Cekam;
+            casovac.start(TimeoutMs);
+            sock->write(pozadavek);
+        });
+        QObject::connect(sock, &QTcpSocket::bytesWritten, &loop, [&] { casovac.start(TimeoutMs); });
+        QObject::connect(sock, &QTcpSocket::readyRead, &loop, [&] {
+            casovac.start(TimeoutMs);
+            data += sock->readAll();
+            if (zpracovat())
+                skoncit(Stav::Hotovo);
+        });
+        QObject::connect(sock, &QTcpSocket::disconnected, &loop, [&] {
+            data += sock->readAll();
+            if (stav == Stav::Hotovo || stav == Stav::Chyba)
+                return;
+            zavrit = true;
+            if (zpracovat() || (konecHlavicky >= 0 && !chunked && delka < 0))
+                skoncit(Stav::Hotovo);
+            else
+                skoncit(Stav::Chyba);
+        });
+        QObject::connect(sock, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
+            if (e == QAbstractSocket::RemoteHostClosedError || stav == Stav::Hotovo || stav == Stav::Chyba)
+                return; // disconnected() decides
+            Chyba = sock->errorString();
+            skoncit(Stav::Chyba);
+        });
+
+        if (znovu) {
+            casovac.start(TimeoutMs);
+            sock->write(pozadavek);
+        } else {
+            casovac.start(ConnectTimeoutMs);
+            sock->connectToHost(url.host(), quint16(port));
+        }
+        if (stav != Stav::Hotovo && stav != Stav::Chyba)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        casovac.stop();
+        QObject::disconnect(sock, nullptr, &loop, nullptr);
+
+        const bool odpoved = konecHlavicky >= 0;
+        if (stav == Stav::Hotovo && !zavrit && !tooBig) {
+            Odpoved = telo;
+            return true;
+        }
+        // The connection is not reused after anything but a complete answer.
+        m_spojeni = nullptr;
+        sock->abort();
+        sock->deleteLater();
+        if (odpoved) {
+            // An answer came, even if cut short: the status counts, as with any HTTP client.
+            if (tooBig)
+                OdpovedPrilisVelka = true;
+            else
+                Odpoved = stav == Stav::Hotovo || !telo.isEmpty() ? telo : data;
+            Chyba.clear();
+            return true;
+        }
+        ResultCode = 0;
+        if (znovu && !connectVyprsel && !necinnost && data.isEmpty()) {
+            Chyba.clear();
+            continue; // closed while idle: once more on a new connection
+        }
+        if (connectVyprsel)
+            Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(ConnectTimeoutMs);
+        else if (necinnost)
+            Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(TimeoutMs);
+        else if (Chyba.isEmpty())
+            Chyba = QStringLiteral("Server %1 ukončil spojení bez odpovědi.").arg(url.host());
+        return false;
+    }
+    return false;
+}
+
+bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
+{
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -6,10 +6,13 @@
 #include <QUrl>
 
 class QNetworkAccessManager;
+class QTcpSocket;
 
 // Synchronous HTTP client of the eSpis wire. A call blocks its caller but runs a local event loop
 // (user input excluded), so windows repaint and the wait window animates meanwhile.
 // Only http and https; no proxy; redirects are not followed; the reply body is capped.
+// Plain http runs on this thread over one kept-alive connection; https goes through Qt's network
+// access manager.
 class THttpKlient : public QObject
 {
     Q_OBJECT
@@ -42,5 +45,12 @@ public:
     bool OdpovedPrilisVelka = false; // an answer came but its body exceeded MaxVelikostOdpovedi
 
 private:
+    bool httpPrimo(const QString &method, const QUrl &url);
+    bool httpPresNam(const QString &method, const QUrl &url);
+    QByteArray hlavickaPozadavku(const QString &method, const QUrl &url) const;
+
     QNetworkAccessManager *m_nam;
+    QTcpSocket *m_spojeni = nullptr; // kept-alive plain http connection
+    QString m_spojeniHost;
+    int m_spojeniPort = 0;
 };
