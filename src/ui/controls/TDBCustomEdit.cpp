@@ -129,3 +129,13 @@ void TDBCustomEdit::focusOutEvent(QFocusEvent *event)
     else
         ShowValue();
 }
+
+bool UpdateRecords(QWidget *container)
+{
+    if (!container)
+        return true;
+    for (TDBCustomEdit *e : container->findChildren<TDBCustomEdit *>())
+        if (!e->UpdateRecord())
+            return false;
+    return true;
+}

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 
 // A line edit bound to a field. Subclasses turn the field's value into text and typed text back
-// into a value. A value that parses is written at each key; on leaving, text that does not parse
-// is refused with a Czech message and the focus stays. Dates are written on leaving or by
-// UpdateRecord (a half-typed date is never written).
+// into a value. The first key starts editing (AutoEdit). Text is written at each key; numbers,
+// money and dates when the box is left, on Enter or by UpdateRecord (a half-typed number is never
+// written). Text that does not parse is refused with a Czech message and the focus stays.
 class TDBCustomEdit : public QLineEdit, public TDataControl
 {
     Q_OBJECT
@@ -30,7 +30,7 @@ protected:
     // Value for typed text; false with a Czech message when the text is not acceptable.
     virtual bool ParseText(const QString &text, QVariant &value, QString &message) const = 0;
     // Whether a partly typed text should be written at once (parsed values only).
-    virtual bool WriteWhileTyping() const { return true; }
+    virtual bool WriteWhileTyping() const { return false; }
 
     void DataChange() override;
     void StateChange() override;
@@ -47,3 +47,6 @@ private:
     bool m_dirty = false;     // typed text not yet checked on leaving
     bool m_checking = false;  // a refusal message is up
 };
+
+// UpdateRecord of every edit box inside a container (call before posting); false at the first refusal.
+bool UpdateRecords(QWidget *container);

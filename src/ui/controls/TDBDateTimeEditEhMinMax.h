@@ -31,7 +31,6 @@ public:
 protected:
     QString FormatValue(const QVariant &value, bool focused) const override;
     bool ParseText(const QString &text, QVariant &value, QString &message) const override;
-    bool WriteWhileTyping() const override { return false; }
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

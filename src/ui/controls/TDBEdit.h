@@ -12,5 +12,6 @@ public:
 protected:
     QString FormatValue(const QVariant &value, bool focused) const override;
     bool ParseText(const QString &text, QVariant &value, QString &message) const override;
+    bool WriteWhileTyping() const override { return true; }
     void DataChange() override;
 };

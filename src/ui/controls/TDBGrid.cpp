@@ -327,7 +327,10 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers mods =
         event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
     const int key = event->key();
-    if ((mods == Qt::ControlModifier && key == Qt::Key_Control) || (mods == Qt::ShiftModifier && key == Qt::Key_Shift))
+    // Platforms differ in whether a modifier's own key-down carries it.
+    const bool ctrlAlone = key == Qt::Key_Control && (mods == Qt::ControlModifier || mods == Qt::NoModifier);
+    const bool shiftAlone = key == Qt::Key_Shift && (mods == Qt::ShiftModifier || mods == Qt::NoModifier);
+    if (ctrlAlone || shiftAlone)
         SetMultiSelect(true);
     else if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)) && m_multiSelect)
         SetMultiSelect(false);

@@ -49,6 +49,7 @@ void TDBLookupComboBox::SetListSource(TDataSet *list, const QString &keyField, c
         m_listConnections << connect(list, &TDataSet::rowInserted, this, reload);
         m_listConnections << connect(list, &TDataSet::rowRemoved, this, reload);
         m_listConnections << connect(list, &TDataSet::controlsEnabled, this, reload);
+        m_listConnections << connect(list, &TDataSet::stateChanged, this, reload); // a posted row
     }
     ReloadList();
 }

@@ -236,11 +236,11 @@ QString TFDialogJednoduchyFiltr::StringCondition() const
         return QStringLiteral("(%1 is %2)").arg(f, text);
     const QString v = Quoted(text);
     const QString op = FOperator ? FOperator->currentText() : QString();
-    if (op == QLatin1String("Začíná"))
+    if (op == QStringLiteral("Začíná"))
         return QStringLiteral("%1 LIKE '%2%'").arg(f, v);
-    if (op == QLatin1String("Končí"))
+    if (op == QStringLiteral("Končí"))
         return QStringLiteral("%1 LIKE '%%2'").arg(f, v);
-    if (op == QLatin1String("Rovná se"))
+    if (op == QStringLiteral("Rovná se"))
         return QStringLiteral("%1 = '%2'").arg(f, v);
     return QStringLiteral("%1 LIKE '%%2%'").arg(f, v);
 }
