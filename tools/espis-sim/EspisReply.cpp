@@ -5,8 +5,6 @@
 
 EspisReply::EspisReply()
 {
-    m_doc.appendChild(m_doc.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"windows-1250\"")));
     QDomElement root = m_doc.createElement(QStringLiteral("SPSreply"));
     m_doc.appendChild(root);
     m_ret = m_doc.createElement(QStringLiteral("ret"));
@@ -48,7 +46,8 @@ QDomElement EspisReply::addText(QDomElement parent, const QString &name, const Q
 
 QByteArray EspisReply::bytes() const
 {
-    return encode(m_doc.toString(-1));
+    // The declaration is written as text: QDom cannot serialise a windows-1250 one itself.
+    return encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>") + m_doc.toString(-1));
 }
 
 QByteArray EspisReply::encode(const QString &xml)

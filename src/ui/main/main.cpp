@@ -11,10 +11,12 @@
 #include "data/EmbeddedBook.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
+#include "espis/embedded/TVestavenyESpis.h"
 #include "ui/dialogs/GuiDialogs.h"
 #include "ui/dialogs/GuiStrediskoPicker.h"
 #include "ui/dialogs/TFSetCulture_csCZ.h"
 #include "ui/dialogs/TFSplashTisk.h"
+#include "ui/espis/GuiFunkcniMistoPicker.h"
 #include "ui/main/LedvoraApplication.h"
 
 #include <QMainWindow>
@@ -71,6 +73,9 @@ int main(int argc, char **argv)
     if (site.isEmbedded() && site.DatabasePath.isEmpty()
         && !startStep([&] { site.DatabasePath = prepareEmbeddedBook(account, &splash); }, exitCode))
         return exitCode;
+    // The embedded default talks to the bundled eSpis simulator for the whole run.
+    TVestavenyESpis simulator;
+    PripravitVestavenyESpis(site, simulator);
     setSiteSettings(site);
 
     std::unique_ptr<DirectoryService> directory;
@@ -83,6 +88,8 @@ int main(int argc, char **argv)
     });
     dm = module.get();
     dm->StrediskoPicker = &strediskoPicker;
+    GuiFunkcniMistoPicker placePicker;
+    dm->Espis.Picker = &placePicker;
     dm->SplashForm = &splash;
     splash.showAndPaint();
     if (!startStep([&] { dm->dmCreate(CommandLine(app.arguments()), *directory, account, site); }, exitCode)) {
