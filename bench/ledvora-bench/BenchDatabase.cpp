@@ -178,14 +178,19 @@ void openList(const QString &engine)
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
     }
     const double held = rssMiB() - before;
+    QElapsedTimer sortTimer;
+    sortTimer.start();
+    list.SetSort(QStringLiteral("Dodavatel,Cislo DESC"));
+    const double sortMs = sortTimer.nsecsElapsed() / 1e6;
     if (list.RecordCount() != rawRows || rawRows != kBookInvoices)
         qFatal("%s: dataset %d rows, raw %d rows", qPrintable(name), list.RecordCount(), rawRows);
     report(name, ours, raw,
-           QStringLiteral("rows=%1 columns=%2 peak=%3MiB dataset=%4MiB fill=%5s")
+           QStringLiteral("rows=%1 columns=%2 peak=%3MiB dataset=%4MiB sort=%5ms fill=%6s")
                .arg(rawRows)
                .arg(list.FieldCount())
                .arg(peakMemoryMiB(), 0, 'f', 0)
                .arg(held, 0, 'f', 0)
+               .arg(sortMs, 0, 'f', 0)
                .arg(fillMs / 1000, 0, 'f', 1));
 }
 

@@ -4,6 +4,7 @@
 #include "app/Exception.h"
 #include "data/dataset/EDatabaseError.h"
 #include "data/dataset/TSqlDataSet.h"
+#include "support/PgCluster.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,10 +18,13 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<TADODatabaseNoActive> m_conn;
 
-    std::unique_ptr<TSqlDataSet> dataSet(const QString &sql)
+    std::unique_ptr<TADODatabaseNoActive> m_pgConn;
+    std::unique_ptr<PgCluster> m_cluster;
+
+    std::unique_ptr<TSqlDataSet> dataSet(const QString &sql, TADODatabaseNoActive *conn = nullptr)
     {
         auto ds = std::make_unique<TSqlDataSet>();
-        ds->SetConnection(m_conn.get());
+        ds->SetConnection(conn ? conn : m_conn.get());
         ds->SetCommandText(sql);
         return ds;
     }
@@ -64,12 +68,59 @@ private slots:
         QTest::newRow("false") << "0" << T::Boolean << QVariant(false);
         QTest::newRow("true from text") << "'ano'" << T::Boolean << QVariant(true);
     }
-    void cells()
+    void cells() { checkCell(m_conn.get()); }
+
+    // The same values from PostgreSQL's text results.
+    void postgresCells_data() { cells_data(); }
+    void postgresCells()
+    {
+        if (!m_pgConn) {
+            m_cluster = std::make_unique<PgCluster>();
+            QString why;
+            if (!m_cluster->start(&why))
+                QSKIP(qPrintable(QStringLiteral("PostgreSQL not available: ") + why));
+            const ConnectionParameters p = m_cluster->connectionParameters();
+            m_pgConn = std::make_unique<TADODatabaseNoActive>([p](const QVariantMap &) {
+                return std::make_unique<PgTestBackend>(p);
+            });
+            m_pgConn->Open();
+        }
+        checkCell(m_pgConn.get());
+    }
+
+private:
+    class PgTestBackend : public SqliteTestBackend
+    {
+    public:
+        explicit PgTestBackend(const ConnectionParameters &p) : SqliteTestBackend(QString())
+        {
+            m_name = QStringLiteral("pg-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            db.setHostName(p.Host);
+            db.setPort(p.Port);
+            db.setDatabaseName(p.DatabaseName);
+            db.setUserName(p.UserName);
+            db.setPassword(p.Password);
+            db.open();
+        }
+        ~PgTestBackend() override
+        {
+            QSqlDatabase::database(m_name, false).close();
+            QSqlDatabase::removeDatabase(m_name);
+        }
+        Engine engine() const override { return Engine::PostgreSql; }
+        QSqlDatabase database() const override { return QSqlDatabase::database(m_name, false); }
+
+    private:
+        QString m_name;
+    };
+
+    void checkCell(TADODatabaseNoActive *conn)
     {
         QFETCH(QString, stored);
         QFETCH(TFieldType, type);
         QFETCH(QVariant, expected);
-        auto ds = dataSet(QStringLiteral("SELECT %1 AS \"Hodnota\", 1 AS \"Dalsi\"").arg(stored));
+        auto ds = dataSet(QStringLiteral("SELECT %1 AS \"Hodnota\", 1 AS \"Dalsi\"").arg(stored), conn);
         ds->AddField(QStringLiteral("hodnota"), type); // names match whatever their case
         ds->Open();
         QCOMPARE(ds->RecordCount(), 1);
@@ -81,6 +132,7 @@ private slots:
         }
     }
 
+private slots:
     void parameters()
     {
         QSqlQuery q(m_conn->Database());

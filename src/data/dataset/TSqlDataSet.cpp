@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QRegularExpression>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -195,7 +196,7 @@ void TSqlDataSet::InternalOpen()
             params.insert(it.key(), it.value());
     }
     const QString sql = EffectiveSql();
-    if (!m_derivedFields && LoadSqlite(sql, params))
+    if (!m_derivedFields && (LoadSqlite(sql, params) || LoadPostgres(sql, params)))
         return;
     QSqlQuery q = Prepare(sql, params);
     if (!q.exec())
@@ -659,5 +660,175 @@ bool TSqlDataSet::Resync()
         values << (c < 0 ? Store().Get(row, i) : f->Coerce(q.value(c)));
     }
     StoreRow(row, values);
+    return true;
+}
+
+namespace {
+// Column types of PostgreSQL read as text without the driver.
+enum : Oid { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
+             BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
+
+// "123.4500" → ten-thousandths; false for anything else (more decimals, exponents, NaN).
+bool exactMoney(const char *s, qint64 *scaled)
+{
+    const bool negative = *s == '-';
+    if (negative)
+        ++s;
+    qint64 v = 0;
+    int decimals = -1, digits = 0;
+    for (; *s; ++s) {
+        if (*s == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (*s >= '0' && *s <= '9' && digits < 15 && decimals < 4) {
+            v = v * 10 + (*s - '0');
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    for (int d = std::max(decimals, 0); d < 4; ++d)
+        v *= 10;
+    *scaled = negative ? -v : v;
+    return true;
+}
+
+// SQL with :name placeholders as $1, $2 …; the names in the order of their numbers.
+QString positionalSql(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
+            out += QLatin1String("::");
+            ++i;
+            continue;
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            qsizetype n = names->indexOf(name);
+            if (n < 0) {
+                n = names->size();
+                names->append(name);
+            }
+            out += QLatin1Char('$') + QString::number(n + 1);
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+struct ResultCloser
+{
+    PGresult *r;
+    ~ResultCloser() { PQclear(r); }
+};
+} // namespace
+
+bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
+{
+    const QSqlDatabase db = Db();
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    if (!conn)
+        return false;
+    QStringList names;
+    const QByteArray text = positionalSql(sql, &names).toUtf8();
+    // Values the driver would send as plain literals; anything else (dates, binary) goes through it.
+    std::vector<QByteArray> values;
+    std::vector<bool> nulls;
+    std::vector<const char *> pointers;
+    for (const QString &name : names) {
+        QVariant v = params.value(name);
+        for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                v = it.value();
+        v = Bindable(v);
+        nulls.push_back(!v.isValid() || v.isNull());
+        switch (nulls.back() ? QMetaType::UnknownType : v.typeId()) {
+        case QMetaType::UnknownType: values.emplace_back(); break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+        case QMetaType::LongLong: case QMetaType::ULongLong: values.push_back(v.toString().toUtf8()); break;
+        case QMetaType::Bool: values.emplace_back(v.toBool() ? "true" : "false"); break;
+        case QMetaType::QString: values.push_back(v.toString().toUtf8()); break;
+        default: return false;
+        }
+    }
+    for (size_t i = 0; i < values.size(); ++i)
+        pointers.push_back(nulls[i] ? nullptr : values[i].constData());
+    PGresult *r = PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    ResultCloser closer{r};
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        throw EDatabaseError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+    const std::vector<ColumnMap> map = MapColumns([r](const QString &name) {
+        for (int c = 0; c < PQnfields(r); ++c)
+            if (QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    });
+    std::vector<Oid> types;
+    for (const ColumnMap &m : map) {
+        types.push_back(PQftype(r, m.column));
+        switch (types.back()) {
+        case BoolOid: case Int8Oid: case Int2Oid: case Int4Oid: case TextOid: case Float4Oid: case Float8Oid:
+        case BpcharOid: case VarcharOid: case DateOid: case TimestampOid: case NumericOid: break;
+        default: return false; // the driver knows these
+        }
+    }
+    PrepareStore();
+    TRecordStore &store = Store();
+    const int rows = PQntuples(r);
+    store.Reserve(rows);
+    try {
+        for (int row = 0; row < rows; ++row) {
+            const int stored = store.AppendRow();
+            for (size_t k = 0; k < map.size(); ++k) {
+                const ColumnMap &m = map[k];
+                if (PQgetisnull(r, row, m.column))
+                    continue;
+                const char *cell = PQgetvalue(r, row, m.column);
+                qint64 n = 0;
+                switch (types[k]) {
+                case BoolOid:
+                    StoreValue(stored, m, cell[0] == 't');
+                    break;
+                case Int2Oid: case Int4Oid: case Int8Oid:
+                    n = std::strtoll(cell, nullptr, 10);
+                    if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt)
+                        store.SetInt(stored, m.field, n);
+                    else
+                        StoreValue(stored, m, types[k] == Int8Oid ? QVariant(qlonglong(n)) : QVariant(int(n)));
+                    break;
+                case NumericOid: case Float4Oid: case Float8Oid:
+                    if (m.type == TFieldType::Currency && exactMoney(cell, &n))
+                        store.SetInt(stored, m.field, n);
+                    else
+                        StoreValue(stored, m, QByteArray(cell).toDouble());
+                    break;
+                default:
+                    StoreText(stored, m, QString::fromUtf8(cell, PQgetlength(r, row, m.column)));
+                    break;
+                }
+            }
+        }
+    } catch (const Exception &e) {
+        FetchError(e.Message());
+    }
     return true;
 }

@@ -116,6 +116,8 @@ private:
     void Load(QSqlQuery &q);
     // Reads the rows straight from an SQLite connection; false when the connection is another engine.
     bool LoadSqlite(const QString &sql, const QVariantMap &params);
+    // The same from a PostgreSQL connection, in one round trip; false when the driver must read it.
+    bool LoadPostgres(const QString &sql, const QVariantMap &params);
     void OnMasterChanged();
     QStringList TableColumns() const;
     QStringList KeyList() const;
