@@ -138,7 +138,6 @@ TFMain::TFMain(Tdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)
     m_dm.MainWindow = this;
     m_dm.OpenFaktury = [this] { OpenFaktury(); };
     FormCreate();
-    m_vytvoreno = true;
 }
 
 TFMain::~TFMain()
@@ -804,11 +803,6 @@ void TFMain::closeEvent(QCloseEvent *event)
     m_zavirani = true;
     DestroyFiltrFaktury();
     event->accept();
-}
-
-bool TFMain::eventFilter(QObject *watched, QEvent *event)
-{
-    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFMain::PrihlasKESpis()

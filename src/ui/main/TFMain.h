@@ -119,7 +119,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -132,7 +131,6 @@ private:
     void NastavTailRoku();
     void ObnovStav();
     void NastavStavFiltru();
-    bool PlatnyNazevZakazky() const;
     QAction *Pridej(const char *name, const QString &caption, const QKeySequence &shortcut = {},
                     bool hotovo = true);
     // Runs a command; an error reaches the application's error handler.
@@ -147,7 +145,6 @@ private:
     TFFormFiltrQ *FFiltrFaktury = nullptr;
     QTimer *Timer1, *TimerInitESpis;
     QString m_tailRoku;
-    bool m_vytvoreno = false;
     bool m_zavirani = false;
 };
 
