@@ -112,6 +112,11 @@ public:
 
     TSqlDataSet *qrSTiskoveSestavy, *qrSTiskoveSestavyNapovedaFileName;
 
+    // Cover sheets: the candidates, the invoices to print and their items.
+    TSqlDataSet *qrPruvodniListFaktury, *qrPruvodniListFakturyTisk, *qrPruvodniListFakturyTiskUcetniPolozky,
+        *qrPruvodniListFakturyTiskRozpoctovePolozky;
+    TDataSource *dsPruvodniListFakturyTisk;
+
     TDataSource *dsDfpFaktury, *dsDfpFakturyUcetniPolozky, *dsDfpFakturyRozpoctovePolozky, *dsDfpKontaktniAdresy,
         *dsCAdresyUP, *dsPfuNabidkaStredisek, *dsCZakazkyFakturyNabidka, *dsPfpZamestnanciKraje,
         *dsT_Zamestnanci_Export, *dsCPsc;

@@ -312,6 +312,43 @@ void Tdm::CreateDatasets()
                              "WHERE \"ProgramId\" = :ProgramId AND \"TiskovaSestavaId\" = :TiskovaSestavaId"),
               true);
 
+    // Cover sheets.
+    qrPruvodniListFaktury = Query(QStringLiteral("qrPruvodniListFaktury"), QString(), true);
+    qrPruvodniListFaktury->SetRoutine(QStringLiteral("FIPruvodniListFaktury"),
+                                      {QStringLiteral("StrediskoCislo"), QStringLiteral("DatumPrijeti")});
+    qrPruvodniListFakturyTisk =
+        Query(QStringLiteral("qrPruvodniListFakturyTisk"), QStringLiteral("SELECT * FROM \"VPruvodniListFaktury\""), false);
+    qrPruvodniListFakturyTisk->SetUniqueTable(QStringLiteral("DfpFaktury"));
+    qrPruvodniListFakturyTisk->SetKeyFields(QStringLiteral("FakturaGuid"));
+    qrPruvodniListFakturyTisk->SetCachedUpdates(true);
+    dsPruvodniListFakturyTisk = new TDataSource(qrPruvodniListFakturyTisk, this);
+    qrPruvodniListFakturyTiskUcetniPolozky = Query(
+        QStringLiteral("qrPruvodniListFakturyTiskUcetniPolozky"),
+        QStringLiteral("SELECT u.*, s.\"Text\" AS \"StrediskoNazev\", uc.\"Text\" AS \"UcetNazev\", "
+                       "tc.\"Text\" AS \"TypCinnsotiNazev\", z.\"Text\" AS \"ZdrojFinancovaniNazev\" "
+                       "FROM \"DfpFakturyUcetniPolozky\" u "
+                       "LEFT JOIN \"CfpStrediska\" s ON s.\"StrediskoKod\" = u.\"StrediskoKod\" "
+                       "LEFT JOIN \"CfpUcty\" uc ON uc.\"UcetKod\" = u.\"UcetKod\" "
+                       "LEFT JOIN \"CfpTypyCinnosti\" tc ON tc.\"TypCinnostiKod\" = u.\"TypCinnostiKod\" "
+                       "LEFT JOIN \"CfpZdrojeFinancovani\" z ON z.\"ZdrojFinancovaniKod\" = u.\"ZdrojFinancovaniKod\" "
+                       "WHERE u.\"FakturaGuid\" = :FakturaGuid ORDER BY u.\"Castka\""),
+        true);
+    qrPruvodniListFakturyTiskUcetniPolozky->SetMasterSource(dsPruvodniListFakturyTisk);
+    qrPruvodniListFakturyTiskRozpoctovePolozky = Query(
+        QStringLiteral("qrPruvodniListFakturyTiskRozpoctovePolozky"),
+        QStringLiteral("SELECT r.*, j.\"Text\" AS \"RozpoctovaJednotkaNazev\", p.\"Text\" AS \"ParagrafNazev\", "
+                       "rp.\"Text\" AS \"RozpoctovaPolozkaNazev\", a.\"Text\" AS \"AkceNazev\", "
+                       "t.\"Text\" AS \"TypPraceNazev\" "
+                       "FROM \"DfpFakturyRozpoctovePolozky\" r "
+                       "LEFT JOIN \"CfpRozpoctoveJednotky\" j ON j.\"RozpoctovaJednotkaKod\" = r.\"RozpoctovaJednotkaKod\" "
+                       "LEFT JOIN \"CfpParagrafy\" p ON p.\"ParagrafKod\" = r.\"ParagrafKod\" "
+                       "LEFT JOIN \"CfpRozpoctovePolozky\" rp ON rp.\"RozpoctovaPolozkaKod\" = r.\"RozpoctovaPolozkaKod\" "
+                       "LEFT JOIN \"CfpAkce\" a ON a.\"AkceKod\" = r.\"AkceKod\" "
+                       "LEFT JOIN \"CfpTypyPraci\" t ON t.\"TypPraceKod\" = r.\"TypPraceKod\" "
+                       "WHERE r.\"FakturaGuid\" = :FakturaGuid ORDER BY r.\"Castka\""),
+        true);
+    qrPruvodniListFakturyTiskRozpoctovePolozky->SetMasterSource(dsPruvodniListFakturyTisk);
+
     dsPfuNabidkaStredisek = new TDataSource(PfpNabidkaStredisek, this);
     dsCZakazkyFakturyNabidka = new TDataSource(qrCZakazkyFakturyNabidka, this);
     dsPfpZamestnanciKraje = new TDataSource(PfpZamestnanciKraje, this);

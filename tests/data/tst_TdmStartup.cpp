@@ -66,6 +66,20 @@ private slots:
         for (m->qrDfpFaktury->First(); !m->qrDfpFaktury->Eof(); m->qrDfpFaktury->Next())
             QCOMPARE(m->qrDfpFaktury->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger(), DemoData::kUserCentre);
 
+        // Cover sheets: candidates of the centre since 2015, and one of them with its items to print.
+        m->qrPruvodniListFaktury->SetParameter(QStringLiteral("StrediskoCislo"), DemoData::kUserCentre);
+        m->qrPruvodniListFaktury->SetParameter(QStringLiteral("DatumPrijeti"), QDateTime(QDate(2015, 1, 1), QTime(0, 0)));
+        m->qrPruvodniListFaktury->Open();
+        QVERIFY(m->qrPruvodniListFaktury->RecordCount() > 0);
+        const QString candidate = m->qrPruvodniListFaktury->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        m->qrPruvodniListFakturyTisk->Open();
+        QVERIFY(m->qrPruvodniListFakturyTisk->Locate(QStringLiteral("FakturaGuid"), candidate));
+        m->qrPruvodniListFakturyTiskUcetniPolozky->Open();
+        m->qrPruvodniListFakturyTiskRozpoctovePolozky->Open();
+        QVERIFY(m->qrPruvodniListFakturyTiskUcetniPolozky->RecordCount() > 0);
+        QVERIFY(m->qrPruvodniListFakturyTiskRozpoctovePolozky->RecordCount() > 0);
+        QVERIFY(!m->qrPruvodniListFakturyTiskRozpoctovePolozky->FieldByName(QStringLiteral("ParagrafNazev"))->IsNull());
+
         m->dmDestroy();
         QVERIFY(!m->dbFaktury->Connected());
     }
