@@ -808,7 +808,7 @@ void TFMain::closeEvent(QCloseEvent *event)
 void TFMain::PrihlasKESpis()
 {
     Proved([this] { InitESpis(m_dm.Espis); });
-    ApplyEnabling(m_dm.Enabling);
+    m_dm.AktualizujPovoleni();
     ZobrazStavPrihlaseni();
 }
 

@@ -18,8 +18,8 @@
 #include "ui/dialogs/TFSplashTisk.h"
 #include "ui/espis/GuiFunkcniMistoPicker.h"
 #include "ui/main/LedvoraApplication.h"
+#include "ui/main/TFMain.h"
 
-#include <QMainWindow>
 #include <memory>
 
 namespace {
@@ -99,12 +99,15 @@ int main(int argc, char **argv)
     dm->SplashForm = nullptr;
     AppErrorHandler::setProgressWindow(dm->Espis.OknoPrubehu.get());
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ledvora"));
-    window.resize(1024, 700);
-    window.show();
+    std::unique_ptr<TFMain> window;
+    if (!startStep([&] { window.reset(createMainWindow(*dm)); }, exitCode)) {
+        dm->dmDestroy();
+        return exitCode;
+    }
+    window->show();
     splash.hide();
     const int result = app.exec();
+    window.reset();
     module.reset();
     dm = nullptr;
     return result;
