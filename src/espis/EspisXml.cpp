@@ -2,10 +2,13 @@
 
 #include "app/Exception.h"
 
-#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTime>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace EspisXml {
 
@@ -28,21 +31,59 @@ QString escape(const QString &text)
 
 namespace {
 
-// The characters that windows-1250 can carry.
-const QSet<char32_t> &codePage()
+// Each character that windows-1250 can carry, with its byte as the encoder writes it; -1 for the rest.
+struct KodovaStranka
 {
-    static const QSet<char32_t> chars = [] {
-        QSet<char32_t> set;
+    std::vector<qint16> bajt;
+    bool jednobajtova = true; // every such character encodes to one byte
+};
+
+const KodovaStranka &codePage()
+{
+    static const KodovaStranka tabulka = [] {
+        KodovaStranka t;
         QStringDecoder decoder("windows-1250");
-        for (int b = 0; b < 256; ++b) {
+        QStringEncoder encoder("windows-1250");
+        const auto zapsat = [&](char16_t c) {
+            const QByteArray b = encoder.encode(QStringView(&c, 1));
+            if (b.size() != 1)
+                t.jednobajtova = false;
+            if (c >= t.bajt.size())
+                t.bajt.resize(c + 1, -1);
+            t.bajt[c] = qint16(uchar(b.isEmpty() ? 0 : b.at(0)));
+        };
+        for (char16_t c = 0; c < 0x80; ++c)
+            zapsat(c);
+        for (int b = 0x80; b < 256; ++b) {
             const char byte = char(b);
             const QString s = decoder.decode(QByteArrayView(&byte, 1));
             if (s.size() == 1 && s.at(0) != QChar::ReplacementCharacter)
-                set.insert(s.at(0).unicode());
+                zapsat(s.at(0).unicode());
         }
-        return set;
+        return t;
     }();
-    return chars;
+    return tabulka;
+}
+
+// The general way, through the encoder; for a code page whose characters are not all one byte.
+void appendPresKoder(QByteArray &out, QStringView text)
+{
+    const KodovaStranka &tabulka = codePage();
+    QString safe;
+    safe.reserve(text.size());
+    for (auto it = text.cbegin(); it != text.cend(); ++it) {
+        char32_t cp = it->unicode();
+        if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(*it, *(it + 1));
+            ++it;
+        }
+        if (cp < tabulka.bajt.size() && tabulka.bajt[cp] >= 0)
+            safe += QChar(char16_t(cp));
+        else
+            safe += QStringLiteral("&#%1;").arg(uint(cp));
+    }
+    QStringEncoder encoder("windows-1250");
+    out += encoder.encode(safe);
 }
 
 QString numberError(const QString &name, const QString &text)
@@ -52,24 +93,45 @@ QString numberError(const QString &name, const QString &text)
 
 } // namespace
 
-QByteArray toWindows1250(const QString &text)
+void appendWindows1250(QByteArray &out, QStringView text)
 {
-    const QSet<char32_t> &allowed = codePage();
-    QString safe;
-    safe.reserve(text.size());
+    const KodovaStranka &tabulka = codePage();
+    if (!tabulka.jednobajtova) {
+        appendPresKoder(out, text);
+        return;
+    }
+    const qsizetype zacatek = out.size();
+    out.resize(zacatek + text.size());
+    char *z = out.data() + zacatek;
+    const qint16 *bajt = tabulka.bajt.data();
+    const std::size_t velikost = tabulka.bajt.size();
     for (auto it = text.cbegin(); it != text.cend(); ++it) {
         char32_t cp = it->unicode();
+        if (cp < velikost && bajt[cp] >= 0) {
+            *z++ = char(bajt[cp]);
+            continue;
+        }
         if (it->isHighSurrogate() && it + 1 != text.cend() && (it + 1)->isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(*it, *(it + 1));
             ++it;
         }
-        if (cp < 0x80 || allowed.contains(cp))
-            safe += QChar(char16_t(cp));
-        else
-            safe += QStringLiteral("&#%1;").arg(uint(cp));
+        // A character reference, longer than the one character reserved for it.
+        char odkaz[16];
+        const int n = std::snprintf(odkaz, sizeof odkaz, "&#%u;", unsigned(cp));
+        const qsizetype pozice = z - out.data();
+        out.resize(out.size() + n - 1);
+        z = out.data() + pozice;
+        std::memcpy(z, odkaz, std::size_t(n));
+        z += n;
     }
-    QStringEncoder encoder("windows-1250");
-    return encoder.encode(safe);
+    out.resize(z - out.data());
+}
+
+QByteArray toWindows1250(const QString &text)
+{
+    QByteArray out;
+    appendWindows1250(out, text);
+    return out;
 }
 
 QString formatDate(const QDate &value) { return value.toString(QStringLiteral("yyyy-MM-dd")); }

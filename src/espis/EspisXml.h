@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDomElement>
 #include <QString>
+#include <QStringView>
 
 // Value encoding of the eSpis wire: escaping, windows-1250 bytes, dates, reading reply elements.
 namespace EspisXml {
@@ -16,6 +17,8 @@ QString escape(const QString &text);
 // The request text as windows-1250 bytes; a character that the code page lacks goes as a
 // character reference, so nothing is lost.
 QByteArray toWindows1250(const QString &text);
+// The same, appended to `out`.
+void appendWindows1250(QByteArray &out, QStringView text);
 
 // "yyyy-mm-dd".
 QString formatDate(const QDateTime &value);

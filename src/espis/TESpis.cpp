@@ -81,10 +81,11 @@ TESpis::~TESpis() = default;
 
 void TESpis::OdeslatPozadavek(const QString &pozadavek)
 {
-    QString text = pozadavek;
-    if (!text.contains(QLatin1String("?xml version")))
-        text.prepend(QLatin1String(EspisXml::Deklarace));
-    const QByteArray telo = EspisXml::toWindows1250(text);
+    QByteArray telo;
+    telo.reserve(qsizetype(sizeof EspisXml::Deklarace) + pozadavek.size());
+    if (!pozadavek.contains(QLatin1String("?xml version")))
+        telo.append(EspisXml::Deklarace);
+    EspisXml::appendWindows1250(telo, pozadavek);
     for (;;) {
         try {
             PosunoutUrls(PoslatNaUrls(telo));
