@@ -14,6 +14,7 @@
 #include "espis/embedded/TVestavenyESpis.h"
 #include "ui/dialogs/GuiDialogs.h"
 #include "ui/dialogs/GuiStrediskoPicker.h"
+#include "ui/dialogs/TFDialogDuvodSmazani.h"
 #include "ui/dialogs/TFSetCulture_csCZ.h"
 #include "ui/dialogs/TFSplashTisk.h"
 #include "ui/espis/GuiFunkcniMistoPicker.h"
@@ -90,6 +91,8 @@ int main(int argc, char **argv)
     dm->StrediskoPicker = &strediskoPicker;
     GuiFunkcniMistoPicker placePicker;
     dm->Espis.Picker = &placePicker;
+    TFDialogDuvodSmazani::Provider deletionReason;
+    dm->DuvodSmazaniDialog = &deletionReason;
     dm->SplashForm = &splash;
     splash.showAndPaint();
     if (!startStep([&] { dm->dmCreate(CommandLine(app.arguments()), *directory, account, site); }, exitCode)) {

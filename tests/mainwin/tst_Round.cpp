@@ -1,0 +1,115 @@
+#include "MainWinFixture.h"
+#include "app/Currency.h"
+#include "data/DuvodSmazaniProvider.h"
+#include "espis/ESpisStart.h"
+#include "support/EspisSimulator.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+class Reason final : public DuvodSmazaniProvider
+{
+public:
+    bool ask(QString &reason) override
+    {
+        reason = QStringLiteral("Faktura zadaná dvakrát & omylem");
+        return true;
+    }
+};
+
+} // namespace
+
+// The clerk's round through the main window: a new invoice saved and registered in eSpis, edited,
+// then deleted with a reason that cancels its document.
+class tst_Round : public QObject
+{
+    Q_OBJECT
+
+    static QJsonObject documentOf(EspisSimulator &sim, const QString &guid)
+    {
+        for (const QJsonValue &v : sim.documents())
+            if (v.toObject().value(QStringLiteral("ext_id")).toString() == guid)
+                return v.toObject();
+        return {};
+    }
+
+private slots:
+    void newSaveEditDelete()
+    {
+        ScriptedDialogs d;
+        EspisSimulator sim;
+        if (!sim.start())
+            QSKIP(qPrintable(QStringLiteral("eSpis simulator: ") + sim.errorString()));
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("main window did not start");
+        Tdm &dm = *mw.m;
+        TFMain &w = *mw.w;
+        Reason reason;
+        dm.DuvodSmazaniDialog = &reason;
+        dm.Espis.HttpKlient = std::make_unique<THttpKlient>();
+        dm.Espis.EspisUrls = {sim.apiUrl(1)};
+        dm.Espis.UserName = QStringLiteral("uzivatel");
+        InitESpis(dm.Espis);
+        dm.AktualizujPovoleni();
+        QVERIFY2(w.Akce(QStringLiteral("NovaFaktura2"))->isEnabled(), qPrintable(d.texts().join(QLatin1Char('|'))));
+
+        w.Akce(QStringLiteral("NovaFaktura2"))->trigger();
+        TDataSet *f = dm.qrDfpFaktury;
+        QCOMPARE(f->GetState(), TDataSet::State::Insert);
+        QVERIFY(w.Akce(QStringLiteral("UlozitFakturu2"))->isEnabled());
+        auto set = [f](const char *name, const QVariant &v) { f->FieldByName(QLatin1String(name))->SetValue(v); };
+        set("CisloFaktury", QStringLiteral("2021/0315"));
+        set("DatumVystaveniFaktury", QDateTime(QDate(2021, 3, 12), QTime(0, 0)));
+        set("DatumSplatnostiFaktury", QDateTime(QDate(2021, 3, 26), QTime(0, 0)));
+        set("Dodavatel", QStringLiteral("Stavby Klatovy s.r.o."));
+        set("MestoDodavatele", QStringLiteral("Klatovy"));
+        set("PscDodavatele", QStringLiteral("33901"));
+        set("Predmet", QStringLiteral("Oprava střechy pobočky"));
+        set("Castka", QVariant::fromValue(Currency::fromScaled(121000000)));
+        set("Prilohy", 1 | 4);
+        QSqlQuery free(dm.Backend()->database());
+        QVERIFY(free.exec(QStringLiteral("SELECT MIN(\"SystemoveCisloVZ\") FROM \"CZakazkyFaktury\" WHERE \"Blocked\" = 0")));
+        QVERIFY(free.next());
+        set("SystemoveCisloVZ", free.value(0));
+
+        w.Akce(QStringLiteral("UlozitFakturu2"))->trigger();
+        QVERIFY2(f->GetState() == TDataSet::State::Browse, qPrintable(d.texts().join(QLatin1Char('|'))));
+        const QString guid = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        QVERIFY(!f->FieldByName(QStringLiteral("CisloJednaciPosty"))->AsString().isEmpty());
+        QVERIFY(!f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString().isEmpty());
+        const QJsonObject doc = documentOf(sim, guid);
+        QCOMPARE(doc.value(QStringLiteral("evidencni_cislo")).toString(),
+                 f->FieldByName(QStringLiteral("CisloJednaciPosty"))->AsString());
+
+        w.Akce(QStringLiteral("OpravitFakturu2"))->trigger();
+        QCOMPARE(f->GetState(), TDataSet::State::Edit);
+        set("Poznamka", QStringLiteral("Předáno na ekonomické oddělení"));
+        w.Akce(QStringLiteral("UlozitFakturu2"))->trigger();
+        QCOMPARE(f->GetState(), TDataSet::State::Browse);
+        QSqlQuery stored(dm.Backend()->database());
+        QVERIFY(stored.prepare(QStringLiteral("SELECT \"Poznamka\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?")));
+        stored.addBindValue(guid);
+        QVERIFY(stored.exec() && stored.next());
+        QCOMPARE(stored.value(0).toString(), QStringLiteral("Předáno na ekonomické oddělení"));
+
+        d.answer({Dialogs::Answer::Yes}); // "Vymazat záznam?"
+        QVERIFY(w.Akce(QStringLiteral("VymazatFakturu2"))->isEnabled());
+        w.Akce(QStringLiteral("VymazatFakturu2"))->trigger();
+        QVERIFY(!f->Locate(QStringLiteral("FakturaGuid"), guid));
+        QCOMPARE(documentOf(sim, guid).value(QStringLiteral("id_stavu_aktivity")).toString(), QStringLiteral("ZRUSENO"));
+        bool reasonSent = false;
+        for (const QByteArray &body : sim.requests())
+            reasonSent |= body.contains("Faktura zadan\xe1 dvakr\xe1t &amp; omylem");
+        QVERIFY(reasonSent);
+    }
+};
+
+QTEST_MAIN(tst_Round)
+#include "tst_Round.moc"
