@@ -38,6 +38,7 @@ private slots:
     void colouring();
     void checkBoxAndBitList();
     void lookupComboEmptyFirstRow();
+    void lookupComboFirstRowValue();
     void navigator();
     void gridModelAndCurrentRow();
     void gridMultiSelect();
@@ -341,6 +342,42 @@ void tst_DataControls::lookupComboEmptyFirstRow()
     staff.FieldByName(QStringLiteral("PlneJmeno"))->SetAsString(QStringLiteral("Malá Eva"));
     staff.Post();
     QCOMPARE(box.currentText(), QStringLiteral("Malá Eva"));
+}
+
+// A first row with a value of its own: "Nepodléhá VZ" is stored as the contract's system number.
+void tst_DataControls::lookupComboFirstRowValue()
+{
+    TDataSet contracts;
+    contracts.AddField(QStringLiteral("SystemoveCisloVZ"), TFieldType::String, 20);
+    contracts.Open();
+    contracts.Append();
+    contracts.FieldByName(QStringLiteral("SystemoveCisloVZ"))->SetAsString(QStringLiteral("P15V00001200"));
+    contracts.Post();
+    TDataSet invoice;
+    invoice.AddField(QStringLiteral("SystemoveCisloVZ"), TFieldType::String, 20);
+    invoice.Open();
+    invoice.Append();
+    invoice.Post();
+    TDataSource src(&invoice);
+    TDBLookupComboBox box;
+    box.SetDataSource(&src);
+    box.SetDataField(QStringLiteral("SystemoveCisloVZ"));
+    box.SetListSource(&contracts, QStringLiteral("SystemoveCisloVZ"), QStringLiteral("SystemoveCisloVZ"));
+    box.SetEmptyText(QStringLiteral("Nepodléhá VZ"));
+    box.SetEmptyValue(QStringLiteral("Nepodléhá VZ"));
+    TField *f = invoice.FieldByName(QStringLiteral("SystemoveCisloVZ"));
+
+    emit box.activated(0);
+    QCOMPARE(f->AsString(), QStringLiteral("Nepodléhá VZ"));
+    QCOMPARE(box.currentIndex(), 0);
+    emit box.activated(1);
+    QCOMPARE(f->AsString(), QStringLiteral("P15V00001200"));
+    f->SetAsString(QStringLiteral("Nepodléhá VZ"));
+    QCOMPARE(box.currentIndex(), 0);
+    QCOMPARE(box.KeyValue().toString(), QStringLiteral("Nepodléhá VZ"));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QVERIFY(f->IsNull());
 }
 
 void tst_DataControls::navigator()

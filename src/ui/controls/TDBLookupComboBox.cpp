@@ -60,6 +60,12 @@ void TDBLookupComboBox::SetEmptyText(const QString &text)
     ReloadList();
 }
 
+void TDBLookupComboBox::SetEmptyValue(const QVariant &value)
+{
+    m_emptyValue = value;
+    ShowKey();
+}
+
 void TDBLookupComboBox::ReloadList()
 {
     m_loading = true;
@@ -102,7 +108,8 @@ QVariant TDBLookupComboBox::KeyValue() const
     const int i = currentIndex();
     if (i < 0)
         return {};
-    return m_model->item(i, 0)->data(KeyRole);
+    const QStandardItem *item = m_model->item(i, 0);
+    return item->data(EmptyRowRole).toBool() ? m_emptyValue : item->data(KeyRole);
 }
 
 void TDBLookupComboBox::ShowKey()
@@ -113,7 +120,8 @@ void TDBLookupComboBox::ShowKey()
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QStandardItem *item = m_model->item(r, 0);
         const bool empty = item->data(EmptyRowRole).toBool();
-        if (empty ? isNull(value) : (!isNull(value) && keyText(item->data(KeyRole)) == keyText(value))) {
+        const bool emptyValue = isNull(value) || (!isNull(m_emptyValue) && keyText(value) == keyText(m_emptyValue));
+        if (empty ? emptyValue : (!isNull(value) && keyText(item->data(KeyRole)) == keyText(value))) {
             found = r;
             break;
         }
@@ -136,7 +144,7 @@ void TDBLookupComboBox::Chosen(int index)
     if (m_loading)
         return;
     const QStandardItem *item = index >= 0 ? m_model->item(index, 0) : nullptr;
-    const QVariant key = item && !item->data(EmptyRowRole).toBool() ? item->data(KeyRole) : QVariant();
+    const QVariant key = !item ? QVariant() : item->data(EmptyRowRole).toBool() ? m_emptyValue : item->data(KeyRole);
     const TField *f = Field();
     if (f && keyText(f->Value()) == keyText(key) && isNull(f->Value()) == isNull(key)) {
         ShowKey();
@@ -151,7 +159,9 @@ void TDBLookupComboBox::keyPressEvent(QKeyEvent *event)
 {
     const bool clear = (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && !m_emptyText.isEmpty();
     if (clear) {
-        Chosen(0);
+        if (CanTypeNow() && Field() && !isNull(Field()->Value()))
+            DataLink().Write(QVariant());
+        ShowKey();
         return;
     }
     if (!CanTypeNow() && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {

@@ -10,7 +10,7 @@ class QStandardItemModel;
 // Drop-down of a key field that picks a row of a list dataset: the key of the chosen row
 // (ListKeyField) is written into DataField, the drop-down shows ListFields (";"-separated), the
 // box shows the first of them. An optional first row (EmptyText, e.g. "Nepodléhá VZ") stands
-// for an empty key (null).
+// for an empty key (null), or for the value SetEmptyValue gives; Delete clears the key to null.
 class TDBLookupComboBox : public QComboBox, public TDataControl
 {
     Q_OBJECT
@@ -21,6 +21,8 @@ public:
     TDataSet *ListSource() const { return m_list; }
     void SetEmptyText(const QString &text); // empty: no such row
     const QString &EmptyText() const { return m_emptyText; }
+    // The value the first row writes (default null); a field holding it shows the first row.
+    void SetEmptyValue(const QVariant &value);
 
     // The key shown (null for the empty row or nothing).
     QVariant KeyValue() const;
@@ -40,6 +42,7 @@ private:
     QString m_keyField;
     QStringList m_listFields;
     QString m_emptyText;
+    QVariant m_emptyValue;
     QStandardItemModel *m_model;
     QList<QMetaObject::Connection> m_listConnections;
     bool m_loading = false;

@@ -151,6 +151,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
                                                        "NazevViteznehoDodavatele;ICOViteznehoDodavatele;"
                                                        "UPCisloDlouhe;StrediskoNazev;Blocked"));
     eCisloVerejneZakazky->SetEmptyText(QStringLiteral("Nepodléhá VZ"));
+    eCisloVerejneZakazky->SetEmptyValue(QStringLiteral("Nepodléhá VZ"));
     DBCisloVerejneZakazky = bound<TDBEdit>(this, f, "DBCisloVerejneZakazky", "CisloVerejneZakazky");
     DBCisloVerejneZakazky->setVisible(false);
     DBCisloObjednavky = bound<TDBEdit>(this, f, "DBCisloObjednavky", "CisloObjednavky");
