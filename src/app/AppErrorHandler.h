@@ -12,4 +12,17 @@ public:
     static void setProgressWindow(ProgressWindow *w);
     static ProgressWindow *progressWindow();
     static int handle(std::exception_ptr error);
+
+    // Runs f; an error it throws goes to handle(). True when f ran through.
+    template <typename F>
+    static bool guard(F &&f)
+    {
+        try {
+            f();
+            return true;
+        } catch (...) {
+            handle(std::current_exception());
+            return false;
+        }
+    }
 };

@@ -1,5 +1,7 @@
 #include "data/dataset/DataSetModel.h"
 
+#include "app/AppErrorHandler.h"
+
 #include "app/Dialogs.h"
 #include "app/Exception.h"
 #include "data/dataset/TDataSet.h"
@@ -9,16 +11,7 @@ namespace {
 template<typename F>
 bool guarded(F &&f)
 {
-    try {
-        f();
-        return true;
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        dialogs().error(e.Message());
-    } catch (const std::exception &e) {
-        dialogs().error(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return AppErrorHandler::guard(std::forward<F>(f));
 }
 
 bool isNumeric(TFieldType t) { return t != TFieldType::String && t != TFieldType::Boolean && t != TFieldType::DateTime; }

@@ -1,5 +1,7 @@
 #include "ui/controls/TFieldDataLink.h"
 
+#include "app/AppErrorHandler.h"
+
 #include "app/Dialogs.h"
 #include "app/Exception.h"
 #include "data/dataset/TDataSet.h"
@@ -88,15 +90,9 @@ namespace {
 template<typename F>
 bool guarded(F &&f)
 {
-    try {
-        return f();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        dialogs().error(e.Message());
-    } catch (const std::exception &e) {
-        dialogs().error(QString::fromUtf8(e.what()));
-    }
-    return false;
+    bool written = false;
+    AppErrorHandler::guard([&] { written = f(); });
+    return written;
 }
 } // namespace
 

@@ -156,11 +156,7 @@ TFMain *createMainWindow(Tdm &dm)
 template <typename F>
 void TFMain::Proved(F &&f)
 {
-    try {
-        f();
-    } catch (...) {
-        AppErrorHandler::handle(std::current_exception());
-    }
+    AppErrorHandler::guard(std::forward<F>(f));
 }
 
 QAction *TFMain::Pridej(const char *name, const QString &caption, const QKeySequence &shortcut, bool hotovo)
