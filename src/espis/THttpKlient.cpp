@@ -35,9 +35,17 @@ bool THttpKlient::HTTPMethod(const QString &method, const QString &urlText)
     Chyba.clear();
     OdpovedPrilisVelka = false;
 
-    const QUrl url(urlText.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!m_adresaZnama || urlText != m_adresaText) {
+        m_adresa = QUrl(urlText.trimmed(), QUrl::StrictMode);
+        m_adresaText = urlText;
+        m_adresaHost = m_adresa.host();
+        m_adresaSchema = m_adresa.scheme().toLower();
+        m_hlavaZacatek.clear();
+        m_adresaZnama = true;
+    }
+    const QUrl &url = m_adresa;
+    const QString &scheme = m_adresaSchema;
+    if (!url.isValid() || m_adresaHost.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         Chyba = QStringLiteral("Adresa „%1“ není platná adresa HTTP.").arg(urlText);
         return false;
     }
@@ -47,36 +55,52 @@ bool THttpKlient::HTTPMethod(const QString &method, const QString &urlText)
     return httpPresNam(method, url);
 }
 
-QByteArray THttpKlient::hlavickaPozadavku(const QString &method, const QUrl &url) const
+QByteArray THttpKlient::pozadavek(const QString &method, const QUrl &url)
 {
-    QByteArray cil = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (!cil.startsWith('/'))
-        cil.prepend('/');
-    QByteArray h = method.toLatin1() + ' ' + cil + " HTTP/1.1\r\nHost: " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemovePath | QUrl::RemoveQuery
-                                             | QUrl::RemoveFragment | QUrl::RemoveUserInfo).mid(2);
-    if (!MimeType.isEmpty())
-        h += "\r\nContent-Type: " + MimeType.toLatin1();
-    if (!UserName.isEmpty() || !Password.isEmpty())
-        h += "\r\nAuthorization: Basic " + (UserName + QLatin1Char(':') + Password).toUtf8().toBase64();
-    h += "\r\nContent-Length: " + QByteArray::number(Document.size()) + "\r\nConnection: keep-alive\r\n\r\n";
+    if (m_hlavaZacatek.isEmpty() || method != m_hlavaMetoda) {
+        QByteArray cil = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+        if (!cil.startsWith('/'))
+            cil.prepend('/');
+        m_hlavaZacatek = method.toLatin1() + ' ' + cil + " HTTP/1.1\r\nHost: "
+            + url.toEncoded(QUrl::RemoveScheme | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
+                            | QUrl::RemoveUserInfo)
+                  .mid(2);
+        m_hlavaMetoda = method;
+    }
+    QByteArray h;
+    h.reserve(m_hlavaZacatek.size() + MimeType.size() + 64 + Document.size());
+    h += m_hlavaZacatek;
+    if (!MimeType.isEmpty()) {
+        h += "\r\nContent-Type: ";
+        h += MimeType.toLatin1();
+    }
+    if (!UserName.isEmpty() || !Password.isEmpty()) {
+        h += "\r\nAuthorization: Basic ";
+        h += (UserName + QLatin1Char(':') + Password).toUtf8().toBase64();
+    }
+    h += "\r\nContent-Length: ";
+    h += QByteArray::number(Document.size());
+    h += "\r\nConnection: keep-alive\r\n\r\n";
+    h += Document;
     return h;
 }
 
 bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
 {
     const int port = url.port(80);
-    const QByteArray pozadavek = hlavickaPozadavku(method, url) + Document;
+    const QString &host = m_adresaHost;
+    const QByteArray pozadavek = this->pozadavek(method, url);
     const bool hlava = method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
 
     // A kept-alive connection that the server closed meanwhile gets one fresh attempt.
     for (int pokus = 0; pokus < 2; ++pokus) {
         const bool znovu = m_spojeni && m_spojeni->state() == QAbstractSocket::ConnectedState
-            && m_spojeniHost == url.host() && m_spojeniPort == port;
+            && m_spojeniHost == host && m_spojeniPort == port;
         if (!znovu) {
             delete m_spojeni;
             m_spojeni = new QTcpSocket(this);
             m_spojeni->setProxy(QNetworkProxy::NoProxy);
-            m_spojeniHost = url.host();
+            m_spojeniHost = host;
             m_spojeniPort = port;
         }
         QTcpSocket *sock = m_spojeni;
@@ -102,27 +126,38 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
                 konecHlavicky = data.indexOf("\r\n\r\n");
                 if (konecHlavicky < 0)
                     return false;
-                const QList<QByteArray> radky = data.left(konecHlavicky).split('\n');
-                const QList<QByteArray> prvni = radky.first().trimmed().split(' ');
-                if (prvni.size() < 2 || !prvni[0].startsWith("HTTP/1.")) {
-                    Chyba = QStringLiteral("Server %1 neodpověděl protokolem HTTP.").arg(url.host());
+                const QByteArrayView hlavicka(data.constData(), konecHlavicky);
+                qsizetype konecRadku = hlavicka.indexOf('\n');
+                const QByteArrayView prvni = (konecRadku < 0 ? hlavicka : hlavicka.first(konecRadku)).trimmed();
+                const qsizetype mezera = prvni.indexOf(' ');
+                if (mezera < 0 || !prvni.startsWith("HTTP/1.")) {
+                    Chyba = QStringLiteral("Server %1 neodpověděl protokolem HTTP.").arg(host);
                     skoncit(Stav::Chyba);
                     return false;
                 }
-                ResultCode = prvni[1].toInt();
-                zavrit = prvni[0] == "HTTP/1.0";
-                for (int i = 1; i < radky.size(); ++i) {
-                    const QByteArray r = radky[i].trimmed();
+                const QByteArrayView verze = prvni.first(mezera);
+                const qsizetype mezera2 = prvni.indexOf(' ', mezera + 1);
+                ResultCode = prvni.sliced(mezera + 1, (mezera2 < 0 ? prvni.size() : mezera2) - mezera - 1).toInt();
+                zavrit = verze == "HTTP/1.0";
+                while (konecRadku >= 0) {
+                    const qsizetype zacatek = konecRadku + 1;
+                    konecRadku = hlavicka.indexOf('\n', zacatek);
+                    const QByteArrayView r =
+                        hlavicka.sliced(zacatek, (konecRadku < 0 ? hlavicka.size() : konecRadku) - zacatek).trimmed();
                     const qsizetype d = r.indexOf(':');
                     if (d <= 0)
                         continue;
-                    const QByteArray jmeno = r.left(d).trimmed().toLower(), hodnota = r.mid(d + 1).trimmed().toLower();
-                    if (jmeno == "content-length")
+                    const QByteArrayView jmeno = r.first(d).trimmed(), hodnota = r.sliced(d + 1).trimmed();
+                    const auto je = [&](QByteArrayView nazev) { return jmeno.compare(nazev, Qt::CaseInsensitive) == 0; };
+                    if (je("content-length")) {
                         delka = hodnota.toLongLong();
-                    else if (jmeno == "transfer-encoding" && hodnota.contains("chunked"))
-                        chunked = true;
-                    else if (jmeno == "connection")
-                        zavrit = hodnota.contains("close") || (zavrit && !hodnota.contains("keep-alive"));
+                    } else if (je("transfer-encoding")) {
+                        if (hodnota.toByteArray().toLower().contains("chunked"))
+                            chunked = true;
+                    } else if (je("connection")) {
+                        const QByteArray h = hodnota.toByteArray().toLower();
+                        zavrit = h.contains("close") || (zavrit && !h.contains("keep-alive"));
+                    }
                 }
                 data.remove(0, konecHlavicky + 4);
                 if (hlava || ResultCode == 204 || ResultCode == 304 || (ResultCode >= 100 && ResultCode < 200))
@@ -213,7 +248,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
             sock->write(pozadavek);
         } else {
             casovac.start(ConnectTimeoutMs);
-            sock->connectToHost(url.host(), quint16(port));
+            sock->connectToHost(host, quint16(port));
         }
         if (stav != Stav::Hotovo && stav != Stav::Chyba)
             loop.exec(QEventLoop::ExcludeUserInputEvents);

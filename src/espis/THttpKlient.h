@@ -47,10 +47,20 @@ public:
 private:
     bool httpPrimo(const QString &method, const QUrl &url);
     bool httpPresNam(const QString &method, const QUrl &url);
-    QByteArray hlavickaPozadavku(const QString &method, const QUrl &url) const;
+    // Request head and body; the request line and Host are kept for the next call to the same address.
+    QByteArray pozadavek(const QString &method, const QUrl &url);
 
     QNetworkAccessManager *m_nam;
     QTcpSocket *m_spojeni = nullptr; // kept-alive plain http connection
     QString m_spojeniHost;
     int m_spojeniPort = 0;
+
+    // The address of the last call, parsed once.
+    bool m_adresaZnama = false;
+    QString m_adresaText;
+    QUrl m_adresa;
+    QString m_adresaHost;
+    QString m_adresaSchema; // lower case
+    QString m_hlavaMetoda;  // method of m_hlavaZacatek
+    QByteArray m_hlavaZacatek;
 };
