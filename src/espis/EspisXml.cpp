@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 #include <QTime>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,12 @@ namespace EspisXml {
 
 QString escape(const QString &text)
 {
+    const auto zvlastni = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\r';
+    };
+    if (std::none_of(text.cbegin(), text.cend(), zvlastni))
+        return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

@@ -83,7 +83,7 @@ void TESpis::OdeslatPozadavek(const QString &pozadavek)
 {
     QByteArray telo;
     telo.reserve(qsizetype(sizeof EspisXml::Deklarace) + pozadavek.size());
-    if (!pozadavek.contains(QLatin1String("?xml version")))
+    if (!QStringView(pozadavek).contains(u"?xml version"))
         telo.append(EspisXml::Deklarace);
     EspisXml::appendWindows1250(telo, pozadavek);
     for (;;) {
@@ -129,7 +129,14 @@ QDomElement TESpis::OdeslatAPrecist(const QString &pozadavek)
 
 QString TESpis::AutentizaceXml() const
 {
-    return SeancePrihlasena ? QString() : AutentizaceXmlPro(PrihlasovaciJmeno, FunkcniMisto.kod);
+    if (SeancePrihlasena)
+        return {};
+    if (m_autentizace.isEmpty() || m_autentizaceJmeno != PrihlasovaciJmeno || m_autentizaceKod != FunkcniMisto.kod) {
+        m_autentizace = AutentizaceXmlPro(PrihlasovaciJmeno, FunkcniMisto.kod);
+        m_autentizaceJmeno = PrihlasovaciJmeno;
+        m_autentizaceKod = FunkcniMisto.kod;
+    }
+    return m_autentizace;
 }
 
 void TESpis::PridatAutentizaci(QDomElement &prikaz) const
@@ -372,13 +379,23 @@ bool TESpis::NajitPisemnosti(const QString &autentizace, const QString &kriteriu
     koren = {};
     if (!HttpKlient)
         return false;
-    QString text = QStringLiteral("<SPScmd><najitPisemnosti><objektsps>") + kriterium
-        + QStringLiteral("</objektsps><position>") + cislo(pozice) + QStringLiteral("</position>");
-    if (!filtr.isEmpty())
-        text += QStringLiteral("<filter>") + escape(filtr) + QStringLiteral("</filter>");
+    const QString filtrText = escape(filtr);
+    QString text;
+    text.reserve(160 + kriterium.size() + filtrText.size() + autentizace.size());
+    text += u"<SPScmd><najitPisemnosti><objektsps>";
+    text += kriterium;
+    text += u"</objektsps><position>";
+    text += cislo(pozice);
+    text += u"</position>";
+    if (!filtr.isEmpty()) {
+        text += u"<filter>";
+        text += filtrText;
+        text += u"</filter>";
+    }
     if (vse)
-        text += QStringLiteral("<prohledavat_all>Y</prohledavat_all>");
-    text += autentizace + QStringLiteral("</najitPisemnosti></SPScmd>");
+        text += u"<prohledavat_all>Y</prohledavat_all>";
+    text += autentizace;
+    text += u"</najitPisemnosti></SPScmd>";
     koren = OdeslatAPrecist(text);
     if (!JeOk(koren))
         Selhat(ret(koren), Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
@@ -403,8 +420,12 @@ bool TESpis::NajitPodleEspisUid(const QString &autentizace, const QString &espis
 
 bool TESpis::NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren)
 {
-    return NajitPisemnosti(AutentizaceXml(), QStringLiteral("<sid>") + cislo(sid) + QStringLiteral("</sid>"), {}, 1,
-                           false, pocet, koren);
+    QString kriterium;
+    kriterium.reserve(32);
+    kriterium += u"<sid>";
+    kriterium += cislo(sid);
+    kriterium += u"</sid>";
+    return NajitPisemnosti(AutentizaceXml(), kriterium, {}, 1, false, pocet, koren);
 }
 
 bool TESpis::JeStavUzavreny(const QString &stav)
