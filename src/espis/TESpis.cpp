@@ -131,12 +131,14 @@ QString TESpis::AutentizaceXml() const
 {
     if (SeancePrihlasena)
         return {};
-    if (m_autentizace.isEmpty() || m_autentizaceJmeno != PrihlasovaciJmeno || m_autentizaceKod != FunkcniMisto.kod) {
-        m_autentizace = AutentizaceXmlPro(PrihlasovaciJmeno, FunkcniMisto.kod);
-        m_autentizaceJmeno = PrihlasovaciJmeno;
-        m_autentizaceKod = FunkcniMisto.kod;
+    // The last block and the values it was built from (the client runs on one thread).
+    static QString jmeno, kod, blok;
+    if (blok.isEmpty() || jmeno != PrihlasovaciJmeno || kod != FunkcniMisto.kod) {
+        blok = AutentizaceXmlPro(PrihlasovaciJmeno, FunkcniMisto.kod);
+        jmeno = PrihlasovaciJmeno;
+        kod = FunkcniMisto.kod;
     }
-    return m_autentizace;
+    return blok;
 }
 
 void TESpis::PridatAutentizaci(QDomElement &prikaz) const

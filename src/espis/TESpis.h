@@ -87,7 +87,5 @@ private:
     QDomDocument NovyPozadavek(const QString &prikaz, QDomElement &element) const;
 
     std::unique_ptr<TFunkcniMistaTabulka> m_tabulka;
-    // The last authentication block and the values it was built from.
-    mutable QString m_autentizaceJmeno, m_autentizaceKod, m_autentizace;
     QDomElement m_funkcniMistaOdpoved;
 };
