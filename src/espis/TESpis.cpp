@@ -5,6 +5,7 @@
 #include "espis/THttpKlient.h"
 
 #include <QStringList>
+#include <QXmlStreamReader>
 
 using EspisXml::escape;
 
@@ -54,7 +55,13 @@ QString precistOdpoved(const THttpKlient &klient, QDomDocument &doc)
         return QStringLiteral("Odpověď eSpisu je větší než %1 MiB.").arg(THttpKlient::MaxVelikostOdpovedi >> 20);
     QString chyba;
     int radek = 0, sloupec = 0;
-    if (!doc.setContent(klient.Odpoved, &chyba, &radek, &sloupec))
+    // One reader for every reply (its set-up is a good part of parsing a short reply); left empty.
+    static QXmlStreamReader reader;
+    reader.setNamespaceProcessing(false);
+    reader.addData(klient.Odpoved);
+    const bool precteno = doc.setContent(&reader, false, &chyba, &radek, &sloupec);
+    reader.clear();
+    if (!precteno)
         return QStringLiteral("Odpověď eSpisu není platný dokument XML (řádek %1, sloupec %2: %3).")
             .arg(radek).arg(sloupec).arg(chyba);
     const QDomElement koren = doc.documentElement();
