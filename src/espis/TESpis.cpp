@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <string_view>
+
 using EspisXml::escape;
 
 namespace {
@@ -90,7 +92,8 @@ void TESpis::OdeslatPozadavek(const QString &pozadavek)
 {
     QByteArray telo;
     telo.reserve(qsizetype(sizeof EspisXml::Deklarace) + pozadavek.size());
-    if (!QStringView(pozadavek).contains(u"?xml version"))
+    if (std::u16string_view(reinterpret_cast<const char16_t *>(pozadavek.utf16()), std::size_t(pozadavek.size()))
+            .find(u"?xml version") == std::u16string_view::npos)
         telo.append(EspisXml::Deklarace);
     EspisXml::appendWindows1250(telo, pozadavek);
     for (;;) {
