@@ -2,9 +2,9 @@
 
 #include "app/Exception.h"
 #include "app/ProgressWindow.h"
-#include "app/SiteSettings.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
+#include "data/backend/SqliteBackend.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 QString prepareEmbeddedBook(const QString &account, ProgressWindow *wait)
 {
-    const QString path = QDir(SiteSettings::dataFolder()).filePath(QStringLiteral("Dravek.sqlite"));
+    const QString path = BackendFactory::defaultSqliteFile();
     if (QFileInfo::exists(path))
         return path;
     if (wait) {
@@ -21,12 +21,13 @@ QString prepareEmbeddedBook(const QString &account, ProgressWindow *wait)
     }
     // Built in a folder of its own first, so that an interrupted start leaves no half-filled book;
     // the staff directory file goes beside the book under the book's name with "-adresar".
-    QDir data(SiteSettings::dataFolder());
+    const QFileInfo target(path);
+    QDir data = target.absoluteDir();
     QDir building(data.filePath(QStringLiteral("nova-kniha")));
     building.removeRecursively();
     data.mkpath(building.path());
-    const QString book = QStringLiteral("Dravek.sqlite");
-    const QString staff = QStringLiteral("Dravek-adresar.sqlite");
+    const QString book = target.fileName();
+    const QString staff = QFileInfo(SqliteBackend::directoryFile(path)).fileName();
     try {
         ConnectionParameters p;
         p.Driver = QStringLiteral("QSQLITE");

@@ -9,6 +9,7 @@
 #include "app/StartupIdentity.h"
 #include "data/ConnectionParameterMap.h"
 #include "data/TdmHooks.h"
+#include "data/backend/BackendFactory.h"
 #include "espis/ESpisStart.h"
 
 Tdm *dm = nullptr;
@@ -78,8 +79,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
 
     const QString defaultServer = site.isPostgreSql()
         ? site.DatabaseServer
-        : (site.DatabasePath.isEmpty() ? SiteSettings::dataFolder() + QStringLiteral("/ledvora.sqlite")
-                                       : site.DatabasePath);
+        : (site.DatabasePath.isEmpty() ? BackendFactory::defaultSqliteFile() : site.DatabasePath);
     const StartupIdentity id = StartupIdentity::determine(keys, directory, osAccount, defaultServer);
     Espis.URL = id.URL;
     Espis.Skol = id.Skol;

@@ -1,11 +1,12 @@
 #include "data/backend/BackendFactory.h"
 
+#include "app/SiteSettings.h"
+
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/PostgresBackend.h"
 #include "data/backend/SqliteBackend.h"
 
 #include <QDir>
-#include <QStandardPaths>
 
 std::unique_ptr<SqlBackend> BackendFactory::open(const ConnectionParameters &p, bool createIfMissing)
 {
@@ -18,5 +19,5 @@ std::unique_ptr<SqlBackend> BackendFactory::open(const ConnectionParameters &p, 
 
 QString BackendFactory::defaultSqliteFile()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Dravek.sqlite"));
+    return QDir(SiteSettings::dataFolder()).filePath(QStringLiteral("Dravek.sqlite"));
 }
