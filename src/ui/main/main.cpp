@@ -100,7 +100,6 @@ int main(int argc, char **argv)
         return exitCode;
     }
     dm->SplashForm = nullptr;
-    AppErrorHandler::setProgressWindow(dm->Espis.OknoPrubehu.get());
 
     std::unique_ptr<TFMain> window;
     if (!startStep([&] { window.reset(createMainWindow(*dm)); }, exitCode)) {
