@@ -1,30 +1,196 @@
 #include "app/SiteSettings.h"
 
 #include "app/Exception.h"
+#include "app/SiteFileReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
 
 namespace {
 
 SiteSettings g_site = SiteSettings::embedded();
 
-QString text(QSettings &ini, const char *key, const QString &def)
+using Entry = SiteFileReader::Entry;
+
+enum class Check { Text, Choice, HostPort, Url, Seconds };
+
+// The keys of the site file; a key not listed is an error.
+struct Rule
 {
-    const QVariant v = ini.value(QLatin1String(key));
-    if (!v.isValid())
-        return def;
-    const QString s = v.toString().trimmed();
-    return s.isEmpty() ? def : s;
+    const char *section;
+    const char *key;
+    Check check;
+    QString SiteSettings::*text; // null for ConnectTimeout
+    QStringList allowed;         // Choice: the values; Url: the schemes
+};
+
+const QList<Rule> &rules()
+{
+    static const QList<Rule> list{
+        {"Database", "Engine", Check::Choice, &SiteSettings::DatabaseEngine, {QStringLiteral("sqlite"), QStringLiteral("postgresql")}},
+        {"Database", "Path", Check::Text, &SiteSettings::DatabasePath, {}},
+        {"Database", "Server", Check::HostPort, &SiteSettings::DatabaseServer, {}},
+        {"Database", "Login", Check::Text, &SiteSettings::DatabaseLogin, {}},
+        {"Directory", "Kind", Check::Choice, &SiteSettings::DirectoryKind, {QStringLiteral("local"), QStringLiteral("ldap")}},
+        {"Directory", "File", Check::Text, &SiteSettings::DirectoryFile, {}},
+        {"Directory", "Url", Check::Url, &SiteSettings::DirectoryUrl, {QStringLiteral("ldap"), QStringLiteral("ldaps")}},
+        {"Directory", "Root", Check::Text, &SiteSettings::DirectoryRoot, {}},
+        {"Directory", "Domain", Check::Text, &SiteSettings::DirectoryDomain, {}},
+        {"Directory", "BindDn", Check::Text, &SiteSettings::DirectoryBindDn, {}},
+        {"ESpis", "ServerListUrl", Check::Url, &SiteSettings::ServerListUrl, {QStringLiteral("http"), QStringLiteral("https")}},
+        {"ESpis", "ServerListUser", Check::Text, &SiteSettings::ServerListUser, {}},
+        {"ESpis", "ConnectTimeout", Check::Seconds, nullptr, {}},
+        {"Organisation", "Name", Check::Text, &SiteSettings::OrganisationName, {}},
+        {"Secrets", "File", Check::Text, &SiteSettings::SecretsFile, {}},
+    };
+    return list;
 }
 
-QString fail(const QString &file, const QString &what)
+constexpr int kMaxConnectTimeout = 600;
+
+const QStringList kSecretKeys{QStringLiteral("DatabasePassword"), QStringLiteral("DirectoryPassword"),
+                              QStringLiteral("ServerListPassword")};
+
+const QString kSecretsElsewhere =
+    QStringLiteral("hesla nepatří do souboru nastavení pracoviště; uveďte je v souboru s hesly ([Secrets] File).");
+
+QString name(const Entry &e) { return QStringLiteral("[%1] %2").arg(e.section, e.key); }
+
+QStringList knownSections()
 {
-    return QStringLiteral("Chybné nastavení pracoviště v souboru %1:\r\n%2\r\n\r\nProgram bude ukončen.")
-        .arg(QDir::toNativeSeparators(file), what);
+    QStringList names;
+    for (const Rule &r : rules())
+        if (!names.contains(QLatin1String(r.section)))
+            names.append(QLatin1String(r.section));
+    return names;
+}
+
+QString bracketed(const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out.append(QLatin1Char('[') + n + QLatin1Char(']'));
+    return out.join(QStringLiteral(", "));
+}
+
+bool looksLikePasswordKey(const QString &key)
+{
+    return key.contains(QLatin1String("password"), Qt::CaseInsensitive)
+        || key.contains(QLatin1String("heslo"), Qt::CaseInsensitive);
+}
+
+// "scheme://user:password@host…": a name or password in the authority part of an address.
+bool hasCredentialsInAddress(const QString &value)
+{
+    qsizetype at = 0;
+    while ((at = value.indexOf(QLatin1String("://"), at)) >= 0) {
+        at += 3;
+        qsizetype end = at;
+        while (end < value.size() && !QStringLiteral("/?#").contains(value.at(end)))
+            ++end;
+        if (value.mid(at, end - at).contains(QLatin1Char('@')))
+            return true;
+    }
+    return false;
+}
+
+bool isHostPort(const QString &v)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(\[[0-9A-Fa-f:.]+\]|[^\s:\[\]/@]+)(:(\d{1,5}))?$)"));
+    const QRegularExpressionMatch m = form.match(v);
+    if (!m.hasMatch())
+        return false;
+    if (!m.hasCaptured(3))
+        return true;
+    const int port = m.captured(3).toInt();
+    return port >= 1 && port <= 65535;
+}
+
+bool isAddress(const QString &v, const QStringList &schemes)
+{
+    const QUrl url(v, QUrl::StrictMode);
+    return url.isValid() && schemes.contains(url.scheme().toLower()) && !url.host().isEmpty();
+}
+
+void apply(const SiteFileReader &file, const Rule &rule, const Entry &e, SiteSettings &s)
+{
+    const QString &v = e.value;
+    if (v.isEmpty())
+        return; // as if not written: the default
+    if (v != v.trimmed())
+        file.fail(e.line, QStringLiteral("hodnota %1 začíná nebo končí mezerou; hodnoty se čtou přesně tak, "
+                                         "jak jsou zapsány za znakem =.").arg(name(e)));
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        file.fail(e.line, QStringLiteral("hodnota %1 je v uvozovkách; uvozovky se nepíší, hodnota se čte přesně tak, "
+                                         "jak je zapsána za znakem =.").arg(name(e)));
+    if (hasCredentialsInAddress(v))
+        file.fail(e.line, QStringLiteral("adresa v %1 obsahuje jméno nebo heslo (…@); ").arg(name(e)) + kSecretsElsewhere);
+    switch (rule.check) {
+    case Check::Text:
+        s.*rule.text = v;
+        return;
+    case Check::Choice:
+        if (!rule.allowed.contains(v.toLower()))
+            file.fail(e.line, QStringLiteral("%1 musí být %2, ne „%3“.")
+                                  .arg(name(e), rule.allowed.join(QStringLiteral(" nebo ")), v));
+        s.*rule.text = v.toLower();
+        return;
+    case Check::HostPort:
+        if (!isHostPort(v))
+            file.fail(e.line, QStringLiteral("%1 má tvar počítač nebo počítač:port (port 1 až 65535), ne „%2“.")
+                                  .arg(name(e), v));
+        s.*rule.text = v;
+        return;
+    case Check::Url:
+        if (!isAddress(v, rule.allowed))
+            file.fail(e.line, QStringLiteral("%1 musí být adresa %2, ne „%3“.")
+                                  .arg(name(e), rule.allowed.join(QStringLiteral(":// nebo ")) + QStringLiteral("://"), v));
+        s.*rule.text = v;
+        return;
+    case Check::Seconds: {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+        const int n = digits.match(v).hasMatch() ? v.toInt() : 0;
+        if (n < 1 || n > kMaxConnectTimeout)
+            file.fail(e.line, QStringLiteral("%1 musí být celé číslo sekund od 1 do %2, ne „%3“.")
+                                  .arg(name(e)).arg(kMaxConnectTimeout).arg(v));
+        s.ConnectTimeout = n;
+        return;
+    }
+    }
+}
+
+void readSiteFile(const SiteFileReader &file, SiteSettings &s)
+{
+    // Passwords first: their message must win over any other, and never shows the value.
+    for (const Entry &e : file.entries())
+        if (looksLikePasswordKey(e.key))
+            file.fail(e.line, QStringLiteral("položka %1: ").arg(name(e)) + kSecretsElsewhere);
+    const QStringList sections = knownSections();
+    for (const SiteFileReader::Section &sec : file.sections())
+        if (!sections.contains(sec.name))
+            file.fail(sec.line, QStringLiteral("neznámý oddíl [%1]; známé oddíly jsou %2.").arg(sec.name, bracketed(sections)));
+    for (const Entry &e : file.entries()) {
+        if (e.section.isEmpty())
+            file.fail(e.line, QStringLiteral("položka %1 stojí před prvním oddílem; patří do některého z oddílů %2.")
+                                  .arg(e.key, bracketed(sections)));
+        const Rule *rule = nullptr;
+        QStringList keys;
+        for (const Rule &r : rules()) {
+            if (e.section != QLatin1String(r.section))
+                continue;
+            keys.append(QLatin1String(r.key));
+            if (e.key == QLatin1String(r.key))
+                rule = &r;
+        }
+        if (!rule)
+            file.fail(e.line, QStringLiteral("neznámá položka %1 v oddílu [%2]; známé jsou %3.")
+                                  .arg(e.key, e.section, keys.join(QStringLiteral(", "))));
+        apply(file, *rule, e, s);
+    }
 }
 
 void checkOwnerOnly(const QString &file)
@@ -43,25 +209,29 @@ void checkOwnerOnly(const QString &file)
 #endif
 }
 
-SiteSecrets readSecrets(const QString &file)
+// Values are passwords, taken exactly as written; no message ever shows one.
+SiteSecrets readSecrets(const QString &path)
 {
-    if (!QFileInfo::exists(file))
+    if (!QFileInfo::exists(path))
         throw Exception(QStringLiteral("Soubor s hesly %1 neexistuje.\r\n\r\nProgram bude ukončen.")
-                            .arg(QDir::toNativeSeparators(file)));
-    checkOwnerOnly(file);
-    QFile probe(file);
-    if (!probe.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Soubor s hesly %1 nelze přečíst.\r\n\r\nProgram bude ukončen.")
-                            .arg(QDir::toNativeSeparators(file)));
-    probe.close();
-    QSettings ini(file, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        throw Exception(QStringLiteral("Soubor s hesly %1 má chybný formát.\r\n\r\nProgram bude ukončen.")
-                            .arg(QDir::toNativeSeparators(file)));
+                            .arg(QDir::toNativeSeparators(path)));
+    checkOwnerOnly(path);
+    const SiteFileReader file = SiteFileReader::read(path);
+    if (!file.sections().isEmpty())
+        file.fail(file.sections().constFirst().line,
+                  QStringLiteral("soubor s hesly nemá oddíly; položky %1 se píší bez oddílu.")
+                      .arg(kSecretKeys.join(QStringLiteral(", "))));
     SiteSecrets s;
-    s.DatabasePassword = ini.value(QStringLiteral("DatabasePassword")).toString();
-    s.DirectoryPassword = ini.value(QStringLiteral("DirectoryPassword")).toString();
-    s.ServerListPassword = ini.value(QStringLiteral("ServerListPassword")).toString();
+    for (const Entry &e : file.entries()) {
+        QString *target = e.key == kSecretKeys[0] ? &s.DatabasePassword
+            : e.key == kSecretKeys[1]             ? &s.DirectoryPassword
+            : e.key == kSecretKeys[2]             ? &s.ServerListPassword
+                                                  : nullptr;
+        if (!target)
+            file.fail(e.line, QStringLiteral("neznámá položka %1; soubor s hesly zná jen %2.")
+                                  .arg(e.key, kSecretKeys.join(QStringLiteral(", "))));
+        *target = e.value;
+    }
     return s;
 }
 
@@ -87,65 +257,8 @@ SiteSettings SiteSettings::loadFile(const QString &path)
     SiteSettings s;
     if (path.isEmpty())
         return s;
-    if (!QFileInfo::exists(path))
-        throw Exception(fail(path, QStringLiteral("Soubor neexistuje.")));
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly))
-            throw Exception(fail(path, QStringLiteral("Soubor nelze přečíst.")));
-    }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        throw Exception(fail(path, QStringLiteral("Soubor nemá formát INI.")));
+    readSiteFile(SiteFileReader::read(path), s);
     s.SiteFile = path;
-
-    ini.beginGroup(QStringLiteral("Database"));
-    s.DatabaseEngine = text(ini, "Engine", s.DatabaseEngine).toLower();
-    s.DatabasePath = text(ini, "Path", s.DatabasePath);
-    s.DatabaseServer = text(ini, "Server", s.DatabaseServer);
-    s.DatabaseLogin = text(ini, "Login", s.DatabaseLogin);
-    ini.endGroup();
-    if (s.DatabaseEngine != QLatin1String("sqlite") && s.DatabaseEngine != QLatin1String("postgresql"))
-        throw Exception(fail(path, QStringLiteral("[Database] Engine musí být sqlite nebo postgresql, ne „%1“.")
-                                       .arg(s.DatabaseEngine)));
-
-    ini.beginGroup(QStringLiteral("Directory"));
-    s.DirectoryKind = text(ini, "Kind", s.DirectoryKind).toLower();
-    s.DirectoryFile = text(ini, "File", s.DirectoryFile);
-    s.DirectoryUrl = text(ini, "Url", s.DirectoryUrl);
-    s.DirectoryRoot = text(ini, "Root", s.DirectoryRoot);
-    s.DirectoryDomain = text(ini, "Domain", s.DirectoryDomain);
-    s.DirectoryBindDn = text(ini, "BindDn", s.DirectoryBindDn);
-    ini.endGroup();
-    if (s.DirectoryKind != QLatin1String("local") && s.DirectoryKind != QLatin1String("ldap"))
-        throw Exception(fail(path, QStringLiteral("[Directory] Kind musí být local nebo ldap, ne „%1“.")
-                                       .arg(s.DirectoryKind)));
-
-    ini.beginGroup(QStringLiteral("ESpis"));
-    s.ServerListUrl = text(ini, "ServerListUrl", s.ServerListUrl);
-    s.ServerListUser = text(ini, "ServerListUser", s.ServerListUser);
-    const QString timeout = text(ini, "ConnectTimeout", QString::number(s.ConnectTimeout));
-    bool ok = false;
-    s.ConnectTimeout = timeout.toInt(&ok);
-    if (!ok || s.ConnectTimeout <= 0)
-        throw Exception(fail(path, QStringLiteral("[ESpis] ConnectTimeout musí být kladné celé číslo sekund, ne „%1“.")
-                                       .arg(timeout)));
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("Organisation"));
-    s.OrganisationName = text(ini, "Name", s.OrganisationName);
-    ini.endGroup();
-
-    ini.beginGroup(QStringLiteral("Secrets"));
-    s.SecretsFile = text(ini, "File", QString());
-    ini.endGroup();
-    for (const char *forbidden : {"Password", "DatabasePassword", "DirectoryPassword", "ServerListPassword"}) {
-        for (const QString &key : ini.allKeys())
-            if (key.section(QLatin1Char('/'), -1).compare(QLatin1String(forbidden), Qt::CaseInsensitive) == 0)
-                throw Exception(fail(path, QStringLiteral("Hesla nepatří do souboru nastavení pracoviště (%1); "
-                                                          "uveďte je v souboru s hesly ([Secrets] File).")
-                                               .arg(key)));
-    }
     if (!s.SecretsFile.isEmpty()) {
         if (QFileInfo(s.SecretsFile).isRelative())
             s.SecretsFile = QFileInfo(path).absoluteDir().filePath(s.SecretsFile);

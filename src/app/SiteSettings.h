@@ -47,7 +47,8 @@ struct SiteSettings
     bool isLdap() const { return DirectoryKind == QLatin1String("ldap"); }
 
     // The site file named by LEDVORA_SITE (set but empty: none), else /etc/ledvora/site.ini when it
-    // exists, else the embedded default. Throws Exception with a Czech message on a bad file.
+    // exists, else the embedded default. Throws Exception with a Czech message naming the file and
+    // the line on a bad line, an unknown section or key, or a value of the wrong kind.
     static SiteSettings load();
     // Reads the given site file; an empty path gives the embedded default.
     static SiteSettings loadFile(const QString &path);
