@@ -18,6 +18,14 @@ constexpr quint32 clMoneyGreen = 0x00C0DCC0;
                             .arg(key, value, expected));
 }
 
+// A stored value of a kind the entry cannot hold (an @Variant(…) that does not decode, a rectangle, …).
+[[noreturn]] void unknownType(const QString &key, const QString &expected)
+{
+    throw EConvertError(QStringLiteral("Položka %1 v nastavení programu (skupina Konfigurace) má hodnotu "
+                                       "neznámého typu; očekává se %2.\r\nOpravte nebo smažte tuto položku.")
+                            .arg(key, expected));
+}
+
 class Reader
 {
 public:
@@ -25,17 +33,21 @@ public:
 
     QString readString(const QString &key, const QString &def)
     {
-        const QVariant v = m_s.value(key);
+        const QString expected = QStringLiteral("text");
+        const QVariant v = value(key, expected);
         if (!v.isValid())
             return def;
-        if (v.canConvert<QString>() && v.typeId() != QMetaType::QStringList)
+        if (v.typeId() == QMetaType::QString)
             return v.toString();
-        wrongType(key, v.toStringList().join(QLatin1Char(',')), QStringLiteral("text"));
+        if (v.typeId() == QMetaType::QStringList)
+            wrongType(key, v.toStringList().join(QLatin1Char(',')), expected);
+        unknownType(key, expected);
     }
 
     bool readBool(const QString &key, bool def)
     {
-        const QVariant v = m_s.value(key);
+        const QString expected = QStringLiteral("logická hodnota (1 nebo 0)");
+        const QVariant v = value(key, expected);
         if (!v.isValid())
             return def;
         const QString t = raw(v).trimmed().toLower();
@@ -47,12 +59,13 @@ public:
             return true;
         if (t == QLatin1String("false"))
             return false;
-        wrongType(key, raw(v), QStringLiteral("logická hodnota (1 nebo 0)"));
+        wrongType(key, raw(v), expected);
     }
 
     qlonglong readInteger(const QString &key, qlonglong def, qlonglong min, qlonglong max)
     {
-        const QVariant v = m_s.value(key);
+        const QString expected = QStringLiteral("celé číslo od %1 do %2").arg(min).arg(max);
+        const QVariant v = value(key, expected);
         if (!v.isValid())
             return def;
         bool ok = false;
@@ -61,7 +74,7 @@ public:
         if (!ok && t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
             n = t.mid(2).toLongLong(&ok, 16);
         if (!ok || n < min || n > max)
-            wrongType(key, raw(v), QStringLiteral("celé číslo od %1 do %2").arg(min).arg(max));
+            wrongType(key, raw(v), expected);
         return n;
     }
 
@@ -72,6 +85,30 @@ public:
     }
 
 private:
+    // The stored value; invalid when the entry is missing. A value that is neither text nor a
+    // number or Boolean (as QSettings decodes @Variant(…) and its kin) is refused.
+    QVariant value(const QString &key, const QString &expected) const
+    {
+        const QVariant v = m_s.value(key);
+        if (!v.isValid()) {
+            if (m_s.contains(key))
+                unknownType(key, expected);
+            return v;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+        case QMetaType::QStringList:
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return v;
+        default:
+            unknownType(key, expected);
+        }
+    }
+
     static QString raw(const QVariant &v)
     {
         return v.typeId() == QMetaType::QStringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();

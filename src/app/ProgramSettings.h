@@ -29,7 +29,8 @@ struct ProgramSettings
 extern ProgramSettings Konfigurace;
 
 // Reads every preference in order, a missing entry taking its default.
-// An entry of the wrong type throws EConvertError naming the entry.
+// An entry of the wrong or an unknown type (@Variant(…) that is not the entry's kind) throws
+// EConvertError naming the entry.
 void ReadSettings();
 // Writes every preference; deletes nothing.
 void WriteSettings();

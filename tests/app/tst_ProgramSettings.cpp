@@ -2,6 +2,7 @@
 #include "app/ProgramSettings.h"
 #include "app/WindowsColor.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -13,6 +14,15 @@ class tst_ProgramSettings : public QObject
     Q_OBJECT
 
     static QSettings store() { return QSettings(QStringLiteral("Korval"), QStringLiteral("Ledvora")); }
+    // The store's file as written by hand: QSettings' own notation of other types.
+    static void writeStoreFile(const QByteArray &content)
+    {
+        QFile f(store().fileName());
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        if (!f.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(f.fileName()));
+        f.write(content);
+    }
 
 private slots:
     void init()
@@ -109,6 +119,38 @@ private slots:
             QVERIFY2(e.Message().contains(key), qPrintable(e.Message()));
             QVERIFY(e.Message().contains(value));
         }
+    }
+
+    void unknownTypeNamesTheEntry_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("undecodable variant, text") << "THEME" << QByteArray("@Variant(Heslo)");
+        QTest::newRow("undecodable variant, colour") << "COLOR_GRID" << QByteArray("@Variant(\\0\\x1)");
+        QTest::newRow("invalid, Boolean") << "AUTOEDIT" << QByteArray("@Invalid()");
+        QTest::newRow("rectangle, integer") << "MAXPOCKONTAKTU" << QByteArray("@Rect(1 2 3 4)");
+        QTest::newRow("bytes, text") << "THEME" << QByteArray("@ByteArray(Office11Adaptive)");
+        QTest::newRow("integer, text") << "THEME" << QByteArray("@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)");
+    }
+    void unknownTypeNamesTheEntry()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, stored);
+        writeStoreFile("[Konfigurace]\n" + key.toLatin1() + '=' + stored + '\n');
+        try {
+            ReadSettings();
+            QFAIL("no error");
+        } catch (const EConvertError &e) {
+            QVERIFY2(e.Message().contains(key) && e.Message().contains(QStringLiteral("neznámého typu")),
+                     qPrintable(e.Message()));
+        }
+    }
+
+    void integerVariantIsAnInteger()
+    {
+        writeStoreFile("[Konfigurace]\nMAXPOCKONTAKTU=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n");
+        ReadSettings();
+        QCOMPARE(int(Konfigurace.MAXPOCKONTAKTU), 5);
     }
 
     void highAddressModeIsKeptAsStored()
