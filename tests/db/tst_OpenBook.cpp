@@ -151,6 +151,54 @@ private slots:
         QVERIFY(!QFile::exists(SqliteBackend::directoryFile(p.DatabaseName)));
     }
 
+    // The book's staff directory (its "-adresar" file) is never created beside an existing book.
+    void unusableStaffDirectoryIsRefused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("create");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing" << false << QStringLiteral("neexistuje");
+        QTest::newRow("missing, embedded default") << "missing" << true << QStringLiteral("neexistuje");
+        QTest::newRow("corrupt") << "corrupt" << false << QStringLiteral("poškozený");
+        QTest::newRow("foreign") << "foreign" << true << QStringLiteral("není adresářem zaměstnanců");
+        QTest::newRow("folder") << "folder" << false << QStringLiteral("není soubor");
+    }
+    void unusableStaffDirectoryIsRefused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, create);
+        QFETCH(QString, message);
+        const ConnectionParameters p = m_fixture.freshParameters(QStringLiteral("sqlite"));
+        BackendFactory::open(p, true);
+        const QString staff = SqliteBackend::directoryFile(p.DatabaseName);
+        QVERIFY(QFile::remove(staff));
+        if (fault == QLatin1String("corrupt")) {
+            QFile f(staff);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("Žádná databáze, jen text.\n").repeated(300));
+        } else if (fault == QLatin1String("foreign")) {
+            {
+                QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+                other.setDatabaseName(staff);
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec(QStringLiteral("CREATE TABLE lide (x INTEGER)")));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        } else if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(staff));
+        }
+        const QByteArray book = fileBytes(p.DatabaseName);
+        const QByteArray before = fileBytes(staff);
+        const QString text = refusal(p, create);
+        QVERIFY2(text.contains(message) && text.contains(QDir::toNativeSeparators(staff)), qPrintable(text));
+        QCOMPARE(fileBytes(p.DatabaseName), book);
+        if (fault == QLatin1String("missing"))
+            QVERIFY(!QFileInfo::exists(staff));
+        else
+            QCOMPARE(fileBytes(staff), before);
+    }
+
     void newerBookIsRefused_data() { DbFixture::engineRows(); }
     void newerBookIsRefused()
     {

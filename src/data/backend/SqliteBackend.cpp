@@ -109,8 +109,7 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
 
     run(QStringLiteral("PRAGMA foreign_keys = ON"), {}, QStringLiteral("Nastavení databáze"));
     run(QStringLiteral("PRAGMA cache_size = -65536"), {}, QStringLiteral("Nastavení databáze"));
-    run(QStringLiteral("ATTACH DATABASE ? AS \"adresar\""), {directoryFile(file)},
-        QStringLiteral("Připojení adresáře zaměstnanců"));
+    attachDirectory(directoryFile(file), !ours);
     const SchemaMigrator directory = directoryMigrator();
     directory.checkNotNewer(db);
 
@@ -121,6 +120,32 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
         t.commit();
     }
     SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/routines.sql"));
+}
+
+void SqliteBackend::attachDirectory(const QString &staff, bool newBook)
+{
+    // Only a book being created now gets a new staff directory; attaching a missing file would
+    // create it empty and the book would run without staff.
+    const QString named = QDir::toNativeSeparators(staff);
+    const bool existed = QFileInfo::exists(staff);
+    if (!existed && !newBook)
+        throw EDatabaseError(QStringLiteral("Soubor adresáře zaměstnanců %1 neexistuje.").arg(named) + kNothingWritten);
+    if (existed && !QFileInfo(staff).isFile())
+        throw EDatabaseError(QStringLiteral("Adresář zaměstnanců %1 není soubor.").arg(named) + kNothingWritten);
+    if (existed && !QFileInfo(staff).isReadable())
+        throw EDatabaseError(QStringLiteral("Soubor adresáře zaměstnanců %1 nelze přečíst.").arg(named) + kNothingWritten);
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"adresar\""));
+    q.addBindValue(staff);
+    // A corrupt file fails either here or at its first read.
+    if (!q.exec() || !q.exec(QStringLiteral("SELECT count(*) FROM \"adresar\".sqlite_master")) || !q.next())
+        throw EDatabaseError(QStringLiteral("Soubor adresáře zaměstnanců %1 nelze použít: je poškozený nebo má jiný "
+                                            "formát.").arg(named)
+                             + kNothingWritten);
+    const bool empty = q.value(0).toInt() == 0;
+    if (!directoryMigrator().hasHistory(database()) && !(empty && newBook))
+        throw EDatabaseError(QStringLiteral("Soubor %1 není adresářem zaměstnanců programu Ledvora.").arg(named)
+                             + kNothingWritten);
 }
 
 void SqliteBackend::checkReadable(const QString &file)

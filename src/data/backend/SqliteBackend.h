@@ -11,7 +11,8 @@ class SqliteBackend final : public SqlBackendBase
 public:
     // Opens the file of p.DatabaseName; creates it with the schema when it is missing and
     // createIfMissing is set; applies pending upgrade steps. Throws EDatabaseError with a Czech
-    // message (nothing written) for a missing, foreign, corrupt or newer file.
+    // message (nothing written) for a missing, foreign, corrupt or newer file, the invoice file's or
+    // its staff directory's.
     SqliteBackend(const ConnectionParameters &p, bool createIfMissing);
 
     // The staff-directory file that belongs to an invoice file ("Dravek.sqlite" → "Dravek-adresar.sqlite").
@@ -26,4 +27,7 @@ public:
 
 private:
     void checkReadable(const QString &file);
+    // Attaches the staff directory as "adresar"; a missing one is created only for a new book.
+    // Throws EDatabaseError naming the file for a missing, corrupt or foreign one.
+    void attachDirectory(const QString &staff, bool newBook);
 };
