@@ -168,8 +168,15 @@ QVariant TFunkcniMistaTabulka::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= pocet() || index.column() >= columnCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_radky[index.row()][index.column()];
+    if (role == Qt::ToolTipRole) {
+        // Tool tips guess rich text: eSpis text goes in escaped, inside an explicit paragraph.
+        const QString text = m_radky[index.row()][index.column()].toString();
+        if (text.isEmpty())
+            return {};
+        return QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(text.toHtmlEscaped());
+    }
     return {};
 }
 

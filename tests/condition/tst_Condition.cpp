@@ -1,6 +1,7 @@
 #include "ConditionFixture.h"
 #include "support/PgCluster.h"
 #include "data/condition/Condition.h"
+#include "data/condition/ConditionEngineRefusal.h"
 #include "data/condition/EConditionError.h"
 
 #include <QSqlError>
@@ -64,7 +65,10 @@ private slots:
     void rejected_data();
     void rejected();
     void errorMessageNamesThePlace();
+    void limits_data();
     void limits();
+    void sqliteNesting();
+    void engineRefusals();
 
 private:
     QTemporaryDir m_dir;
@@ -370,31 +374,172 @@ void tst_Condition::errorMessageNamesThePlace()
     }
 }
 
+namespace {
+
+QString nested(int depth, const QString &inner = QStringLiteral("Cislo = 57"))
+{
+    return QString(depth, QLatin1Char('(')) + inner + QString(depth, QLatin1Char(')'));
+}
+
+// n comparisons joined by OR, only the last one true for row 1.
+QString terms(int n)
+{
+    QStringList parts;
+    for (int i = 1; i < n; ++i)
+        parts << QStringLiteral("FakturaGuid = '{%1}'").arg(i);
+    parts << QStringLiteral("Cislo = 57");
+    return parts.join(QStringLiteral(" OR "));
+}
+
+// An IN list of n values, only 57 of row 1 among them.
+QString inList(int n)
+{
+    QStringList values{QStringLiteral("57")};
+    for (int i = 1; i < n; ++i)
+        values << QString::number(100000 + i);
+    return QStringLiteral("Cislo IN (%1)").arg(values.join(QStringLiteral(", ")));
+}
+
+QString pattern(int length)
+{
+    return QStringLiteral("Dodavatel LIKE 'Stav%1'").arg(QString(length - 4, QLatin1Char('%')));
+}
+
+} // namespace
+
+void tst_Condition::limits_data()
+{
+    QTest::addColumn<QString>("accepted"); // at the limit: selects row 1 everywhere
+    QTest::addColumn<QString>("refused");  // one over the limit
+    QTest::addColumn<QString>("reason");
+    const int depth = Condition::MaxDepth;
+    QTest::newRow("parentheses") << nested(depth) << nested(depth + 1)
+                                 << QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní).").arg(depth);
+    QTest::newRow("NOTs") << QStringLiteral("NOT ").repeated(depth) + "Cislo = 57"
+                          << QStringLiteral("NOT ").repeated(depth + 1) + "Cislo = 57"
+                          << QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní).").arg(depth);
+    QTest::newRow("very deep") << nested(depth) << QString(100000, QLatin1Char('('))
+                               << QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní).").arg(depth);
+    QTest::newRow("terms") << terms(Condition::MaxTerms) << terms(Condition::MaxTerms + 1)
+                           << QStringLiteral("podmínka má příliš mnoho porovnání (nejvýše %1).").arg(Condition::MaxTerms);
+    QTest::newRow("2000 ORs") << terms(2) << terms(2000)
+                              << QStringLiteral("podmínka má příliš mnoho porovnání (nejvýše %1).").arg(Condition::MaxTerms);
+    const QString inReason =
+        QStringLiteral("seznamy za IN jsou příliš dlouhé (v celé podmínce nejvýše %1 hodnot).").arg(Condition::MaxInValues);
+    QTest::newRow("IN list") << inList(Condition::MaxInValues) << inList(Condition::MaxInValues + 1) << inReason;
+    QTest::newRow("IN lists together") << inList(Condition::MaxInValues / 2) + " AND " + inList(Condition::MaxInValues / 2)
+                                       << inList(Condition::MaxInValues / 2) + " AND " + inList(Condition::MaxInValues / 2 + 1)
+                                       << inReason;
+    QTest::newRow("20000 IN values") << inList(2) << inList(20000) << inReason;
+    const QString patternReason =
+        QStringLiteral("vzor za LIKE je příliš dlouhý (nejvýše %1 znaků).").arg(Condition::MaxPatternLength);
+    QTest::newRow("pattern") << pattern(Condition::MaxPatternLength) << pattern(Condition::MaxPatternLength + 1)
+                             << patternReason;
+    QTest::newRow("60000 pattern") << pattern(5) << pattern(60000) << patternReason;
+    QTest::newRow("length") << QStringLiteral("Cislo = 57") + QString(Condition::MaxLength - 10, QLatin1Char(' '))
+                            << QStringLiteral("Cislo = 57") + QString(Condition::MaxLength - 9, QLatin1Char(' '))
+                            << QStringLiteral("podmínka je příliš dlouhá (nejvýše %1 znaků).").arg(Condition::MaxLength);
+
+    // The text reaches the engine whole or not at all: a NUL would cut it there.
+    const QString control = QStringLiteral("podmínka nesmí obsahovat řídicí znaky (například znak NUL).");
+    const QChar nul(0);
+    QTest::newRow("NUL in a text") << "Dodavatel = 'Stavby Brno s.r.o.'" << "Dodavatel = 'Stavby" + QString(nul) + "x'"
+                                   << control;
+    QTest::newRow("NUL in a pattern") << "Dodavatel LIKE 'Stav%'" << "Dodavatel LIKE 'Stav" + QString(nul) + "%'"
+                                      << control;
+    QTest::newRow("NUL after the condition") << "Cislo = 57" << "Cislo = 57" + QString(nul) + " OR 1 = 1" << control;
+    QTest::newRow("line ends between, escape inside") << "Cislo = 57\r\n\tAND Obec = 'Brno'"
+                                                      << "Obec = 'Br\x1bno'" << control;
+    QTest::newRow("line end inside a text") << "Obec = 'Brno' AND Cislo = 57" << "Obec = 'Br\nno'" << control;
+    QTest::newRow("control in a column name") << "[Cislo] = 57" << "[Cis\x01lo] = 57" << control;
+}
+
+// Each bound holds before the engine: at the bound the condition still runs on both engines and
+// selects its rows, one over it is refused with the Czech reason naming the bound.
 void tst_Condition::limits()
 {
+    QFETCH(QString, accepted);
+    QFETCH(QString, refused);
+    QFETCH(QString, reason);
     const ConditionColumns cols = ConditionFixture::columns();
-    const auto nested = [](int depth) {
-        return QString(depth, QLatin1Char('(')) + QStringLiteral("Cislo = 1") + QString(depth, QLatin1Char(')'));
-    };
-    // The deepest accepted nesting still runs on SQLite, also with folded Czech letters.
+    const Condition c = Condition::parse(accepted, cols);
+    QCOMPARE(matchingIds(c, m_rows), Ids{1});
+    QCOMPARE(selectIds(m_sqlite, c.toSql(SqlEngine::Sqlite)), Ids{1});
+    if (m_postgres.isOpen())
+        QCOMPARE(selectIds(m_postgres, c.toSql(SqlEngine::PostgreSql)), Ids{1});
+    try {
+        Condition::parse(refused, cols);
+        QFAIL("accepted");
+    } catch (const EConditionError &e) {
+        QVERIFY2(e.Message().startsWith(QStringLiteral("Chyba v podmínce filtru ")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().endsWith(reason), qPrintable(e.Message()));
+        QVERIFY(e.position() >= 0 && e.position() <= refused.size());
+    }
+    if (!m_postgres.isOpen())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL is not available: %1").arg(m_pgWhyNot)));
+}
+
+// The deepest nesting accepted still runs on SQLite with folded Czech letters; where the folding
+// would nest the SQL deeper than SQLite's parser takes, the renderer refuses before the engine.
+void tst_Condition::sqliteNesting()
+{
+    const ConditionColumns cols = ConditionFixture::columns();
     QString deepest = QStringLiteral("Dodavatel LIKE '%ŠKODA ČEZ Ž%' OR Dodavatel = 'x'");
     for (int i = 0; i < Condition::MaxDepth / 2; ++i) // each level is a NOT and a parenthesis
         deepest = QStringLiteral("NOT (%1 OR Dodavatel IN ('ÁÉÍ', 'ÓÚŮ'))").arg(deepest);
-    QCOMPARE(selectIds(m_sqlite, Condition::parse(deepest, cols).toSql(SqlEngine::Sqlite)).value(0, 0) >= 0, true);
-    QVERIFY(!Condition::parse(nested(Condition::MaxDepth), cols).isEmpty());
-    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(nested(Condition::MaxDepth + 1), cols));
-    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(QString(100000, QLatin1Char('(')), cols));
-    QVERIFY_THROWS_EXCEPTION(EConditionError,
-                             Condition::parse(QStringLiteral("NOT ").repeated(Condition::MaxDepth + 1) + "Cislo = 1", cols));
-    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::parse(QString(Condition::MaxLength + 1, QLatin1Char(' ')), cols));
+    const Condition c = Condition::parse(deepest, cols);
+    const Ids ids = matchingIds(c, m_rows);
+    QCOMPARE(selectIds(m_sqlite, c.toSql(SqlEngine::Sqlite)), ids);
 
-    // A long list of chosen invoices stays one flat condition.
-    QStringList parts;
+    // Every Czech capital in one value, at the deepest alternation of AND and OR.
+    QString folded = QStringLiteral("Dodavatel = 'áäčďéěëíĺľňóôöŕřšťúůüýž'");
+    for (int i = 0; i < Condition::MaxDepth; ++i)
+        folded = QStringLiteral("(Cislo = 57 %1 %2)").arg(i % 2 ? "AND" : "OR", folded);
+    const Condition heavy = Condition::parse(folded, cols);
+    QVERIFY_THROWS_EXCEPTION(EConditionError, heavy.toSql(SqlEngine::Sqlite));
+    try {
+        heavy.toSql(SqlEngine::Sqlite);
+    } catch (const EConditionError &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("příliš složitá")), qPrintable(e.Message()));
+    }
+    if (!m_postgres.isOpen())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL is not available: %1").arg(m_pgWhyNot)));
+    QCOMPARE(selectIds(m_postgres, heavy.toSql(SqlEngine::PostgreSql)), matchingIds(heavy, m_pgRows));
+}
+
+// What the engines answer to conditions too complex for them is told in Czech, their text kept.
+void tst_Condition::engineRefusals()
+{
+    QStringList ors;
     for (int i = 0; i < 2000; ++i)
-        parts << QStringLiteral("FakturaGuid = '{%1}'").arg(i);
-    const Condition many = Condition::parse(parts.join(QStringLiteral(" OR ")), cols);
-    QCOMPARE(many.toSql(SqlEngine::Sqlite).values.size(), 2000);
-    QVERIFY(!many.matches(m_rows.first()));
+        ors << QStringLiteral("\"Cislo\" = %1").arg(i);
+    const QString tooDeep = QStringLiteral("SELECT \"Id\" FROM \"T\" WHERE ") + ors.join(QStringLiteral(" OR "));
+    const QString tooLong = QStringLiteral("SELECT \"Id\" FROM \"T\" WHERE \"Obec\" LIKE '%1'").arg(QString(60000, QLatin1Char('x')));
+    const QString plain = QStringLiteral("SELECT \"Id\" FROM \"T\" WHERE \"Neznamy\" = 1");
+    const auto refusal = [](QSqlDatabase db, const QString &sql) {
+        QSqlQuery q(db);
+        if (q.exec(sql))
+            return QString();
+        const QString engine = q.lastError().databaseText();
+        return ConditionEngineRefusal::message(engine) + QStringLiteral("|") + engine;
+    };
+    const auto check = [](const QString &got, const QString &czech) {
+        const QString message = got.section(QLatin1Char('|'), 0, 0);
+        const QString engine = got.section(QLatin1Char('|'), 1);
+        QVERIFY2(!engine.isEmpty(), "the engine took it");
+        QVERIFY2(message.startsWith(czech), qPrintable(got));
+        QVERIFY2(message.endsWith(QStringLiteral("Hlášení databáze: ") + engine.trimmed()), qPrintable(got));
+    };
+    check(refusal(m_sqlite, tooDeep), QStringLiteral("Podmínka filtru je pro databázi příliš složitá"));
+    check(refusal(m_sqlite, tooLong), QStringLiteral("Vzor za LIKE je pro databázi příliš složitý"));
+    QCOMPARE(refusal(m_sqlite, plain).section(QLatin1Char('|'), 0, 0), QString());
+
+    if (!m_postgres.isOpen())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL is not available: %1").arg(m_pgWhyNot)));
+    const QString pgDeep = QStringLiteral("SELECT \"Id\" FROM \"T\" WHERE ") + QStringLiteral("NOT (").repeated(100000)
+        + QStringLiteral("\"Cislo\" = 1") + QString(100000, QLatin1Char(')'));
+    check(refusal(m_postgres, pgDeep), QStringLiteral("Podmínka filtru je pro databázi příliš složitá"));
+    QCOMPARE(refusal(m_postgres, plain).section(QLatin1Char('|'), 0, 0), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_Condition)

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -30,6 +31,7 @@ void naplnit(TFunkcniMistaTabulka &t)
         {{"sid", 2001}, {"typ_prvku", 2}, {"kod", "FM_A"}, {"nazev", "Účtárna"}, {"sid_prac", 1001}},
         {{"sid", 2002}, {"typ_prvku", 0}, {"kod", "FM_B"}, {"nazev", "Sklad"}, {"zarazeni", "Provoz"}},
         {{"sid", 2003}, {"typ_prvku", 1}, {"kod", "FM_C"}, {"nazev", "Podatelna"},
+         {"zarazeni", "<b>ALFA</b> <i>BETA</i> & <a href=\"http://x/\">GAMA</a>"},
          {"platne_od", QDateTime(QDate(2024, 1, 2), QTime(0, 0))}},
     };
     for (const QVariantMap &m : mista) {
@@ -108,7 +110,19 @@ void tst_EspisWindows::pickerGrid()
                                   "sid_prac", "konec platnosti", "platné od", "platné do", "typ prvku"}));
     QVERIFY(!header->stretchLastSection());
     const QModelIndex kod = tabulka.index(1, TFunkcniMistaTabulka::sloupec("kod"));
-    QCOMPARE(kod.data(Qt::ToolTipRole).toString(), QStringLiteral("FM_B"));
+    // Tool tips show eSpis text as written, markup included.
+    const auto shownTip = [](const QModelIndex &i) {
+        QTextDocument doc;
+        const QString tip = i.data(Qt::ToolTipRole).toString();
+        if (Qt::mightBeRichText(tip))
+            doc.setHtml(tip);
+        else
+            doc.setPlainText(tip);
+        return doc.toPlainText();
+    };
+    QCOMPARE(shownTip(kod), QStringLiteral("FM_B"));
+    QCOMPARE(shownTip(tabulka.index(2, TFunkcniMistaTabulka::sloupec("zarazeni"))),
+             QStringLiteral("<b>ALFA</b> <i>BETA</i> & <a href=\"http://x/\">GAMA</a>"));
 }
 
 void tst_EspisWindows::pickerChoice_data()

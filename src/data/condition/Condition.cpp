@@ -13,7 +13,7 @@ Condition &Condition::operator=(Condition &&) noexcept = default;
 Condition Condition::parse(const QString &text, const ConditionColumns &columns, ConditionDialect dialect)
 {
     Condition c;
-    c.m_root = ConditionParser(text, columns, dialect, MaxLength, MaxDepth).parse();
+    c.m_root = ConditionParser(text, columns, dialect, {MaxLength, MaxDepth, MaxTerms, MaxInValues, MaxPatternLength}).parse();
     return c;
 }
 

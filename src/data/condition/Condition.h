@@ -48,10 +48,24 @@ public:
     // True when the row meets the condition (a condition that is unknown because of nulls does not).
     bool matches(const ConditionRow &row) const;
 
-    // Longest accepted text and deepest nesting of parentheses, NOTs and functions. SQLite's parser
-    // refuses much deeper nesting of the rendered SQL.
+    // Bounds of an accepted text, checked before anything reaches an engine. All of them are far
+    // above what the program builds itself (nesting 3, a few comparisons, short patterns).
+    // Longest text.
     static constexpr int MaxLength = 200000;
+    // Deepest nesting of parentheses, NOTs and functions. SQLite's parser stack (100 entries in
+    // 3.40) overflows at about 28 nested AND/OR levels, fewer with folded Czech letters; the
+    // renderer refuses what would still not fit (ConditionSqlRenderer::MaxSqliteNesting).
     static constexpr int MaxDepth = 16;
+    // Comparisons (=, LIKE, IS NULL, BETWEEN, IN, …) in the whole text. SQLite counts a chain of
+    // n ANDs or ORs as n levels of its expression tree (at most 1000); 500 terms with the nesting
+    // and the folding of text stay well below.
+    static constexpr int MaxTerms = 500;
+    // Values in all IN lists together: one IN list is one level on SQLite, but thousands of values
+    // take seconds on both engines with the window waiting.
+    static constexpr int MaxInValues = 1000;
+    // Characters of one LIKE pattern. SQLite refuses patterns over 50,000 bytes; escaped and in
+    // UTF-8 a pattern of 1,000 characters has at most 6,000.
+    static constexpr int MaxPatternLength = 1000;
 
 private:
     std::unique_ptr<ConditionNode> m_root;

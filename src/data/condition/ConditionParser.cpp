@@ -46,16 +46,16 @@ const char *const StatementWords[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "D
 } // namespace
 
 ConditionParser::ConditionParser(const QString &text, const ConditionColumns &columns, ConditionDialect dialect,
-                                 int maxLength, int maxDepth)
-    : m_text(text), m_columns(columns), m_dialect(dialect), m_maxLength(maxLength), m_maxDepth(maxDepth)
+                                 const Limits &limits)
+    : m_text(text), m_columns(columns), m_dialect(dialect), m_limits(limits)
 {
 }
 
 std::unique_ptr<ConditionNode> ConditionParser::parse()
 {
-    if (m_text.size() > m_maxLength)
-        ConditionTokenizer::fail(m_maxLength, m_text.mid(m_maxLength, 20),
-                                 QStringLiteral("podmínka je příliš dlouhá (nejvýše %1 znaků).").arg(m_maxLength));
+    if (m_text.size() > m_limits.length)
+        ConditionTokenizer::fail(m_limits.length, m_text.mid(m_limits.length, 20),
+                                 QStringLiteral("podmínka je příliš dlouhá (nejvýše %1 znaků).").arg(m_limits.length));
     m_tokens = ConditionTokenizer::tokenize(m_text);
     if (peek().kind == Kind::End)
         return {};
@@ -116,8 +116,14 @@ bool ConditionParser::isReserved(const ConditionToken &t) const
 
 void ConditionParser::enter()
 {
-    if (++m_depth > m_maxDepth)
-        fail(peek(), QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní).").arg(m_maxDepth));
+    if (++m_depth > m_limits.depth)
+        fail(peek(), QStringLiteral("podmínka je vnořena příliš hluboko (nejvýše %1 úrovní).").arg(m_limits.depth));
+}
+
+void ConditionParser::countTerm(const ConditionToken &at)
+{
+    if (++m_terms > m_limits.terms)
+        fail(at, QStringLiteral("podmínka má příliš mnoho porovnání (nejvýše %1).").arg(m_limits.terms));
 }
 
 ConditionParser::Node ConditionParser::parseOr()
@@ -176,6 +182,7 @@ ConditionParser::Node ConditionParser::parsePredicate()
         return inner;
     }
 
+    countTerm(peek());
     Node left = parseOperand();
     const ConditionToken t = peek();
     if (t.kind == Kind::Operator) {
@@ -194,6 +201,8 @@ ConditionParser::Node ConditionParser::parsePredicate()
         const ConditionToken pat = peek();
         if (pat.kind != Kind::String)
             fail(pat, QStringLiteral("za LIKE musí následovat vzor v apostrofech, například 'Stav%'."));
+        if (pat.text.size() > m_limits.pattern)
+            fail(pat, QStringLiteral("vzor za LIKE je příliš dlouhý (nejvýše %1 znaků).").arg(m_limits.pattern));
         take();
         if (left->kind == NodeKind::Literal && left->type != ValueType::String)
             coerce(*left, ValueType::String);
@@ -248,6 +257,9 @@ ConditionParser::Node ConditionParser::parsePredicate()
             Node item = parseOperand();
             if (item->kind != NodeKind::Literal)
                 fail(v, QStringLiteral("seznam za IN smí obsahovat jen hodnoty."));
+            if (++m_inValues > m_limits.inValues)
+                fail(v, QStringLiteral("seznamy za IN jsou příliš dlouhé (v celé podmínce nejvýše %1 hodnot).")
+                            .arg(m_limits.inValues));
             node->children.push_back(std::move(item));
             if (peek().kind != Kind::Comma)
                 break;

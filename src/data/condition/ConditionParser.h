@@ -12,8 +12,18 @@
 class ConditionParser
 {
 public:
+    // Upper bounds of an accepted text; a text beyond one of them is refused naming the bound.
+    struct Limits
+    {
+        int length;   // characters of the whole text
+        int depth;    // nesting of parentheses, NOTs and functions
+        int terms;    // comparisons, LIKEs, IS NULLs, BETWEENs and INs
+        int inValues; // values in all IN lists together
+        int pattern;  // characters of one LIKE pattern
+    };
+
     ConditionParser(const QString &text, const ConditionColumns &columns, ConditionDialect dialect,
-                    int maxLength, int maxDepth);
+                    const Limits &limits);
     // Null for a blank text.
     std::unique_ptr<ConditionNode> parse();
 
@@ -38,6 +48,7 @@ private:
     void expectWord(const char *word);
     bool isReserved(const ConditionToken &t) const;
     void enter();
+    void countTerm(const ConditionToken &at);
     void leave() { --m_depth; }
     [[noreturn]] void fail(const ConditionToken &t, const QString &reason) const;
     [[noreturn]] void fail(const ConditionNode &n, const QString &reason) const;
@@ -45,9 +56,10 @@ private:
     QString m_text;
     const ConditionColumns &m_columns;
     ConditionDialect m_dialect;
-    int m_maxLength;
-    int m_maxDepth;
+    Limits m_limits;
     QList<ConditionToken> m_tokens;
     int m_pos = 0;
     int m_depth = 0;
+    int m_terms = 0;
+    int m_inValues = 0;
 };

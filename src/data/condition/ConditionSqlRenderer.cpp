@@ -1,6 +1,7 @@
 #include "data/condition/ConditionSqlRenderer.h"
 
 #include "app/Currency.h"
+#include "data/condition/EConditionError.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+
 } // namespace
 
 ConditionSqlRenderer::ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex)
@@ -47,7 +49,39 @@ SqlCondition ConditionSqlRenderer::render(const ConditionNode &root)
     m_out = {};
     const bool grouped = root.kind == ConditionNode::Kind::And || root.kind == ConditionNode::Kind::Or;
     m_out.sql = grouped ? predicate(root) : QLatin1Char('(') + predicate(root) + QLatin1Char(')');
+    if (m_engine == SqlEngine::Sqlite && sqliteStackUse(m_out.sql) > SqliteStackBudget)
+        throw EConditionError(QStringLiteral("Chyba v podmínce filtru: podmínka je pro databázi příliš složitá "
+                                             "(příliš mnoho vnořených závorek a porovnání textu s českými "
+                                             "písmeny); zjednodušte ji."),
+                              0, QString());
     return std::move(m_out);
+}
+
+int ConditionSqlRenderer::sqliteStackUse(const QString &sql)
+{
+    QList<int> open; // cost of each open parenthesis
+    int use = 0, most = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            qsizetype j = i;
+            while (j > 0 && sql.at(j - 1).isSpace())
+                --j;
+            const bool afterNot = j >= 3 && QStringView(sql).sliced(j - 3, 3) == QLatin1String("NOT");
+            open.append(afterNot ? 22 : 33);
+            use += open.last();
+            most = std::max(most, use);
+        } else if (c == QLatin1Char(')') && !open.isEmpty()) {
+            use -= open.takeLast();
+        }
+    }
+    return most;
 }
 
 QString ConditionSqlRenderer::sqliteFold(const QString &text)

@@ -18,7 +18,15 @@ class ConditionSqlRenderer
 {
 public:
     ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex);
+    // Throws EConditionError when the SQL would nest deeper than SQLite's parser takes.
     SqlCondition render(const ConditionNode &root);
+
+    // SQLite 3.40 parses with a fixed stack of 100 entries and refuses deeper SQL ("parser stack
+    // overflow"). Measured: a nested call or AND/OR group takes about 3.3 entries, a NOT about 2.2.
+    // The budget, in tenths of entries, leaves room for the query the condition goes into.
+    static constexpr int SqliteStackBudget = 900;
+    // The stack the SQL takes on SQLite's parser, in tenths of entries.
+    static int sqliteStackUse(const QString &sql);
 
     // The folding applied to text values bound for SQLite (the same as the SQL side's).
     static QString sqliteFold(const QString &text);

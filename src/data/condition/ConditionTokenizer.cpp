@@ -7,6 +7,15 @@ namespace {
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isControl(QChar c) { return c.category() == QChar::Other_Control; }
+// Tab and line ends may separate tokens; no control character may stand inside a value.
+bool isLayout(QChar c) { return c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'); }
+
+[[noreturn]] void failControl(int position, QChar c)
+{
+    ConditionTokenizer::fail(position, QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper(),
+                             QStringLiteral("podmínka nesmí obsahovat řídicí znaky (například znak NUL)."));
+}
 
 } // namespace
 
@@ -41,6 +50,8 @@ QList<ConditionToken> ConditionTokenizer::tokenize(const QString &text)
             if (i >= n)
                 fail(start, text.mid(start, 20), QStringLiteral("chybí ukončení %1.").arg(what));
             const QChar c = text.at(i++);
+            if (isControl(c))
+                failControl(i - 1, c);
             if (c == close) {
                 if (doubling && i < n && text.at(i) == close) {
                     content += close;
@@ -56,6 +67,8 @@ QList<ConditionToken> ConditionTokenizer::tokenize(const QString &text)
     while (i < n) {
         const QChar c = text.at(i);
         const int start = i;
+        if (isControl(c) && !isLayout(c))
+            failControl(i, c);
         if (c.isSpace()) {
             ++i;
         } else if (c == QLatin1Char('\'')) {

@@ -26,6 +26,8 @@ QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QStri
 {
     QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, plain(text), buttons,
                     QApplication::activeWindow());
+    // Texts come from eSpis, the database and files: never let the box guess rich text.
+    box.setTextFormat(Qt::PlainText);
     for (QMessageBox::StandardButton b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No})
         if (QAbstractButton *button = box.button(b))
             button->setText(label(b));

@@ -45,6 +45,7 @@ TFSplashTisk::TFSplashTisk(QWidget *parent)
     Text->setObjectName(QStringLiteral("Text"));
     Text->setAlignment(Qt::AlignCenter);
     Text->setWordWrap(true);
+    Text->setTextFormat(Qt::PlainText);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(0);

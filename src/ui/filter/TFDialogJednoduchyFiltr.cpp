@@ -66,6 +66,7 @@ TFDialogJednoduchyFiltr::TFDialogJednoduchyFiltr(QWidget *owner) : QDialog(owner
     bevel->lower();
 
     Prompt = new QLabel(this);
+    Prompt->setTextFormat(Qt::PlainText);
     Prompt->setGeometry(16, 35, 165, 17);
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("JvImage1"));

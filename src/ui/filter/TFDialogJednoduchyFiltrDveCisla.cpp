@@ -21,6 +21,7 @@ TFDialogJednoduchyFiltrDveCisla::TFDialogJednoduchyFiltrDveCisla(QWidget *owner)
     bevel->setGeometry(8, 9, 241, 73);
 
     Prompt = new QLabel(this);
+    Prompt->setTextFormat(Qt::PlainText);
     Prompt->setGeometry(16, 35, 108, 17);
     auto *image = new QLabel(this);
     image->setObjectName(QStringLiteral("JvImage1"));

@@ -2,6 +2,8 @@
 
 #include "data/backend/SqlBackend.h"
 #include "data/condition/Condition.h"
+#include "data/condition/ConditionEngineRefusal.h"
+#include "data/condition/EConditionError.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TSqlDataSet.h"
 #include "ui/filter/DataSetFilter.h"
@@ -36,6 +38,19 @@ qsizetype topLevel(const QString &sql, const QString &keyword, bool last)
         }
     }
     return found;
+}
+
+// A condition too complex for the engine is told in Czech; any other error passes as it is.
+[[noreturn]] void rethrowEngineRefusal()
+{
+    try {
+        throw;
+    } catch (const Exception &e) {
+        const QString message = ConditionEngineRefusal::message(e.Message());
+        if (message.isNull())
+            throw;
+        throw EConditionError(message, 0, QString());
+    }
 }
 
 SqlEngine engineOf(const TSqlDataSet &q)
@@ -107,7 +122,7 @@ void TFFormFiltrQ::ApplyCondition(const QString &text)
             Reopen(*q, m_baseTail);
         } catch (...) {
         }
-        throw;
+        rethrowEngineRefusal();
     }
 }
 

@@ -115,6 +115,7 @@ TFBrowse::TFBrowse(QWidget *owner) : QDialog(owner)
     m_lStav = new QLabel(m_status);
     m_lFiltr = new QLabel(m_status);
     m_lPocet = new QLabel(m_status);
+    m_lFiltr->setTextFormat(Qt::PlainText); // the condition text as typed or stored
     m_status->addWidget(m_lStav);
     m_status->addWidget(m_lFiltr, 1);
     m_status->addPermanentWidget(m_lPocet);

@@ -20,6 +20,7 @@ TFDialogNajdi::TFDialogNajdi(TDataSet *dataSet, const QString &fieldName, const 
     auto *label = new QLabel(QStringLiteral("&Hledat v poli „%1“:").arg(title), this);
     Hodnota = new QLineEdit(this);
     Hodnota->setMinimumWidth(260);
+    label->setTextFormat(Qt::PlainText);
     label->setBuddy(Hodnota);
     CelaHodnota = new QRadioButton(QStringLiteral("&Celá hodnota"), this);
     ZacatekHodnoty = new QRadioButton(QStringLiteral("&Začátek hodnoty"), this);
