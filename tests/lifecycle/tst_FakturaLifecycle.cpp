@@ -790,11 +790,23 @@ private slots:
         QCOMPARE(f.window->adresyUlozeny, (checkedInsert || setting == 2) ? 1 + int(visibleEditChanged) : 0);
     }
 
+    void withoutWindowStepsAreSkipped_data()
+    {
+        QTest::addColumn<bool>("windowSetAndReset");
+        QTest::newRow("never set") << false;
+        QTest::newRow("set, then reset") << true;
+    }
+
     void withoutWindowStepsAreSkipped()
     {
+        QFETCH(bool, windowSetAndReset);
         LifecycleFixture f;
-        if (!f.start(QStringLiteral("sqlite"), false))
+        if (!f.start(QStringLiteral("sqlite"), windowSetAndReset))
             return;
+        if (windowSetAndReset) {
+            f.window->espisChecked = true; // would ask for the eSpis number if still asked
+            f.dm->SetMainWindow(nullptr);
+        }
         const int docs = f.sim.documents().size();
         f.appendInvoice();
         f.set("Predmet", QString());
@@ -804,6 +816,28 @@ private slots:
         f.dm->qrDfpFaktury->Post();
         QVERIFY(f.field("DokumentSID").isNull()); // registration needs the main window
         QCOMPARE(f.sim.documents().size(), docs);
+        if (windowSetAndReset)
+            QVERIFY(f.window->missing.isEmpty() && f.window->focused.isEmpty());
+    }
+
+    // A rule run from a signal of the invoice's data source that fails is shown by the error
+    // handler; the edit that emitted the signal goes on.
+    void failingSignalHandlerIsShown()
+    {
+        LifecycleFixture f;
+        if (!f.start(QStringLiteral("sqlite")))
+            return;
+        f.appendInvoice();
+        f.sql(QStringLiteral("ALTER TABLE \"DfpFaktury\" RENAME TO \"DfpFakturyJinde\""));
+        f.set("CisloFaktury", QStringLiteral("TST-0002"));
+        f.sql(QStringLiteral("ALTER TABLE \"DfpFakturyJinde\" RENAME TO \"DfpFaktury\""));
+        QCOMPARE(f.dialogs.count(), 1);
+        QVERIFY2(f.dialogs.texts().first().contains(QLatin1String("DfpFaktury")), qPrintable(f.dialogs.texts().first()));
+        QCOMPARE(f.field("CisloFaktury").toString(), QStringLiteral("TST-0002"));
+        QCOMPARE(f.dm->qrDfpFaktury->GetState(), TDataSet::State::Insert);
+        f.dialogs.clear();
+        f.dm->qrDfpFaktury->Post();
+        QCOMPARE(f.dialogs.count(), 0);
     }
 };
 
