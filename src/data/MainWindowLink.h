@@ -5,7 +5,8 @@
 struct FakturyEnabling;
 
 // The few places where the data module's rules reach into the main window. The main window
-// implements it and sets itself as Tdm::MainWindow; with none set those steps are skipped.
+// implements it and sets itself with Tdm::SetMainWindow; until then NullMainWindowLink stands in
+// and those steps are skipped.
 class MainWindowLink
 {
 public:
@@ -50,6 +51,8 @@ public:
     // The eSpis controls of a new invoice: `cbESpis` ("Faktura je už v eSpisu") and `eCisloJednaci`.
     virtual bool ESpisChecked() const = 0;
     virtual QString CisloJednaciText() const = 0;
+    // A new invoice just posted gets its document made in eSpis (it is not one already there).
+    virtual bool ZalozitVESpisu() const { return !ESpisChecked(); }
     // Uncheck cbESpis and make eCisloJednaci and eDokumentUID read-only.
     virtual void ResetESpisControls() = 0;
 
@@ -63,8 +66,8 @@ public:
 
     // Recolour the invoice and item panels by the invoice's state, then refresh the item link labels.
     virtual void SetVisibleRozsirenePolozkyOdeslano() = 0;
-    // Refresh the two item link labels; also sets Tdm::RozdilUcetni and Tdm::RozdilRozpoctovy
-    // (Tdm::SpoctiRozdily computes them from the loaded items).
+    // Refresh the two item link labels; also sets PravidlaFaktur::RozdilUcetni and RozdilRozpoctovy
+    // (PravidlaFaktur::SpoctiRozdily computes them from the loaded items).
     virtual void AktualizujOdkazyPolozek() = 0;
     // Footer 1 of the first column of each item grid (when it has more than one footer): the
     // invoice amount, already formatted with two decimals (empty when there is none).

@@ -8,11 +8,14 @@
 #include "app/SiteSettings.h"
 #include "app/StartupIdentity.h"
 #include "data/ConnectionParameterMap.h"
+#include "data/PravidlaFaktur.h"
+#include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
 #include "data/backend/BackendFactory.h"
 #include "espis/ESpisStart.h"
 
-Tdm *dm = nullptr;
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -36,15 +39,13 @@ Tdm::Tdm(TADODatabaseNoActive::Factory connectionFactory, QObject *parent)
     dbFaktury->setObjectName(QStringLiteral("dbFaktury"));
     dbFaktury->OnLogin = [this](TADODatabaseNoActive &c) { dbFakturyLogin(c); };
     CreateDatasets();
-    ConnectFakturyEvents();
-    ConnectPolozkyEvents();
+    m_faktury = std::make_unique<PravidlaFaktur>(*this);
+    m_polozky = std::make_unique<PravidlaPolozek>(*this, *m_faktury);
 }
 
 Tdm::~Tdm()
 {
     dmDestroy();
-    if (dm == this)
-        dm = nullptr;
 }
 
 TSqlDataSet *Tdm::Query(const QString &name, const QString &sql, bool codeTable)
@@ -74,7 +75,7 @@ QList<TSqlDataSet *> Tdm::StartupDatasets() const
 void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const QString &osAccount,
                    const SiteSettings &site)
 {
-    PovolitUpravuOdeslane = false;
+    m_faktury->ZakazatUpravuOdeslane();
     Espis.SkolniVerze = false;
 
     const QString defaultServer = site.isPostgreSql()
@@ -108,8 +109,8 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     const QString verzeDb = outputOf(version, QStringLiteral("VerzeDB"));
     const QString verzePrg = outputOf(version, QStringLiteral("VerzePrg"));
     if (verzeDb != QLatin1String(LEDVORA_DATABASE_VERSION)) {
-        if (SplashForm)
-            SplashForm->hide();
+        if (m_splashForm)
+            m_splashForm->hide();
         dialogs().error(QStringLiteral("Tento program verze %1 je určen pro práci nad databází Faktur verze %2.\r\n"
                                        "Pravděpodobně selhala aktualizace, protože verze databáze Faktur je %3.\r\n"
                                        "Pro práci nad toto verzí databáze Faktur je určen program verze %4.'\r\n"
@@ -130,7 +131,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     AppErrorHandler::setProgressWindow(Espis.OknoPrubehu.get());
     if (!NacistServeryEspisu(Espis))
         return;
-    DuvodSmazani.clear();
+    m_faktury->ZapomenoutDuvodSmazani();
 }
 
 void Tdm::dmDestroy()
@@ -145,11 +146,7 @@ void Tdm::dmDestroy()
 
 void Tdm::NastavPrava()
 {
-    RaditFaktury = true;
-    ObnovitPoUlozeni = false;
-    NeprejitNaKonec = false;
-    ResyncPoChybe = false;
-    ObnovitPoSmazani = false;
+    m_faktury->VychoziPriznaky();
 
     const bool wasOpen = qrDfpFaktury->Active();
     qrDfpFaktury->Close();
@@ -162,8 +159,8 @@ void Tdm::NastavPrava()
     }
     qrDfpFaktury->SetLockType(rights == 1 ? TSqlDataSet::LockType::Optimistic : TSqlDataSet::LockType::ReadOnly);
     if (wasOpen) {
-        if (OpenFaktury)
-            OpenFaktury();
+        if (m_openFaktury)
+            m_openFaktury();
         else
             qrDfpFaktury->Open();
     }
@@ -187,9 +184,9 @@ void Tdm::VyberStrediska()
     } else if (InterniInfo->PocetStredisek > 1) {
         if (!PfpNabidkaStredisek->Locate(QStringLiteral("UPCisloDlouhe"), StrediskoCislo))
             PfpNabidkaStredisek->First();
-        if (SplashForm)
-            SplashForm->hide();
-        if (StrediskoPicker && StrediskoPicker->pick(*PfpNabidkaStredisek)) {
+        if (m_splashForm)
+            m_splashForm->hide();
+        if (m_strediskoPicker && m_strediskoPicker->pick(*PfpNabidkaStredisek)) {
             InterniInfo->VybraneStredisko =
                 PfpNabidkaStredisek->FieldByName(QStringLiteral("UPCisloDlouhe"))->AsInteger();
             InterniInfo->VybraneStrediskoNazev =
@@ -218,3 +215,19 @@ QString Tdm::GetPlneJmenoZamestnance(int osc)
 }
 
 QString Tdm::GetNewId() { return Backend()->newId(); }
+
+bool Tdm::ESpisPripraven() const { return Espis.ESpis && Espis.ESpis->PrihlasenAplikace; }
+
+bool Tdm::RecordExists(const QString &table, const QString &condition, const QVariantMap &params)
+{
+    QSqlQuery q(Backend()->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1").arg(table, condition)))
+        throw Exception(q.lastError().text());
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        throw Exception(q.lastError().text());
+    return q.next();
+}
+

@@ -2,8 +2,8 @@
 
 #include "app/Currency.h"
 #include "app/ProgressWindow.h"
-#include "data/FakturyEnabling.h"
 #include "data/MainWindowLink.h"
+#include "data/NullMainWindowLink.h"
 #include "data/dataset/TADODataSetPK.h"
 #include "data/dataset/TADODataSetPK1.h"
 #include "data/dataset/TADODatabaseNoActive.h"
@@ -14,17 +14,21 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class CommandLine;
 class CostCentrePicker;
 class DirectoryService;
 class DuvodSmazaniProvider;
+class PravidlaFaktur;
+class PravidlaPolozek;
 struct SiteSettings;
 
 // The central data module: the connection, every dataset of the invoice register and the state of
-// the run (who the user is, the cost centre, the rights, the eSpis server lists, the flags of the
-// invoice rules). One instance, `dm`, lives from program entry to program end.
+// the run (who the user is, the cost centre, the rights, the eSpis server lists). The rules of the
+// invoices and of their items live in PravidlaFaktur and PravidlaPolozek, which it owns. One
+// instance lives from program entry to program end.
 class Tdm : public QObject
 {
     Q_OBJECT
@@ -45,28 +49,26 @@ public:
     QString GetNewId();
 
     // Windows plug in here; without them the steps that need them are skipped.
-    CostCentrePicker *StrediskoPicker = nullptr;
-    ProgressWindow *SplashForm = nullptr; // hidden before the picker and the version message
-    std::function<void()> OpenFaktury;    // the main window reopens the invoice list
-    MainWindowLink *MainWindow = nullptr;  // the main window's side of the invoice rules
-    DuvodSmazaniProvider *DuvodSmazaniDialog = nullptr; // asks for the reason of a deletion
+    void SetStrediskoPicker(CostCentrePicker *picker) { m_strediskoPicker = picker; }
+    // Hidden before the picker and the version message; the invoice list shows its own wait window
+    // only while none is set.
+    void SetSplashForm(ProgressWindow *splash) { m_splashForm = splash; }
+    ProgressWindow *SplashForm() const { return m_splashForm; }
+    // The main window reopens the invoice list.
+    void SetOpenFaktury(std::function<void()> open) { m_openFaktury = std::move(open); }
+    // The main window's side of the rules; null puts back the one that does nothing.
+    void SetMainWindow(MainWindowLink *window) { m_mainWindow = window ? window : &m_bezOkna; }
+    MainWindowLink &MainWindow() const { return *m_mainWindow; }
+    // Asks for the reason of a deletion.
+    void SetDuvodSmazaniDialog(DuvodSmazaniProvider *dialog) { m_duvodSmazaniDialog = dialog; }
+    DuvodSmazaniProvider *DuvodSmazaniDialog() const { return m_duvodSmazaniDialog; }
 
-    // Invoice operations.
-    void RefreshFaktura();
-    bool ExistujeCisloFaktury();
+    // The rules of the invoice dataset and of its items.
+    PravidlaFaktur &Faktury() const { return *m_faktury; }
+
     // "Select 1 from <table> where <condition>" with bound parameters; whether a row came back.
     bool RecordExists(const QString &table, const QString &condition, const QVariantMap &params);
-    static bool HodnotaZmenena(const TField *field);
-    void SetriditFaktury();
-    // The invoice amount minus the sums of its loaded items, into RozdilUcetni and RozdilRozpoctovy
-    // (the main window calls it when it refreshes the item link labels).
-    void SpoctiRozdily();
-
-    // Enabling of the main window's invoice commands, recomputed on every change.
-    FakturyEnabling Enabling;
     bool ESpisPripraven() const;
-    // Recomputes and applies all of it (e.g. after the eSpis login changed).
-    void AktualizujPovoleni();
 
     // The invoice catalogue on the server.
     QString Katalog = QStringLiteral("Dravek");
@@ -79,20 +81,6 @@ public:
     // eSpis of the run: URL and Skol keys, server lists (EspisUrls, ProdukcniUrls, SkolniUrls),
     // SkolniVerze, the wait window OknoPrubehu, HttpKlient and the client ESpis.
     TESpisStav Espis;
-    QString DuvodSmazani;
-    bool PovolitUpravuOdeslane = false;
-
-    // Flags of the invoice rules.
-    bool ObnovitPoUlozeni = false;
-    bool NeprejitNaKonec = false;
-    bool RaditFaktury = true;
-    bool ResyncPoChybe = false;
-    bool ObnovitPoSmazani = false;
-    bool VlozenaFaktura = false;
-    bool UlozitAdresu = false;
-    TDataSet::State StavPredUlozenim = TDataSet::State::Browse;
-    Currency RozdilUcetni;
-    Currency RozdilRozpoctovy;
 
     // Connection and datasets.
     TADODatabaseNoActive *dbFaktury;
@@ -130,46 +118,16 @@ private:
     TSqlDataSet *Query(const QString &name, const QString &sql, bool codeTable);
     void qrCAdresyUPBeforeOpen(TDataSet &ds);
 
-    // Invoice rules.
-    void ConnectFakturyEvents();
-    void qrDfpFakturyBeforeOpen(TDataSet &ds);
-    void qrDfpFakturyAfterOpen(TDataSet &ds);
-    void qrDfpFakturyAfterScroll(TDataSet &ds);
-    void qrDfpFakturyBeforeInsert(TDataSet &ds);
-    void qrDfpFakturyNewRecord(TDataSet &ds);
-    void qrDfpFakturyBeforeEdit(TDataSet &ds);
-    void qrDfpFakturyBeforePost(TDataSet &ds);
-    void qrDfpFakturyAfterPost(TDataSet &ds);
-    void qrDfpFakturyAfterCancel(TDataSet &ds);
-    void qrDfpFakturyBeforeDelete(TDataSet &ds);
-    void qrDfpFakturyAfterDelete(TDataSet &ds);
-    void dsDfpFakturyDataChange(TField *field);
-    void dsDfpFakturyStateChange();
-    void KontrolaPovinnychPolozek();
-    void KontrolaFakturyVESpisu();
-    void ZaregistrovatVESpisu();
-    void ResetESpisOvladacu();
-    void NastavPaticky();
-    void NastavPovoleniDat();
-    void NastavPovoleniStavu();
-    void PouzitPovoleni();
-    bool Odeslana() const;
-    [[noreturn]] void Odmitnout(const QString &text);
-
-    // Item rules.
-    void ConnectPolozkyEvents();
-    void PolozkyBeforeInsert(const QString &otazka);
-    void PolozkyZamekOdeslane();
-    void PolozkyAfterChange(TADODataSetPK1 &items, bool refreshItems);
-    void qrDfpFakturyUcetniPolozkyNewRecord(TDataSet &ds);
-    void qrDfpFakturyRozpoctovePolozkyNewRecord(TDataSet &ds);
-    void PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid);
-
-    bool m_bezDuvoduSmazani = false; // the document is already cancelled (or never made)
+    CostCentrePicker *m_strediskoPicker = nullptr;
+    ProgressWindow *m_splashForm = nullptr;
+    std::function<void()> m_openFaktury;
+    NullMainWindowLink m_bezOkna;
+    MainWindowLink *m_mainWindow = &m_bezOkna;
+    DuvodSmazaniProvider *m_duvodSmazaniDialog = nullptr;
+    // Destroyed before the datasets, so no signal of theirs reaches a rule being torn down.
+    std::unique_ptr<PravidlaFaktur> m_faktury;
+    std::unique_ptr<PravidlaPolozek> m_polozky;
 
     QString m_login;
     QString m_password;
 };
-
-// The program's data module (null until created).
-extern Tdm *dm;

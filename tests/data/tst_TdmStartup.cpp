@@ -100,7 +100,7 @@ private slots:
         HeadlessProgressWindow splash;
         splash.showAndPaint();
         std::unique_ptr<Tdm> m = f.create();
-        m->SplashForm = &splash;
+        m->SetSplashForm(&splash);
         f.picker.choose = choose;
         m->dmCreate(keys(QStringLiteral("StrediskoCislo=512100")), f.directory, QStringLiteral("clen"), f.site);
         QCOMPARE(f.picker.shown, 1);
@@ -182,7 +182,7 @@ private slots:
         HeadlessProgressWindow splash;
         splash.showAndPaint();
         std::unique_ptr<Tdm> m = f.create();
-        m->SplashForm = &splash;
+        m->SetSplashForm(&splash);
         QVERIFY_THROWS_EXCEPTION(ETerminateProgram,
                                  m->dmCreate(keys({}), f.directory, QStringLiteral("clen"), f.site));
         QCOMPARE(d.last(), QStringLiteral("Tento program verze 1.0.2.2 je určen pro práci nad databází Faktur verze "

@@ -2,7 +2,7 @@
 // named parameters and errors, as the driver's own reading gave them.
 #include "SqliteTestBackend.h"
 #include "app/Exception.h"
-#include "data/dataset/EDatabaseError.h"
+#include "data/backend/EDatabaseError.h"
 #include "data/dataset/TSqlDataSet.h"
 #include "support/PgCluster.h"
 

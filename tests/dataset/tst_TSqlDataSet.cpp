@@ -1,10 +1,10 @@
 #include "SqliteTestBackend.h"
-#include "data/dataset/EDatabaseError.h"
+#include "data/dataset/EUpdateRowCount.h"
 #include "data/dataset/TADODataSetPK.h"
 #include "data/dataset/TADODataSetPK1.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
-#include "data/dataset/TTransactionGuard.h"
+#include "data/backend/SqlTransaction.h"
 
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -55,6 +55,7 @@ private slots:
     void cachedUpdatesOneBatch();
     void readOnlyLockRefusesEdits();
     void connectionLoadedConnectedStaysClosed();
+    void nestedTransactionUndoesOnlyItsPart();
 
 private:
     TADODataSetPK1 *items(const QString &tail = {});
@@ -465,7 +466,7 @@ void tst_TSqlDataSet::connectionLoadedConnectedStaysClosed()
     QVERIFY(db.Connected());
     QCOMPARE(order, (QStringList{"login", "factory:ledvora"}));
     {
-        TTransactionGuard guard(db);
+        SqlTransaction guard(db.Database());
         QSqlQuery q(db.Database());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM \"Items\"")));
     } // not committed
@@ -473,6 +474,28 @@ void tst_TSqlDataSet::connectionLoadedConnectedStaysClosed()
     db.Close();
     QVERIFY(!db.Connected());
     QVERIFY(!db.Backend());
+}
+
+// A trial post inside a running transaction rolls back to its savepoint; the outer work stays.
+void tst_TSqlDataSet::nestedTransactionUndoesOnlyItsPart()
+{
+    {
+        SqlTransaction outer(m_db->Database());
+        QSqlQuery q(m_db->Database());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"Items\" WHERE \"Guid\" = '{A}'")));
+        TADODataSetPK1 *ds = items();
+        ds->RollbackTransaction = true;
+        ds->Open();
+        ds->Edit();
+        ds->FieldByName(QStringLiteral("Name"))->SetAsString(QStringLiteral("Zkouška"));
+        QVERIFY_THROWS_EXCEPTION(ERollbacTransaction, ds->Post());
+        QVERIFY(m_db->InTransaction());
+        ds->Cancel();
+        outer.commit();
+    }
+    QVERIFY(!m_db->InTransaction());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"Items\"")), 2);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM \"Items\" WHERE \"Name\" = 'Zkouška'")), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_TSqlDataSet)

@@ -46,9 +46,9 @@ bool LifecycleFixture::start(const QString &e, bool withWindow)
     dialogs.clear();
     if (withWindow) {
         window = std::make_unique<FakeMainWindow>(*dm);
-        dm->MainWindow = window.get();
+        dm->SetMainWindow(window.get());
     }
-    dm->DuvodSmazaniDialog = &duvod;
+    dm->SetDuvodSmazaniDialog(&duvod);
     // The demonstration invoices are editable here; the sent lock has tests of its own.
     sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = NULL"));
     dm->qrDfpFaktury->Open();

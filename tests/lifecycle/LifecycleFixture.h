@@ -3,6 +3,7 @@
 #include "TdmFixture.h"
 #include "data/DuvodSmazaniProvider.h"
 #include "data/MainWindowLink.h"
+#include "data/PravidlaFaktur.h"
 #include "support/EspisSimulator.h"
 #include "support/ScriptedDialogs.h"
 
@@ -40,7 +41,7 @@ public:
     void UlozAdresuFaktury() override { ++adresyUlozeny; }
     void PrevzitUcetniPolozku() override { ++prevzato; }
     void SetVisibleRozsirenePolozkyOdeslano() override { AktualizujOdkazyPolozek(); }
-    void AktualizujOdkazyPolozek() override { m_dm.SpoctiRozdily(); }
+    void AktualizujOdkazyPolozek() override { m_dm.Faktury().SpoctiRozdily(); }
     void SetCastkaFooters(const QString &) override {}
     void ZapnoutKontroluObcePsc() override {}
     void SelectGridColumn(Grid grid, const QString &field) override { selectedColumns.append({grid, field}); }

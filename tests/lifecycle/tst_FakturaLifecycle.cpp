@@ -86,8 +86,8 @@ private slots:
         QCOMPARE(f.scalar(QStringLiteral("SELECT \"DokumentSID\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid})
                      .toLongLong(),
                  f.field("DokumentSID").toLongLong());
-        QVERIFY(f.dm->VlozenaFaktura);
-        QVERIFY(!f.dm->ObnovitPoUlozeni);
+        QVERIFY(f.dm->Faktury().VlozenaFaktura());
+        QVERIFY(!f.dm->Faktury().ObnovitPoUlozeni());
         QVERIFY(f.window->resets >= 1);
         QVERIFY(f.window->applied.OpravitFakturu2);
     }
@@ -188,7 +188,7 @@ private slots:
         f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"CisloFaktury\" = ? WHERE \"FakturaGuid\" = "
                              "(SELECT MIN(\"FakturaGuid\") FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" <> ?)"),
               {QStringLiteral("CIZI-1"), DemoData::kUserCentre});
-        f.dm->RefreshFaktura();
+        f.dm->Faktury().RefreshFaktura();
         const QString question = QStringLiteral("Číslo faktury '%1' je v tabulce faktur již zapsané!\r\n\r\n"
                                                 "Přejete si i přesto, fakturu uložit?");
         if (kase.startsWith(QLatin1String("edit"))) {
@@ -325,21 +325,21 @@ private slots:
         f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = ? WHERE \"FakturaGuid\" = ?"),
               {QDateTime(QDate(2024, 3, 10), QTime(0, 0)), f.field("FakturaGuid")});
         f.dm->qrDfpFaktury->Resync();
-        QVERIFY(f.dm->Enabling.DBDatumOdeslaniButton);
-        QVERIFY(!f.dm->Enabling.OpravitFakturu2);
+        QVERIFY(f.dm->Faktury().Enabling().DBDatumOdeslaniButton);
+        QVERIFY(!f.dm->Faktury().Enabling().OpravitFakturu2);
         QVERIFY_THROWS_EXCEPTION(EAbort, f.dm->qrDfpFaktury->Edit());
         QCOMPARE(f.dialogs.texts(), QStringList{kOdeslana});
         QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
         // the items are locked as well, without a permission of their own
         f.dialogs.clear();
-        f.dm->PovolitUpravuOdeslane = true;
+        f.dm->Faktury().PovolitUpravuOdeslane();
         QVERIFY_THROWS_EXCEPTION(EAbort, f.dm->qrDfpFakturyUcetniPolozky->Append());
         QVERIFY_THROWS_EXCEPTION(EAbort, f.dm->qrDfpFakturyRozpoctovePolozky->Append());
         QCOMPARE(f.dialogs.texts(), (QStringList{kOdeslana, kOdeslana}));
         // the one-shot permission: one edit, then the lock again
         f.dialogs.clear();
         f.dm->qrDfpFaktury->Edit();
-        QVERIFY(!f.dm->PovolitUpravuOdeslane);
+        QVERIFY(!f.dm->Faktury().UpravaOdeslanePovolena());
         f.set("DatumOdeslani", QVariant());
         f.dm->qrDfpFaktury->Post();
         QCOMPARE(f.dialogs.count(), 0);
@@ -373,7 +373,7 @@ private slots:
         };
         if (kase == QLatin1String("OK")) {
             f.dm->qrDfpFaktury->Delete();
-            QCOMPARE(f.dm->DuvodSmazani, reason);
+            QCOMPARE(f.dm->Faktury().DuvodSmazani(), reason);
             QCOMPARE(count(), 0);
             QCOMPARE(f.liveDocumentsOf(guid).size(), 0);
             return;
@@ -396,7 +396,7 @@ private slots:
     {
         START(f, QStringLiteral("sqlite"))
         f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DokumentSID\" = NULL"));
-        f.dm->RefreshFaktura();
+        f.dm->Faktury().RefreshFaktura();
         const int before = f.dm->qrDfpFaktury->RecordCount();
         f.dm->qrDfpFaktury->Delete();
         QCOMPARE(f.duvod.asked, 0);
@@ -428,13 +428,13 @@ private slots:
         changeBehind(QStringLiteral("změněno jinde 1"));
         postNote(QStringLiteral("druhá"));
         QVERIFY(f.field("Predmet").toString() != QLatin1String("změněno jinde 1"));
-        QVERIFY(!f.dm->ResyncPoChybe);
+        QVERIFY(!f.dm->Faktury().ResyncPoChybe());
 
         // The row vanishes on the server: the post hits no row.
         q->Locate(QStringLiteral("FakturaGuid"), gone);
         f.sql(QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {gone});
         postNote(QStringLiteral("zmizelá"));
-        QVERIFY(f.dm->ResyncPoChybe);
+        QVERIFY(f.dm->Faktury().ResyncPoChybe());
 
         // From now on every post re-reads its row.
         q->Locate(QStringLiteral("FakturaGuid"), kept);
@@ -443,7 +443,7 @@ private slots:
         postNote(QStringLiteral("čtvrtá"));
         QCOMPARE(f.field("Predmet").toString(), QStringLiteral("změněno jinde 2"));
         f.dm->NastavPrava();
-        QVERIFY(!f.dm->ResyncPoChybe);
+        QVERIFY(!f.dm->Faktury().ResyncPoChybe());
     }
 
     // Every way registration can fail leaves either the invoice with its document or neither.
@@ -733,9 +733,9 @@ private slots:
         f.dm->NastavPrava();
         f.dm->qrDfpFaktury->Open();
         f.dm->Espis.ESpis->PrihlasenAplikace = espis;
-        f.dm->AktualizujPovoleni();
+        f.dm->Faktury().AktualizujPovoleni();
         f.dm->qrDfpFaktury->First();
-        const FakturyEnabling &e = f.dm->Enabling;
+        const FakturyEnabling &e = f.dm->Faktury().Enabling();
         QCOMPARE(e.NovaFaktura2, rights == 1 && espis);
         QCOMPARE(e.OpravitFakturu2, rights == 1);
         QCOMPARE(e.VymazatFakturu2, rights == 1 && espis);
@@ -774,27 +774,39 @@ private slots:
         START(f, QStringLiteral("sqlite"))
         Konfigurace.ULOZADRESU = quint8(setting);
         f.dm->qrDfpFaktury->Append();
-        QCOMPARE(f.dm->Enabling.cbUlozAdresuFakturyVisible, visibleInsert);
-        QCOMPARE(f.dm->Enabling.cbUlozAdresuFakturyChecked, checkedInsert);
+        QCOMPARE(f.dm->Faktury().Enabling().cbUlozAdresuFakturyVisible, visibleInsert);
+        QCOMPARE(f.dm->Faktury().Enabling().cbUlozAdresuFakturyChecked, checkedInsert);
         f.dm->qrDfpFaktury->Cancel();
         f.appendInvoice(); // fills the address: with 2 the box shows now
-        QCOMPARE(f.dm->Enabling.cbUlozAdresuFakturyVisible, visibleInsert || setting == 2);
+        QCOMPARE(f.dm->Faktury().Enabling().cbUlozAdresuFakturyVisible, visibleInsert || setting == 2);
         f.dm->qrDfpFaktury->Post();
         QCOMPARE(f.window->adresyUlozeny, (checkedInsert || setting == 2) ? 1 : 0);
-        QVERIFY(!f.dm->Enabling.cbUlozAdresuFakturyVisible);
+        QVERIFY(!f.dm->Faktury().Enabling().cbUlozAdresuFakturyVisible);
         f.dm->qrDfpFaktury->Edit();
-        QVERIFY(!f.dm->Enabling.cbUlozAdresuFakturyVisible);
+        QVERIFY(!f.dm->Faktury().Enabling().cbUlozAdresuFakturyVisible);
         f.set("UliceDodavatele", QStringLiteral("Nová 5"));
-        QCOMPARE(f.dm->Enabling.cbUlozAdresuFakturyVisible, visibleEditChanged);
+        QCOMPARE(f.dm->Faktury().Enabling().cbUlozAdresuFakturyVisible, visibleEditChanged);
         f.dm->qrDfpFaktury->Post();
         QCOMPARE(f.window->adresyUlozeny, (checkedInsert || setting == 2) ? 1 + int(visibleEditChanged) : 0);
     }
 
+    void withoutWindowStepsAreSkipped_data()
+    {
+        QTest::addColumn<bool>("windowSetAndReset");
+        QTest::newRow("never set") << false;
+        QTest::newRow("set, then reset") << true;
+    }
+
     void withoutWindowStepsAreSkipped()
     {
+        QFETCH(bool, windowSetAndReset);
         LifecycleFixture f;
-        if (!f.start(QStringLiteral("sqlite"), false))
+        if (!f.start(QStringLiteral("sqlite"), windowSetAndReset))
             return;
+        if (windowSetAndReset) {
+            f.window->espisChecked = true; // would ask for the eSpis number if still asked
+            f.dm->SetMainWindow(nullptr);
+        }
         const int docs = f.sim.documents().size();
         f.appendInvoice();
         f.set("Predmet", QString());
@@ -804,6 +816,28 @@ private slots:
         f.dm->qrDfpFaktury->Post();
         QVERIFY(f.field("DokumentSID").isNull()); // registration needs the main window
         QCOMPARE(f.sim.documents().size(), docs);
+        if (windowSetAndReset)
+            QVERIFY(f.window->missing.isEmpty() && f.window->focused.isEmpty());
+    }
+
+    // A rule run from a signal of the invoice's data source that fails is shown by the error
+    // handler; the edit that emitted the signal goes on.
+    void failingSignalHandlerIsShown()
+    {
+        LifecycleFixture f;
+        if (!f.start(QStringLiteral("sqlite")))
+            return;
+        f.appendInvoice();
+        f.sql(QStringLiteral("ALTER TABLE \"DfpFaktury\" RENAME TO \"DfpFakturyJinde\""));
+        f.set("CisloFaktury", QStringLiteral("TST-0002"));
+        f.sql(QStringLiteral("ALTER TABLE \"DfpFakturyJinde\" RENAME TO \"DfpFaktury\""));
+        QCOMPARE(f.dialogs.count(), 1);
+        QVERIFY2(f.dialogs.texts().first().contains(QLatin1String("DfpFaktury")), qPrintable(f.dialogs.texts().first()));
+        QCOMPARE(f.field("CisloFaktury").toString(), QStringLiteral("TST-0002"));
+        QCOMPARE(f.dm->qrDfpFaktury->GetState(), TDataSet::State::Insert);
+        f.dialogs.clear();
+        f.dm->qrDfpFaktury->Post();
+        QCOMPARE(f.dialogs.count(), 0);
     }
 };
 

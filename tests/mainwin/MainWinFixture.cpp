@@ -100,5 +100,5 @@ QStringList MainWinFixture::cisla() const
 
 void MainWinFixture::vypnoutInterval()
 {
-    w->cbZapF->click();
+    ovladac<QCheckBox>(*w, "cbZapF")->click();
 }

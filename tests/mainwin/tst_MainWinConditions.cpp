@@ -52,7 +52,8 @@ class tst_MainWinConditions : public QObject
     // Whole book, interval off, filter window created.
     static TFFormFiltrQ *celaKniha(MainWinFixture &x)
     {
-        x.w->TreeView->setCurrentItem(x.w->TreeView->topLevelItem(0));
+        QTreeWidget *strom = ovladac<QTreeWidget>(*x.w, "TreeView");
+        strom->setCurrentItem(strom->topLevelItem(0));
         x.vypnoutInterval();
         x.w->SetFiltrFakturyExecute();
         return x.w->FiltrFaktury();

@@ -1,6 +1,7 @@
 #include "MainWinFixture.h"
 #include "app/Currency.h"
 #include "data/DuvodSmazaniProvider.h"
+#include "data/PravidlaFaktur.h"
 #include "espis/ESpisStart.h"
 #include "support/EspisSimulator.h"
 #include "support/ScriptedDialogs.h"
@@ -52,12 +53,12 @@ private slots:
         Tdm &dm = *mw.m;
         TFMain &w = *mw.w;
         Reason reason;
-        dm.DuvodSmazaniDialog = &reason;
+        dm.SetDuvodSmazaniDialog(&reason);
         dm.Espis.HttpKlient = std::make_unique<THttpKlient>();
         dm.Espis.EspisUrls = {sim.apiUrl(1)};
         dm.Espis.UserName = QStringLiteral("uzivatel");
         InitESpis(dm.Espis);
-        dm.AktualizujPovoleni();
+        dm.Faktury().AktualizujPovoleni();
         QVERIFY2(w.Akce(QStringLiteral("NovaFaktura2"))->isEnabled(), qPrintable(d.texts().join(QLatin1Char('|'))));
 
         w.Akce(QStringLiteral("NovaFaktura2"))->trigger();

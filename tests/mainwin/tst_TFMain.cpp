@@ -39,7 +39,7 @@ class tst_TFMain : public QObject
     }
     static QTreeWidgetItem *rok(TFMain &w, int r)
     {
-        const QList<QTreeWidgetItem *> found = w.TreeView->findItems(QStringLiteral("Rok %1").arg(r),
+        const QList<QTreeWidgetItem *> found = ovladac<QTreeWidget>(w, "TreeView")->findItems(QStringLiteral("Rok %1").arg(r),
                                                                      Qt::MatchExactly | Qt::MatchRecursive);
         return found.value(0);
     }
@@ -53,22 +53,22 @@ private slots:
         if (!x.start(QStringLiteral("sqlite")))
             QFAIL("start-up failed");
         TFMain &w = *x.w;
-        QCOMPARE(deti(w.TreeView), (QStringList{"Rok 2015", "Rok 2016", "Rok 2017", "Rok 2018", "Rok 2019",
+        QCOMPARE(deti(ovladac<QTreeWidget>(w, "TreeView")), (QStringList{"Rok 2015", "Rok 2016", "Rok 2017", "Rok 2018", "Rok 2019",
                                                 "Rok 2020", "Rok 2021"}));
-        QCOMPARE(w.TreeView->currentItem()->text(0), QStringLiteral("Rok 2021"));
-        QCOMPARE(w.FRokFaktur, 2021);
-        QCOMPARE(w.eOdF->date(), QDate(2021, 3, 8));
-        QCOMPARE(w.eDoF->date(), QDate(2021, 3, 15));
-        QVERIFY(w.cbZapF->isChecked());
-        QVERIFY(w.lFiltrF->isVisibleTo(&w));
-        QCOMPARE(w.lNazevFaktur->text(), QStringLiteral("Kniha přijatých faktur za rok 2021"));
+        QCOMPARE(ovladac<QTreeWidget>(w, "TreeView")->currentItem()->text(0), QStringLiteral("Rok 2021"));
+        QCOMPARE(w.RokFaktur(), 2021);
+        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
+        QCOMPARE(ovladac<QDateEdit>(w, "eDoF")->date(), QDate(2021, 3, 15));
+        QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
+        QVERIFY(ovladac<QLabel>(w, "lFiltrF")->isVisibleTo(&w));
+        QCOMPARE(ovladac<QLabel>(w, "lNazevFaktur")->text(), QStringLiteral("Kniha přijatých faktur za rok 2021"));
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
         QVERIFY(w.Akce(QStringLiteral("OnFiltrFaktury"))->isChecked());
-        QCOMPARE(w.TBXStatusFiltr->text(), QStringLiteral("Filtr zapnut"));
-        QCOMPARE(w.lStav->text(), QStringLiteral("Kniha faktur: prohlížení"));
-        QCOMPARE(w.pc->currentWidget(), w.tsFaktura);
+        QCOMPARE(ovladac<QToolButton>(w, "TBXStatusFiltr")->text(), QStringLiteral("Filtr zapnut"));
+        QCOMPARE(ovladac<QLabel>(w, "lStav")->text(), QStringLiteral("Kniha faktur: prohlížení"));
+        QCOMPARE(ovladac<QTabWidget>(w, "pc")->currentWidget(), ovladac<QWidget>(w, "apFaktury"));
         QCOMPARE(w.Akce(QStringLiteral("NovaFaktura2"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-        QCOMPARE(w.lPrihlaseni->text(), QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\">Přihlásit</a>"));
+        QCOMPARE(ovladac<QLabel>(w, "lPrihlaseni")->text(), QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\">Přihlásit</a>"));
         QVERIFY2(d.count() == 0, qPrintable(d.texts().join(QLatin1Char('|'))));
     }
 
@@ -82,36 +82,37 @@ private slots:
             QFAIL("start-up failed");
         TFMain &w = *x.w;
 
-        w.DBGridFaktury->SetMultiSelect(true);
-        w.DBGridFaktury->SelectCurrentRow();
-        w.TreeView->setCurrentItem(rok(w, 2019));
-        QVERIFY(!w.DBGridFaktury->MultiSelect());
-        QVERIFY(w.DBGridFaktury->SelectedRows().isEmpty());
-        QCOMPARE(w.eOdF->date(), QDate(2019, 12, 1));
-        QCOMPARE(w.eDoF->date(), QDate(2019, 12, 31));
-        QVERIFY(w.cbZapF->isChecked());
+        ovladac<TDBGrid>(w, "DBGridFaktury")->SetMultiSelect(true);
+        ovladac<TDBGrid>(w, "DBGridFaktury")->SelectCurrentRow();
+        ovladac<QTreeWidget>(w, "TreeView")->setCurrentItem(rok(w, 2019));
+        QVERIFY(!ovladac<TDBGrid>(w, "DBGridFaktury")->MultiSelect());
+        QVERIFY(ovladac<TDBGrid>(w, "DBGridFaktury")->SelectedRows().isEmpty());
+        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2019, 12, 1));
+        QCOMPARE(ovladac<QDateEdit>(w, "eDoF")->date(), QDate(2019, 12, 31));
+        QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QCOMPARE(x.cisla(), (QStringList{"C", "D"}));
 
         x.vypnoutInterval();
-        QVERIFY(!w.cbZapF->isChecked());
-        QVERIFY(!w.lFiltrF->isVisibleTo(&w));
+        QVERIFY(!ovladac<QCheckBox>(w, "cbZapF")->isChecked());
+        QVERIFY(!ovladac<QLabel>(w, "lFiltrF")->isVisibleTo(&w));
         QCOMPARE(x.cisla(), (QStringList{"C", "D", "E"}));
         QVERIFY(!w.Akce(QStringLiteral("OnFiltrFaktury"))->isChecked());
-        QCOMPARE(w.TBXStatusFiltr->text(), QStringLiteral("Filtr vypnut"));
+        QCOMPARE(ovladac<QToolButton>(w, "TBXStatusFiltr")->text(), QStringLiteral("Filtr vypnut"));
 
         // The interval typed by the user applies again with the button.
-        w.eOdF->setDate(QDate(2019, 6, 1));
+        ovladac<QDateEdit>(w, "eOdF")->setDate(QDate(2019, 6, 1));
         w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
-        QVERIFY(w.cbZapF->isChecked());
+        QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QCOMPARE(x.cisla(), (QStringList{"C", "D", "E"}));
-        w.eOdF->setDate(QDate(2019, 12, 6));
+        ovladac<QDateEdit>(w, "eOdF")->setDate(QDate(2019, 12, 6));
         w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
         QCOMPARE(x.cisla(), (QStringList{"D"}));
 
-        w.TreeView->setCurrentItem(w.TreeView->topLevelItem(0));
-        QCOMPARE(w.FRokFaktur, -1);
-        QCOMPARE(w.lNazevFaktur->text(), QStringLiteral("Kniha přijatých faktur"));
-        QCOMPARE(w.eOdF->date(), QDate(2021, 3, 8));
+        QTreeWidget *strom = ovladac<QTreeWidget>(w, "TreeView");
+        strom->setCurrentItem(strom->topLevelItem(0));
+        QCOMPARE(w.RokFaktur(), -1);
+        QCOMPARE(ovladac<QLabel>(w, "lNazevFaktur")->text(), QStringLiteral("Kniha přijatých faktur"));
+        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
         x.vypnoutInterval();
         QCOMPARE(x.cisla(), (QStringList{"A", "B", "C", "D", "E", "F", "H"}));
@@ -124,8 +125,8 @@ private slots:
         MainWinFixture x;
         if (!x.start(QStringLiteral("sqlite"), QDate(2014, 6, 1)))
             QFAIL("start-up failed");
-        QCOMPARE(x.w->TreeView->topLevelItem(0)->childCount(), 0);
-        QVERIFY(!x.w->TreeView->currentItem());
+        QCOMPARE(ovladac<QTreeWidget>(*x.w, "TreeView")->topLevelItem(0)->childCount(), 0);
+        QVERIFY(!ovladac<QTreeWidget>(*x.w, "TreeView")->currentItem());
         QVERIFY(!x.m->qrDfpFaktury->Active());
     }
 
@@ -183,8 +184,8 @@ private slots:
         if (!x.start(QStringLiteral("sqlite")))
             QFAIL("start-up failed");
         TFMain &w = *x.w;
-        w.TreeView->setCurrentItem(rok(w, 2016));
-        w.pc->setCurrentWidget(w.tsUcetniPolozky);
+        ovladac<QTreeWidget>(w, "TreeView")->setCurrentItem(rok(w, 2016));
+        ovladac<QTabWidget>(w, "pc")->setCurrentWidget(ovladac<QWidget>(w, "apUcetniPolozky"));
         QCOMPARE(x.cisla(), QStringList());
         // eSpis ready (the login itself is tested with the eSpis client).
         x.m->Espis.ESpis = std::make_unique<TESpis>();
@@ -193,9 +194,9 @@ private slots:
             w.NovaFaktura2Execute();
         } catch (const EAbort &) {
         }
-        QCOMPARE(w.TreeView->currentItem()->text(0), QStringLiteral("Rok 2021"));
-        QCOMPARE(w.FRokFaktur, 2021);
-        QCOMPARE(w.pc->currentWidget(), w.tsFaktura);
+        QCOMPARE(ovladac<QTreeWidget>(w, "TreeView")->currentItem()->text(0), QStringLiteral("Rok 2021"));
+        QCOMPARE(w.RokFaktur(), 2021);
+        QCOMPARE(ovladac<QTabWidget>(w, "pc")->currentWidget(), ovladac<QWidget>(w, "apFaktury"));
         QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Insert);
         x.m->qrDfpFaktury->Cancel();
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
@@ -268,7 +269,7 @@ private slots:
                 dlg->close();
             }
         });
-        w.RychlyFiltr(w.DBGridFaktury->FindColumn(QStringLiteral("EvidencniCisloFaktury")));
+        w.RychlyFiltr(ovladac<TDBGrid>(w, "DBGridFaktury")->FindColumn(QStringLiteral("EvidencniCisloFaktury")));
         QCOMPARE(shown, QStringLiteral("TFDialogJednoduchyFiltrDveCisla"));
         QTimer::singleShot(0, this, [&] {
             if (QWidget *dlg = QApplication::activeModalWidget()) {
@@ -276,7 +277,7 @@ private slots:
                 dlg->close();
             }
         });
-        w.RychlyFiltr(w.DBGridFaktury->FindColumn(QStringLiteral("Dodavatel")));
+        w.RychlyFiltr(ovladac<TDBGrid>(w, "DBGridFaktury")->FindColumn(QStringLiteral("Dodavatel")));
         QCOMPARE(shown, QStringLiteral("TFDialogJednoduchyFiltr"));
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
     }
@@ -290,12 +291,12 @@ private slots:
             QFAIL("start-up failed");
         TFMain &w = *x.w;
         QStringList menus;
-        for (QAction *a : w.tbxMenuFaktury->actions())
+        for (QAction *a : ovladac<QMenuBar>(w, "tbxMenuFaktury")->actions())
             if (a->menu() || !a->text().isEmpty())
                 menus << a->text();
         QCOMPARE(menus, (QStringList{"Servis", "Nástroje", "Nápověda", "Nové vlastnosti"}));
         QStringList bar;
-        for (QAction *a : w.tbxToolBarFaktury->actions())
+        for (QAction *a : ovladac<QToolBar>(w, "tbxToolBarFaktury")->actions())
             bar << a->objectName();
         QCOMPARE(bar, (QStringList{"NovaFaktura2", "OpravitFakturu2", "VymazatFakturu2", "UlozitFakturu2",
                                    "StornoFaktury2", "FiltrFaktura2", "NahledFaktura2", "TiskFaktura2",
@@ -314,7 +315,7 @@ private slots:
         d.answerAlways(Answer::No);
         w.PrihlasKESpis();
         QVERIFY(d.count() >= 1);
-        QVERIFY(w.lPrihlaseni->text().contains(QStringLiteral(">Přihlásit</a>")));
+        QVERIFY(ovladac<QLabel>(w, "lPrihlaseni")->text().contains(QStringLiteral(">Přihlásit</a>")));
     }
 
     // The data module's enabling reaches the commands and controls.
@@ -334,13 +335,13 @@ private slots:
         w.ApplyEnabling(s);
         QVERIFY(w.Akce(QStringLiteral("NovaFaktura2"))->isEnabled());
         QVERIFY(!w.Akce(QStringLiteral("OpravitFakturu2"))->isEnabled());
-        QVERIFY(!w.PanelFaktura->eCisloVerejneZakazky->isVisibleTo(&w));
+        QVERIFY(!ovladac<TDBLookupComboBox>(w, "eCisloVerejneZakazky")->isVisibleTo(&w));
         QVERIFY(w.UlozAdresuChecked());
         // A sent invoice refuses new items, whatever the navigator itself would allow.
-        w.TreeView->setCurrentItem(rok(w, 2019));
+        ovladac<QTreeWidget>(w, "TreeView")->setCurrentItem(rok(w, 2019));
         QVERIFY(x.m->qrDfpFaktury->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("C")));
         QVERIFY(x.m->qrDfpFakturyUcetniPolozky->Active());
-        QAction *insert = w.PanelUcetni->Navigator->Action(TDBNavToolBtn::Button::Insert);
+        QAction *insert = ovladac<TDBNavigator>(w, "navup")->Action(TDBNavToolBtn::Button::Insert);
         QVERIFY(!insert->isEnabled());
         x.m->qrDfpFakturyUcetniPolozky->Refresh();
         QVERIFY(!insert->isEnabled());

@@ -1,8 +1,8 @@
 #include "data/dataset/TADODataSetPK1.h"
 
-#include "data/dataset/EDatabaseError.h"
+#include "data/dataset/EUpdateRowCount.h"
 #include "data/dataset/TADODatabaseNoActive.h"
-#include "data/dataset/TTransactionGuard.h"
+#include "data/backend/SqlTransaction.h"
 
 #include <optional>
 
@@ -24,11 +24,11 @@ bool TADODataSetPK1::Absorbs(const std::exception_ptr &error)
 
 void TADODataSetPK1::InternalPost(bool inserting)
 {
-    std::optional<TTransactionGuard> trial;
+    std::optional<SqlTransaction> trial;
     if (RollbackTransaction) {
         if (!Connection())
             throw EDatabaseError(QStringLiteral("Databáze není připojena."));
-        trial.emplace(*Connection());
+        trial.emplace(Connection()->Database());
     }
     m_chybaViceRadku = false;
     try {
@@ -36,7 +36,7 @@ void TADODataSetPK1::InternalPost(bool inserting)
     } catch (...) {
         const bool absorbed = Absorbs(std::current_exception());
         if (trial) {
-            trial->Rollback();
+            trial->rollback();
             throw ERollbacTransaction();
         }
         if (!absorbed)
@@ -44,7 +44,7 @@ void TADODataSetPK1::InternalPost(bool inserting)
         return;
     }
     if (trial) {
-        trial->Rollback();
+        trial->rollback();
         throw ERollbacTransaction();
     }
 }

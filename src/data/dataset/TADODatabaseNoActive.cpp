@@ -1,8 +1,8 @@
 #include "data/dataset/TADODatabaseNoActive.h"
 
-#include "data/dataset/EDatabaseError.h"
+#include "data/backend/EDatabaseError.h"
+#include "data/backend/SqlTransaction.h"
 
-#include <QSqlError>
 
 TADODatabaseNoActive::TADODatabaseNoActive(QObject *parent) : QObject(parent) {}
 
@@ -13,7 +13,7 @@ TADODatabaseNoActive::TADODatabaseNoActive(Factory factory, QObject *parent)
 
 TADODatabaseNoActive::~TADODatabaseNoActive()
 {
-    if (m_inTransaction && m_backend)
+    if (m_backend && InTransaction())
         m_backend->database().rollback();
 }
 
@@ -33,9 +33,8 @@ void TADODatabaseNoActive::SetConnected(bool on)
             throw EDatabaseError(QStringLiteral("K databázi se nepodařilo připojit."));
         m_backend = std::move(backend);
     } else {
-        if (m_inTransaction)
+        if (InTransaction())
             m_backend->database().rollback();
-        m_inTransaction = false;
         m_backend.reset();
     }
     emit connectedChanged(on);
@@ -46,35 +45,4 @@ QSqlDatabase TADODatabaseNoActive::Database() const
     return m_backend ? m_backend->database() : QSqlDatabase();
 }
 
-void TADODatabaseNoActive::BeginTrans()
-{
-    if (!Connected())
-        throw EDatabaseError(QStringLiteral("Databáze není připojena."));
-    if (m_inTransaction)
-        throw EDatabaseError(QStringLiteral("Transakce už běží."));
-    QSqlDatabase db = Database();
-    if (!db.transaction())
-        throw EDatabaseError(db.lastError().text());
-    m_inTransaction = true;
-}
-
-void TADODatabaseNoActive::CommitTrans()
-{
-    if (!m_inTransaction)
-        return;
-    QSqlDatabase db = Database();
-    m_inTransaction = false;
-    if (!db.commit()) {
-        const QString message = db.lastError().text();
-        db.rollback();
-        throw EDatabaseError(message);
-    }
-}
-
-void TADODatabaseNoActive::RollbackTrans()
-{
-    if (!m_inTransaction)
-        return;
-    m_inTransaction = false;
-    Database().rollback();
-}
+bool TADODatabaseNoActive::InTransaction() const { return m_backend && SqlTransaction::isOpen(m_backend->database()); }

@@ -37,11 +37,8 @@ public:
     SqlBackend *Backend() const { return m_backend.get(); }
     QSqlDatabase Database() const;
 
-    // Transactions of the connection; InTransaction is true between BeginTrans and its end.
-    void BeginTrans();
-    void CommitTrans();
-    void RollbackTrans();
-    bool InTransaction() const { return m_inTransaction; }
+    // A SqlTransaction is running on the connection (closing the connection rolls it back).
+    bool InTransaction() const;
 
 signals:
     void connectedChanged(bool connected);
@@ -51,5 +48,4 @@ private:
     QVariantMap m_parameters;
     std::unique_ptr<SqlBackend> m_backend;
     bool m_loading = false;
-    bool m_inTransaction = false;
 };

@@ -2,10 +2,10 @@
 
 #include "app/Dialogs.h"
 
-#include "data/dataset/EDatabaseError.h"
+#include "data/dataset/EUpdateRowCount.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
-#include "data/dataset/TTransactionGuard.h"
+#include "data/backend/SqlTransaction.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -602,10 +602,10 @@ void TSqlDataSet::ApplyUpdates()
 {
     if (m_pending.empty())
         return;
-    TTransactionGuard guard(*m_connection);
+    SqlTransaction guard(m_connection->Database());
     for (const Write &w : m_pending)
         ExecuteExpectingOne(w);
-    guard.Commit();
+    guard.commit();
     m_pending.clear();
 }
 

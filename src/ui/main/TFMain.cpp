@@ -7,6 +7,7 @@
 #include "app/ProgramSettings.h"
 #include "app/WindowsColor.h"
 #include "data/FakturyEnabling.h"
+#include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
 #include "ui/controls/TDBCustomEdit.h"
@@ -135,16 +136,16 @@ TFMain::TFMain(Tdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)
     diagnostika->setContext(Qt::ApplicationShortcut);
     connect(diagnostika, &QShortcut::activated, this, [this] { DiagnostikaExecute(); });
 
-    m_dm.MainWindow = this;
-    m_dm.OpenFaktury = [this] { OpenFaktury(); };
+    m_dm.SetMainWindow(this);
+    m_dm.SetOpenFaktury([this] { OpenFaktury(); });
     FormCreate();
 }
 
 TFMain::~TFMain()
 {
-    if (m_dm.MainWindow == this)
-        m_dm.MainWindow = nullptr;
-    m_dm.OpenFaktury = nullptr;
+    if (&m_dm.MainWindow() == this)
+        m_dm.SetMainWindow(nullptr);
+    m_dm.SetOpenFaktury(nullptr);
     DestroyFiltrFaktury();
 }
 
@@ -478,8 +479,8 @@ void TFMain::VytvorRozlozeni()
 
     // Item links and colours follow every change of the items.
     for (TDataSource *s : {m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky}) {
-        connect(s, &TDataSource::dataChanged, this, [this] { AktualizujOdkazyPolozek(); });
-        connect(s, &TDataSource::stateChanged, this, [this] { AktualizujOdkazyPolozek(); });
+        connect(s, &TDataSource::dataChanged, this, [this] { Proved([this] { AktualizujOdkazyPolozek(); }); });
+        connect(s, &TDataSource::stateChanged, this, [this] { Proved([this] { AktualizujOdkazyPolozek(); }); });
     }
 }
 
@@ -699,9 +700,9 @@ void TFMain::SetVisibleRozsirenePolozkyOdeslano()
 
 void TFMain::AktualizujOdkazyPolozek()
 {
-    m_dm.SpoctiRozdily();
-    const bool ucetni = m_dm.RozdilUcetni.isZero();
-    const bool rozpoctove = m_dm.RozdilRozpoctovy.isZero();
+    m_dm.Faktury().SpoctiRozdily();
+    const bool ucetni = m_dm.Faktury().RozdilUcetni().isZero();
+    const bool rozpoctove = m_dm.Faktury().RozdilRozpoctovy().isZero();
     PanelFaktura->llUcetniPolozky->setText(odkaz(ucetni, QStringLiteral("Částka je rozepsána do Učetních položek"),
                                                  QStringLiteral("Částka není rozepsána do Učetních položek")));
     PanelFaktura->llRozpoctovePolozky->setText(
@@ -804,7 +805,7 @@ void TFMain::closeEvent(QCloseEvent *event)
 void TFMain::PrihlasKESpis()
 {
     Proved([this] { InitESpis(m_dm.Espis); });
-    m_dm.AktualizujPovoleni();
+    m_dm.Faktury().AktualizujPovoleni();
     ZobrazStavPrihlaseni();
 }
 

@@ -88,33 +88,9 @@ public:
     void SelectGridColumn(Grid grid, const QString &fieldName) override;
     void ApplyEnabling(const FakturyEnabling &state) override;
 
-    // Controls (named as in the window's design).
-    QMenuBar *tbxMenuFaktury;
-    QToolBar *tbxToolBarFaktury;
-    QLabel *lPrihlaseni;
-    QTreeWidget *TreeView;
-    QLabel *lNazevFaktur, *lFiltrF;
-    QDateEdit *eOdF, *eDoF;
-    QCheckBox *cbZapF;
-    TDBGrid *DBGridFaktury;
-    QScrollArea *ScrollBox2;
-    QTabWidget *pc;
-    TPanelFaktura *PanelFaktura;
-    TPanelPolozky *PanelUcetni, *PanelRozpoctove;
-    QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
-    QLabel *lHint, *lStav, *lZaznam;
-    QToolButton *TBXStatusFiltr;
-    QSplitter *vgSplitter1, *vgSplitter3;
-    QMenu *popupmenuFakrturyGrid, *popmenuToolbar;
     TFFormFiltrQ *FiltrFaktury() const { return FFiltrFaktury; }
-
-    int FRokFaktur = -1;
-    int FPredchoziRokFaktur = -1;
-    quint16 FAktualniRok = 0;
-    bool FOtevritPriZmene = true;
-    bool FKontrolaObcePsc = true;
-    QString FPuvodniTitulek;
-    QString FSqlPruvodniList;
+    // The year chosen in the tree; -1 for the root (the last week of every year).
+    int RokFaktur() const { return FRokFaktur; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -139,6 +115,33 @@ private:
     bool MuzeZavrit();
     void PridejSloupceFaktur();
     QColor BarvaRadku(int position) const;
+
+    // Controls (named as in the window's design; found by these object names).
+    QMenuBar *tbxMenuFaktury;
+    QToolBar *tbxToolBarFaktury;
+    QLabel *lPrihlaseni;
+    QTreeWidget *TreeView;
+    QLabel *lNazevFaktur, *lFiltrF;
+    QDateEdit *eOdF, *eDoF;
+    QCheckBox *cbZapF;
+    TDBGrid *DBGridFaktury;
+    QScrollArea *ScrollBox2;
+    QTabWidget *pc;
+    TPanelFaktura *PanelFaktura;
+    TPanelPolozky *PanelUcetni, *PanelRozpoctove;
+    QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
+    QLabel *lHint, *lStav, *lZaznam;
+    QToolButton *TBXStatusFiltr;
+    QSplitter *vgSplitter1, *vgSplitter3;
+    QMenu *popupmenuFakrturyGrid, *popmenuToolbar;
+
+    int FRokFaktur = -1;
+    int FPredchoziRokFaktur = -1;
+    quint16 FAktualniRok = 0;
+    bool FOtevritPriZmene = true;
+    bool FKontrolaObcePsc = true;
+    QString FPuvodniTitulek;
+    QString FSqlPruvodniList;
 
     Tdm &m_dm;
     QHash<QString, QAction *> m_akce;

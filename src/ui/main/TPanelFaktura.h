@@ -31,6 +31,10 @@ public:
     // The label shown before a control (nullptr when none).
     QLabel *LabelOf(QWidget *control) const;
 
+private:
+    // The main window drives some of the panel's controls; others find them by object name.
+    friend class TFMain;
+
     TDBEdit *eEvidencniCislo, *DBCisloFaktury, *eCisloJednaci, *eDokumentUID, *DBDodavatel, *DBUliceDodavatele,
         *DBMestoDodavatele, *DBVyberPSC, *DBIdent, *DBPredmet, *DBCisloVerejneZakazky, *DBCisloObjednavky,
         *DBCisloAkceISU, *DBCisloSmlouvy, *DBVyrizovalOSC;
@@ -48,6 +52,5 @@ public:
     QLabel *llUcetniPolozky, *llRozpoctovePolozky;
     TDBNavigator *Navigator;
 
-private:
     QHash<QWidget *, QLabel *> m_labels;
 };

@@ -87,23 +87,23 @@ int main(int argc, char **argv)
     auto module = std::make_unique<Tdm>([](const QVariantMap &p) {
         return BackendFactory::open(ConnectionParameterMap::fromMap(p), false);
     });
-    dm = module.get();
-    dm->StrediskoPicker = &strediskoPicker;
+    Tdm &dm = *module;
+    dm.SetStrediskoPicker(&strediskoPicker);
     GuiFunkcniMistoPicker placePicker;
-    dm->Espis.Picker = &placePicker;
+    dm.Espis.Picker = &placePicker;
     TFDialogDuvodSmazani::Provider deletionReason;
-    dm->DuvodSmazaniDialog = &deletionReason;
-    dm->SplashForm = &splash;
+    dm.SetDuvodSmazaniDialog(&deletionReason);
+    dm.SetSplashForm(&splash);
     splash.showAndPaint();
-    if (!startStep([&] { dm->dmCreate(CommandLine(app.arguments()), *directory, account, site); }, exitCode)) {
-        dm->dmDestroy();
+    if (!startStep([&] { dm.dmCreate(CommandLine(app.arguments()), *directory, account, site); }, exitCode)) {
+        dm.dmDestroy();
         return exitCode;
     }
-    dm->SplashForm = nullptr;
+    dm.SetSplashForm(nullptr);
 
     std::unique_ptr<TFMain> window;
-    if (!startStep([&] { window.reset(createMainWindow(*dm)); }, exitCode)) {
-        dm->dmDestroy();
+    if (!startStep([&] { window.reset(createMainWindow(dm)); }, exitCode)) {
+        dm.dmDestroy();
         return exitCode;
     }
     window->show();
@@ -111,6 +111,5 @@ int main(int argc, char **argv)
     const int result = app.exec();
     window.reset();
     module.reset();
-    dm = nullptr;
     return result;
 }

@@ -47,6 +47,6 @@ std::unique_ptr<Tdm> TdmFixture::create()
     });
     if (site.isPostgreSql())
         m->Katalog = parameters.DatabaseName;
-    m->StrediskoPicker = &picker;
+    m->SetStrediskoPicker(&picker);
     return m;
 }

@@ -1,9 +1,9 @@
-#include "data/Tdm.h"
+#include "data/PravidlaPolozek.h"
 
 #include "app/Dialogs.h"
 #include "app/Exception.h"
-
-// The rules of the accounting and budget items of the current invoice.
+#include "data/PravidlaFaktur.h"
+#include "data/Tdm.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ void clearFields(TDataSet &ds, std::initializer_list<const char *> names)
 
 } // namespace
 
-void Tdm::ConnectPolozkyEvents()
+PravidlaPolozek::PravidlaPolozek(Tdm &dm, PravidlaFaktur &faktury) : m_dm(dm), m_faktury(faktury)
 {
-    TADODataSetPK1 *u = qrDfpFakturyUcetniPolozky;
-    TADODataSetPK1 *r = qrDfpFakturyRozpoctovePolozky;
+    TADODataSetPK1 *u = m_dm.qrDfpFakturyUcetniPolozky;
+    TADODataSetPK1 *r = m_dm.qrDfpFakturyRozpoctovePolozky;
     const auto zmenil = [this](TDataSet &ds) {
-        ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(InterniInfo ? InterniInfo->Osc : 0);
+        ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
     };
     const auto zamek = [this](TDataSet &) { PolozkyZamekOdeslane(); };
 
@@ -61,50 +61,49 @@ void Tdm::ConnectPolozkyEvents()
     };
 }
 
-void Tdm::PolozkyBeforeInsert(const QString &otazka)
+void PravidlaPolozek::PolozkyBeforeInsert(const QString &otazka)
 {
-    if (qrDfpFaktury->GetState() == TDataSet::State::Insert) {
+    if (m_dm.qrDfpFaktury->GetState() == TDataSet::State::Insert) {
         if (!dialogs().questionYesNo(otazka))
             throw EAbort();
-        qrDfpFaktury->Post();
+        m_dm.qrDfpFaktury->Post();
     }
     PolozkyZamekOdeslane();
 }
 
-void Tdm::PolozkyZamekOdeslane()
+void PravidlaPolozek::PolozkyZamekOdeslane()
 {
-    if (Odeslana())
-        Odmitnout(QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání)."));
+    if (m_faktury.Odeslana())
+        PravidlaFaktur::Odmitnout(QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání)."));
 }
 
-void Tdm::qrDfpFakturyUcetniPolozkyNewRecord(TDataSet &ds)
+void PravidlaPolozek::qrDfpFakturyUcetniPolozkyNewRecord(TDataSet &ds)
 {
-    const int osc = InterniInfo ? InterniInfo->Osc : 0;
-    ds.FieldByName(S("FakturaGuid"))->SetValue(qrDfpFaktury->FieldByName(S("FakturaGuid"))->Value());
-    ds.FieldByName(S("FakturaUcetniPolozkaGuid"))->SetAsString(GetNewId());
+    const int osc = m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0;
+    ds.FieldByName(S("FakturaGuid"))->SetValue(m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->Value());
+    ds.FieldByName(S("FakturaUcetniPolozkaGuid"))->SetAsString(m_dm.GetNewId());
     ds.FieldByName(S("VytvorilOSC"))->SetAsInteger(osc);
     ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(osc);
-    ds.FieldByName(S("Castka"))->SetAsCurrency(RozdilUcetni);
-    ds.FieldByName(S("StrediskoKod"))->SetValue(qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value());
+    ds.FieldByName(S("Castka"))->SetAsCurrency(m_faktury.RozdilUcetni());
+    ds.FieldByName(S("StrediskoKod"))->SetValue(m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value());
 }
 
-void Tdm::qrDfpFakturyRozpoctovePolozkyNewRecord(TDataSet &ds)
+void PravidlaPolozek::qrDfpFakturyRozpoctovePolozkyNewRecord(TDataSet &ds)
 {
-    const int osc = InterniInfo ? InterniInfo->Osc : 0;
-    ds.FieldByName(S("FakturaGuid"))->SetValue(qrDfpFaktury->FieldByName(S("FakturaGuid"))->Value());
-    ds.FieldByName(S("FakturaRozpoctovaPolozkaGuid"))->SetAsString(GetNewId());
+    const int osc = m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0;
+    ds.FieldByName(S("FakturaGuid"))->SetValue(m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->Value());
+    ds.FieldByName(S("FakturaRozpoctovaPolozkaGuid"))->SetAsString(m_dm.GetNewId());
     ds.FieldByName(S("VytvorilOSC"))->SetAsInteger(osc);
     ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(osc);
-    const int jednotka = qrDfpFaktury->FieldByName(S("StrediskoCislo"))->AsInteger() / 1000;
-    if (qrCfpRozpoctoveJednotky->Active()
-        && qrCfpRozpoctoveJednotky->Lookup(S("RozpoctovaJednotkaKod"), {jednotka}, S("RozpoctovaJednotkaKod")).isValid())
+    const int jednotka = m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->AsInteger() / 1000;
+    if (m_dm.qrCfpRozpoctoveJednotky->Active()
+        && m_dm.qrCfpRozpoctoveJednotky->Lookup(S("RozpoctovaJednotkaKod"), {jednotka}, S("RozpoctovaJednotkaKod")).isValid())
         ds.FieldByName(S("RozpoctovaJednotkaKod"))->SetAsInteger(jednotka);
-    ds.FieldByName(S("Castka"))->SetAsCurrency(RozdilRozpoctovy);
-    if (MainWindow)
-        MainWindow->PrevzitUcetniPolozku();
+    ds.FieldByName(S("Castka"))->SetAsCurrency(m_faktury.RozdilRozpoctovy());
+    m_dm.MainWindow().PrevzitUcetniPolozku();
 }
 
-void Tdm::PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid)
+void PravidlaPolozek::PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid)
 {
     struct Povinna
     {
@@ -132,18 +131,16 @@ void Tdm::PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid)
     for (const Povinna *p = begin; p != end; ++p) {
         if (!ds.FieldByName(QLatin1String(p->field))->IsNull())
             continue;
-        if (MainWindow)
-            MainWindow->SelectGridColumn(grid, QLatin1String(p->column));
-        Odmitnout(QString::fromUtf8(p->message));
+        m_dm.MainWindow().SelectGridColumn(grid, QLatin1String(p->column));
+        PravidlaFaktur::Odmitnout(QString::fromUtf8(p->message));
     }
 }
 
-void Tdm::PolozkyAfterChange(TADODataSetPK1 &items, bool refreshItems)
+void PravidlaPolozek::PolozkyAfterChange(TADODataSetPK1 &items, bool refreshItems)
 {
     if (refreshItems)
         items.Refresh();
-    if (qrDfpFaktury->Active() && !qrDfpFaktury->IsEmpty() && qrDfpFaktury->GetState() == TDataSet::State::Browse)
-        qrDfpFaktury->Resync();
-    if (MainWindow)
-        MainWindow->SetVisibleRozsirenePolozkyOdeslano();
+    if (m_dm.qrDfpFaktury->Active() && !m_dm.qrDfpFaktury->IsEmpty() && m_dm.qrDfpFaktury->GetState() == TDataSet::State::Browse)
+        m_dm.qrDfpFaktury->Resync();
+    m_dm.MainWindow().SetVisibleRozsirenePolozkyOdeslano();
 }

@@ -1,18 +1,16 @@
-#include "data/Tdm.h"
+#include "data/PravidlaFaktur.h"
 
+#include "app/AppErrorHandler.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
+#include "data/Tdm.h"
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
 
 #include <QDomElement>
-#include <QSqlError>
-#include <QSqlQuery>
-
-// The rules of the invoice dataset qrDfpFaktury.
 
 namespace {
 
@@ -38,20 +36,19 @@ template <typename Step, typename Always> void withFinally(Step step, Always alw
 
 } // namespace
 
-bool Tdm::ESpisPripraven() const { return Espis.ESpis && Espis.ESpis->PrihlasenAplikace; }
-
-bool Tdm::Odeslana() const
+bool PravidlaFaktur::Odeslana() const
 {
-    return qrDfpFaktury->Active() && !qrDfpFaktury->IsEmpty() && !qrDfpFaktury->FieldByName(S("DatumOdeslani"))->IsNull();
+    const TADODataSetPK1 *f = m_dm.qrDfpFaktury;
+    return f->Active() && !f->IsEmpty() && !f->FieldByName(S("DatumOdeslani"))->IsNull();
 }
 
-void Tdm::Odmitnout(const QString &text)
+void PravidlaFaktur::Odmitnout(const QString &text)
 {
     dialogs().error(text);
     throw EAbort();
 }
 
-bool Tdm::HodnotaZmenena(const TField *field)
+bool PravidlaFaktur::HodnotaZmenena(const TField *field)
 {
     const QVariant now = field->Value();
     const QVariant old = field->OldValue();
@@ -62,64 +59,51 @@ bool Tdm::HodnotaZmenena(const TField *field)
     return now != old;
 }
 
-bool Tdm::RecordExists(const QString &table, const QString &condition, const QVariantMap &params)
+bool PravidlaFaktur::ExistujeCisloFaktury()
 {
-    QSqlQuery q(Backend()->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1").arg(table, condition)))
-        throw Exception(q.lastError().text());
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
-    if (!q.exec())
-        throw Exception(q.lastError().text());
-    return q.next();
-}
-
-bool Tdm::ExistujeCisloFaktury()
-{
-    if (!qrDfpFaktury->Active())
+    if (!m_dm.qrDfpFaktury->Active())
         return false;
-    const TField *cislo = qrDfpFaktury->FieldByName(S("CisloFaktury"));
+    const TField *cislo = m_dm.qrDfpFaktury->FieldByName(S("CisloFaktury"));
     if (cislo->IsNull())
         return false;
-    return RecordExists(S("DfpFaktury"),
+    return m_dm.RecordExists(S("DfpFaktury"),
                         S("\"StrediskoCislo\" = :StrediskoCislo AND \"CisloFaktury\" = :CisloFaktury "
                           "AND \"FakturaGuid\" <> :FakturaGuid"),
-                        {{S("StrediskoCislo"), qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()},
+                        {{S("StrediskoCislo"), m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()},
                          {S("CisloFaktury"), cislo->AsString()},
-                         {S("FakturaGuid"), qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()}});
+                         {S("FakturaGuid"), m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()}});
 }
 
-void Tdm::RefreshFaktura()
+void PravidlaFaktur::RefreshFaktura()
 {
-    const QString guid = qrDfpFaktury->Active() && !qrDfpFaktury->IsEmpty()
-        ? qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()
+    const QString guid = m_dm.qrDfpFaktury->Active() && !m_dm.qrDfpFaktury->IsEmpty()
+        ? m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()
         : QString();
-    qrDfpFaktury->Close();
-    NeprejitNaKonec = true;
-    qrDfpFaktury->Open();
+    m_dm.qrDfpFaktury->Close();
+    m_neprejitNaKonec = true;
+    m_dm.qrDfpFaktury->Open();
     if (!guid.isEmpty())
-        qrDfpFaktury->Locate(S("FakturaGuid"), guid);
+        m_dm.qrDfpFaktury->Locate(S("FakturaGuid"), guid);
 }
 
-void Tdm::SetriditFaktury()
+void PravidlaFaktur::SetriditFaktury()
 {
-    if (!RaditFaktury || !qrDfpFaktury->Active())
+    if (!m_raditFaktury || !m_dm.qrDfpFaktury->Active())
         return;
-    const QString guid = qrDfpFaktury->IsEmpty() ? QString() : qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString();
-    qrDfpFaktury->DisableControls();
+    const QString guid = m_dm.qrDfpFaktury->IsEmpty() ? QString() : m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString();
+    m_dm.qrDfpFaktury->DisableControls();
     withFinally([&] {
-        qrDfpFaktury->SetSort(S("StrediskoCislo,Cislo"));
+        m_dm.qrDfpFaktury->SetSort(S("StrediskoCislo,Cislo"));
         if (!guid.isEmpty())
-            qrDfpFaktury->Locate(S("FakturaGuid"), guid);
-    }, [&] { qrDfpFaktury->EnableControls(); });
+            m_dm.qrDfpFaktury->Locate(S("FakturaGuid"), guid);
+    }, [&] { m_dm.qrDfpFaktury->EnableControls(); });
 }
 
-void Tdm::SpoctiRozdily()
+void PravidlaFaktur::SpoctiRozdily()
 {
-    if (!qrDfpFaktury->Active() || qrDfpFaktury->IsEmpty())
+    if (!m_dm.qrDfpFaktury->Active() || m_dm.qrDfpFaktury->IsEmpty())
         return;
-    const Currency castka = qrDfpFaktury->FieldByName(S("Castka"))->AsCurrency();
+    const Currency castka = m_dm.qrDfpFaktury->FieldByName(S("Castka"))->AsCurrency();
     const auto soucet = [](TDataSet *items) {
         Currency s;
         if (!items->Active())
@@ -129,22 +113,22 @@ void Tdm::SpoctiRozdily()
             s += Currency::fromVariant(items->ValueAt(i, f));
         return s;
     };
-    RozdilUcetni = castka - soucet(qrDfpFakturyUcetniPolozky);
-    RozdilRozpoctovy = castka - soucet(qrDfpFakturyRozpoctovePolozky);
+    m_rozdilUcetni = castka - soucet(m_dm.qrDfpFakturyUcetniPolozky);
+    m_rozdilRozpoctovy = castka - soucet(m_dm.qrDfpFakturyRozpoctovePolozky);
 }
 
-void Tdm::ConnectFakturyEvents()
+PravidlaFaktur::PravidlaFaktur(Tdm &dm) : m_dm(dm)
 {
-    TADODataSetPK1 *f = qrDfpFaktury;
+    TADODataSetPK1 *f = m_dm.qrDfpFaktury;
     f->BeforeOpen = [this](TDataSet &ds) { qrDfpFakturyBeforeOpen(ds); };
     f->AfterOpen = [this](TDataSet &ds) { qrDfpFakturyAfterOpen(ds); };
     f->AfterScroll = [this](TDataSet &ds) { qrDfpFakturyAfterScroll(ds); };
     f->BeforeInsert = [this](TDataSet &ds) { qrDfpFakturyBeforeInsert(ds); };
     f->OnNewRecord = [this](TDataSet &ds) { qrDfpFakturyNewRecord(ds); };
-    f->AfterInsert = [this](TDataSet &) { VlozenaFaktura = true; };
+    f->AfterInsert = [this](TDataSet &) { m_vlozenaFaktura = true; };
     f->BeforeEdit = [this](TDataSet &ds) { qrDfpFakturyBeforeEdit(ds); };
     f->AfterEdit = [this](TDataSet &ds) {
-        ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(InterniInfo ? InterniInfo->Osc : 0);
+        ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
     };
     f->BeforePost = [this](TDataSet &ds) { qrDfpFakturyBeforePost(ds); };
     f->AfterPost = [this](TDataSet &ds) { qrDfpFakturyAfterPost(ds); };
@@ -152,83 +136,96 @@ void Tdm::ConnectFakturyEvents()
     f->BeforeDelete = [this](TDataSet &ds) { qrDfpFakturyBeforeDelete(ds); };
     f->AfterDelete = [this](TDataSet &ds) { qrDfpFakturyAfterDelete(ds); };
 
-    connect(dsDfpFaktury, &TDataSource::dataChanged, this, &Tdm::dsDfpFakturyDataChange);
-    connect(dsDfpFaktury, &TDataSource::stateChanged, this, &Tdm::dsDfpFakturyStateChange);
-    for (TDataSource *items : {dsDfpFakturyUcetniPolozky, dsDfpFakturyRozpoctovePolozky}) {
-        connect(items, &TDataSource::dataChanged, this, [this] { NastavPovoleniDat(); PouzitPovoleni(); });
-        connect(items, &TDataSource::stateChanged, this, [this] { NastavPovoleniDat(); PouzitPovoleni(); });
+    // Handlers of signals: an error must not leave through the emission, the error handler shows it.
+    connect(m_dm.dsDfpFaktury, &TDataSource::dataChanged, this,
+            [this](TField *field) { AppErrorHandler::guard([&] { dsDfpFakturyDataChange(field); }); });
+    connect(m_dm.dsDfpFaktury, &TDataSource::stateChanged, this,
+            [this] { AppErrorHandler::guard([&] { dsDfpFakturyStateChange(); }); });
+    const auto polozkyZmeneny = [this] {
+        AppErrorHandler::guard([&] {
+            NastavPovoleniDat();
+            PouzitPovoleni();
+        });
+    };
+    for (TDataSource *items : {m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky}) {
+        connect(items, &TDataSource::dataChanged, this, polozkyZmeneny);
+        connect(items, &TDataSource::stateChanged, this, polozkyZmeneny);
     }
 }
 
-void Tdm::qrDfpFakturyBeforeOpen(TDataSet &)
+void PravidlaFaktur::VychoziPriznaky()
 {
-    if (!SplashForm && Espis.OknoPrubehu) {
-        Espis.OknoPrubehu->setText(ESpisTexty::VybiramVety);
-        Espis.OknoPrubehu->showAndPaint();
+    m_raditFaktury = true;
+    m_obnovitPoUlozeni = false;
+    m_neprejitNaKonec = false;
+    m_resyncPoChybe = false;
+    m_obnovitPoSmazani = false;
+}
+
+void PravidlaFaktur::qrDfpFakturyBeforeOpen(TDataSet &)
+{
+    if (!m_dm.SplashForm() && m_dm.Espis.OknoPrubehu) {
+        m_dm.Espis.OknoPrubehu->setText(ESpisTexty::VybiramVety);
+        m_dm.Espis.OknoPrubehu->showAndPaint();
     }
 }
 
-void Tdm::qrDfpFakturyAfterOpen(TDataSet &ds)
+void PravidlaFaktur::qrDfpFakturyAfterOpen(TDataSet &ds)
 {
-    if (Espis.OknoPrubehu && Espis.OknoPrubehu->isVisible())
-        Espis.OknoPrubehu->hide();
+    if (m_dm.Espis.OknoPrubehu && m_dm.Espis.OknoPrubehu->isVisible())
+        m_dm.Espis.OknoPrubehu->hide();
     SetriditFaktury();
-    if (!NeprejitNaKonec)
+    if (!m_neprejitNaKonec)
         ds.Last();
-    NeprejitNaKonec = false;
+    m_neprejitNaKonec = false;
 }
 
-void Tdm::NastavPaticky()
+void PravidlaFaktur::NastavPaticky()
 {
-    if (!MainWindow)
-        return;
-    const TField *castka = qrDfpFaktury->Active() && !qrDfpFaktury->IsEmpty() ? qrDfpFaktury->FieldByName(S("Castka"))
+    const TField *castka = m_dm.qrDfpFaktury->Active() && !m_dm.qrDfpFaktury->IsEmpty() ? m_dm.qrDfpFaktury->FieldByName(S("Castka"))
                                                                                 : nullptr;
-    MainWindow->SetCastkaFooters(castka && !castka->IsNull() ? castka->DisplayText() : QString());
+    m_dm.MainWindow().SetCastkaFooters(castka && !castka->IsNull() ? castka->DisplayText() : QString());
 }
 
-void Tdm::qrDfpFakturyAfterScroll(TDataSet &)
+void PravidlaFaktur::qrDfpFakturyAfterScroll(TDataSet &)
 {
-    if (!MainWindow)
-        return;
-    MainWindow->SetVisibleRozsirenePolozkyOdeslano();
+    m_dm.MainWindow().SetVisibleRozsirenePolozkyOdeslano();
     NastavPaticky();
-    MainWindow->AktualizujOdkazyPolozek();
-    MainWindow->ZapnoutKontroluObcePsc();
+    m_dm.MainWindow().AktualizujOdkazyPolozek();
+    m_dm.MainWindow().ZapnoutKontroluObcePsc();
 }
 
-void Tdm::qrDfpFakturyBeforeInsert(TDataSet &ds)
+void PravidlaFaktur::qrDfpFakturyBeforeInsert(TDataSet &ds)
 {
     const bool mayEdit = ds.Active() && ds.CanModify();
-    if (!mayEdit || !InterniInfo || InterniInfo->Opravneni != 1 || !ESpisPripraven())
+    if (!mayEdit || !m_dm.InterniInfo || m_dm.InterniInfo->Opravneni != 1 || !m_dm.ESpisPripraven())
         throw EAbort();
 }
 
-void Tdm::qrDfpFakturyNewRecord(TDataSet &ds)
+void PravidlaFaktur::qrDfpFakturyNewRecord(TDataSet &ds)
 {
-    const int osc = InterniInfo ? InterniInfo->Osc : 0;
-    ds.FieldByName(S("FakturaGuid"))->SetAsString(GetNewId());
-    ds.FieldByName(S("StrediskoCislo"))->SetValue(qrCAdresyUP->FieldByName(S("StrediskoCislo"))->Value());
+    const int osc = m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0;
+    ds.FieldByName(S("FakturaGuid"))->SetAsString(m_dm.GetNewId());
+    ds.FieldByName(S("StrediskoCislo"))->SetValue(m_dm.qrCAdresyUP->FieldByName(S("StrediskoCislo"))->Value());
     ds.FieldByName(S("VytvorilOSC"))->SetAsInteger(osc);
     ds.FieldByName(S("ZmenilOSC"))->SetAsInteger(osc);
-    if (Konfigurace.PREDVYPLNIT_VYRIZOVAL_FAKTURA && InterniInfo && !InterniInfo->PlneJmeno.isEmpty())
+    if (Konfigurace.PREDVYPLNIT_VYRIZOVAL_FAKTURA && m_dm.InterniInfo && !m_dm.InterniInfo->PlneJmeno.isEmpty())
         ds.FieldByName(S("VyrizovalOSC"))->SetAsInteger(osc);
     ds.FieldByName(S("DatumPrijeti"))->SetAsDateTime(QDateTime(Clock::today(), QTime(0, 0)));
     ds.FieldByName(S("ProgramId"))->SetAsInteger(kProgramId);
     ds.FieldByName(S("FakturaObsahujePozastavku"))->SetAsBoolean(false);
-    if (MainWindow)
-        MainWindow->FocusControl(MainWindowLink::Control::DBCisloFaktury);
+    m_dm.MainWindow().FocusControl(MainWindowLink::Control::DBCisloFaktury);
 }
 
-void Tdm::qrDfpFakturyBeforeEdit(TDataSet &ds)
+void PravidlaFaktur::qrDfpFakturyBeforeEdit(TDataSet &ds)
 {
-    const bool povoleno = PovolitUpravuOdeslane;
-    PovolitUpravuOdeslane = false;
+    const bool povoleno = m_povolitUpravuOdeslane;
+    m_povolitUpravuOdeslane = false;
     if (!povoleno && !ds.FieldByName(S("DatumOdeslani"))->IsNull())
         Odmitnout(kOdeslana);
 }
 
-void Tdm::KontrolaPovinnychPolozek()
+void PravidlaFaktur::KontrolaPovinnychPolozek()
 {
     using C = MainWindowLink::Control;
     struct Povinna
@@ -253,12 +250,12 @@ void Tdm::KontrolaPovinnychPolozek()
         {"Prilohy", C::DBPredano, "Přílohy", true},
     };
     for (const Povinna &p : povinne) {
-        const TField *field = qrDfpFaktury->FieldByName(QLatin1String(p.field));
+        const TField *field = m_dm.qrDfpFaktury->FieldByName(QLatin1String(p.field));
         bool chybi;
         if (p.control == C::eCisloJednaci) {
-            if (!MainWindow || !MainWindow->ESpisChecked())
+            if (!m_dm.MainWindow().ESpisChecked())
                 continue;
-            chybi = MainWindow->CisloJednaciText().isEmpty();
+            chybi = m_dm.MainWindow().CisloJednaciText().isEmpty();
         } else if (p.control == C::DBPredano) {
             chybi = field->IsNull() || field->AsInteger() == 0;
         } else {
@@ -271,33 +268,30 @@ void Tdm::KontrolaPovinnychPolozek()
         item.caption = QString::fromUtf8(p.caption);
         item.text = QStringLiteral("Položka název „%1” není vyplněna.").arg(item.caption);
         item.control = p.control;
-        if (MainWindow)
-            MainWindow->ShowMissingItem(item);
-        else
-            dialogs().error(item.text);
+        m_dm.MainWindow().ShowMissingItem(item);
         throw EAbort();
     }
 }
 
-void Tdm::KontrolaFakturyVESpisu()
+void PravidlaFaktur::KontrolaFakturyVESpisu()
 {
-    const QString cj = MainWindow->CisloJednaciText();
+    const QString cj = m_dm.MainWindow().CisloJednaciText();
     const auto chyba = [this](const QString &text) {
-        MainWindow->ActivateTab(MainWindowLink::Tab::tsFaktura);
+        m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
         Odmitnout(text);
     };
-    const TField *sidField = qrDfpFaktury->FieldByName(S("DokumentSID"));
+    const TField *sidField = m_dm.qrDfpFaktury->FieldByName(S("DokumentSID"));
     if (sidField->IsNull())
         chyba(QStringLiteral("Je zadáno Číslo jednací=%1, ale není podle něj vybraná faktura z eSpisu.\r\n\r\n"
                              "Vyberte fakturu z eSpisu a akci opakujte.")
                   .arg(cj));
     const qint64 sid = sidField->AsLargeInt();
-    if (!Espis.ESpis)
+    if (!m_dm.Espis.ESpis)
         throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
     int pocet = 0;
     QDomElement koren;
     QString cjESpis;
-    if (!Espis.ESpis->JePisemnostPlatna(sid, pocet, koren, cjESpis))
+    if (!m_dm.Espis.ESpis->JePisemnostPlatna(sid, pocet, koren, cjESpis))
         chyba(QStringLiteral("Vybraná Faktura sid=%1 v eSpisu neexistuje.\r\n\r\n"
                              "Vyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid));
@@ -306,23 +300,22 @@ void Tdm::KontrolaFakturyVESpisu()
                              "jednací=%3.\r\n\r\nVyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
                   .arg(cjESpis, cj));
-    if (RecordExists(S("DfpFaktury"), S("\"DokumentSID\" = :DokumentSID"), {{S("DokumentSID"), sid}}))
+    if (m_dm.RecordExists(S("DfpFaktury"), S("\"DokumentSID\" = :DokumentSID"), {{S("DokumentSID"), sid}}))
         chyba(QStringLiteral("Vybraná Faktura sid=%1 Číslo jednací=%2 je již v \r\nprogramu Ledvora zadaná,\r\n\r\n"
                              "Vyberte jinou fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
                   .arg(cjESpis));
 }
 
-void Tdm::qrDfpFakturyBeforePost(TDataSet &ds)
+void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
 {
-    StavPredUlozenim = ds.GetState();
-    const bool inserting = StavPredUlozenim == TDataSet::State::Insert;
+    m_stavPredUlozenim = ds.GetState();
+    const bool inserting = m_stavPredUlozenim == TDataSet::State::Insert;
     KontrolaPovinnychPolozek();
 
     const TField *cislo = ds.FieldByName(S("CisloFaktury"));
     if ((inserting || HodnotaZmenena(cislo)) && ExistujeCisloFaktury()) {
-        if (MainWindow)
-            MainWindow->ActivateTab(MainWindowLink::Tab::tsFaktura);
+        m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
         if (!dialogs().questionYesNo(QStringLiteral("Číslo faktury '%1' je v tabulce faktur již zapsané!\r\n\r\n"
                                                     "Přejete si i přesto, fakturu uložit?")
                                          .arg(cislo->AsString())))
@@ -331,24 +324,22 @@ void Tdm::qrDfpFakturyBeforePost(TDataSet &ds)
 
     if (inserting && ds.FieldByName(S("Cislo"))->IsNull()) {
         ds.FieldByName(S("Cislo"))->SetAsInteger(0);
-        ObnovitPoUlozeni = true;
+        m_obnovitPoUlozeni = true;
     }
 
-    if (inserting && MainWindow && MainWindow->ESpisChecked())
+    if (inserting && m_dm.MainWindow().ESpisChecked())
         KontrolaFakturyVESpisu();
 
     const TField *vz = ds.FieldByName(S("SystemoveCisloVZ"));
     if (HodnotaZmenena(vz) && !vz->IsNull()) {
         const QVariant blocked =
-            qrCZakazkyFaktury->Active()
-                ? qrCZakazkyFaktury->Lookup(S("SystemoveCisloVZ"), {vz->AsString()}, S("Blocked"))
+            m_dm.qrCZakazkyFaktury->Active()
+                ? m_dm.qrCZakazkyFaktury->Lookup(S("SystemoveCisloVZ"), {vz->AsString()}, S("Blocked"))
                 : QVariant();
         if (blocked.isValid() && !blocked.isNull() && blocked.toInt() > 0) {
             dialogs().error(QStringLiteral("Číslo zakázky je blokované."));
-            if (MainWindow) {
-                MainWindow->ActivateTab(MainWindowLink::Tab::tsFaktura);
-                MainWindow->FocusControl(MainWindowLink::Control::eCisloVerejneZakazky);
-            }
+            m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
+            m_dm.MainWindow().FocusControl(MainWindowLink::Control::eCisloVerejneZakazky);
             throw EAbort();
         }
     }
@@ -356,38 +347,37 @@ void Tdm::qrDfpFakturyBeforePost(TDataSet &ds)
     bool adresaZmenena = false;
     for (const char *name : {"Dodavatel", "MestoDodavatele", "UliceDodavatele", "PscDodavatele"})
         adresaZmenena = adresaZmenena || HodnotaZmenena(ds.FieldByName(QLatin1String(name)));
-    const bool zaskrtnuto = MainWindow && MainWindow->UlozAdresuChecked();
-    UlozitAdresu = zaskrtnuto && (inserting || (StavPredUlozenim == TDataSet::State::Edit && adresaZmenena));
+    const bool zaskrtnuto = m_dm.MainWindow().UlozAdresuChecked();
+    m_ulozitAdresu = zaskrtnuto && (inserting || (m_stavPredUlozenim == TDataSet::State::Edit && adresaZmenena));
 }
 
-void Tdm::ResetESpisOvladacu()
+void PravidlaFaktur::ResetESpisOvladacu()
 {
-    if (MainWindow)
-        MainWindow->ResetESpisControls();
+    m_dm.MainWindow().ResetESpisControls();
 }
 
-void Tdm::ZaregistrovatVESpisu()
+void PravidlaFaktur::ZaregistrovatVESpisu()
 {
     qint64 zalozenySid = 0;
-    const PoleFaktury pole = [this](const QString &name) { return qrDfpFaktury->FieldByName(name)->Value(); };
+    const PoleFaktury pole = [this](const QString &name) { return m_dm.qrDfpFaktury->FieldByName(name)->Value(); };
     const auto zapsat = [&](qint64 sid, const QString &cj, const QString &uid) {
         zalozenySid = sid;
-        qrDfpFaktury->Edit();
-        qrDfpFaktury->FieldByName(S("CisloJednaciPosty"))->SetAsString(cj);
-        qrDfpFaktury->FieldByName(S("DokumentSID"))->SetAsLargeInt(sid);
-        qrDfpFaktury->FieldByName(S("DokumentUID"))->SetAsString(uid);
-        qrDfpFaktury->Post();
+        m_dm.qrDfpFaktury->Edit();
+        m_dm.qrDfpFaktury->FieldByName(S("CisloJednaciPosty"))->SetAsString(cj);
+        m_dm.qrDfpFaktury->FieldByName(S("DokumentSID"))->SetAsLargeInt(sid);
+        m_dm.qrDfpFaktury->FieldByName(S("DokumentUID"))->SetAsString(uid);
+        m_dm.qrDfpFaktury->Post();
     };
     const auto smazat = [&] {
-        if (qrDfpFaktury->GetState() != TDataSet::State::Browse)
-            qrDfpFaktury->Cancel();
+        if (m_dm.qrDfpFaktury->GetState() != TDataSet::State::Browse)
+            m_dm.qrDfpFaktury->Cancel();
         // A document made for an invoice that could not keep its numbers must not stay live.
         if (zalozenySid != 0) {
             try {
                 QString stav;
-                if (!Espis.ESpis || !Espis.ESpis->HttpKlient)
+                if (!m_dm.Espis.ESpis || !m_dm.Espis.ESpis->HttpKlient)
                     throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
-                Espis.ESpis->ZrusitPisemnost(zalozenySid, kDuvodNeulozene, stav);
+                m_dm.Espis.ESpis->ZrusitPisemnost(zalozenySid, kDuvodNeulozene, stav);
             } catch (const Exception &e) {
                 dialogs().error(QStringLiteral("Písemnost sid=%1 se nepodařilo v eSpisu zrušit, proto faktura "
                                                "zůstává v programu Ledvora.\r\n\r\n%2")
@@ -397,104 +387,103 @@ void Tdm::ZaregistrovatVESpisu()
             }
         }
         m_bezDuvoduSmazani = true;
-        withFinally([&] { qrDfpFaktury->Delete(); }, [&] { m_bezDuvoduSmazani = false; });
+        withFinally([&] { m_dm.qrDfpFaktury->Delete(); }, [&] { m_bezDuvoduSmazani = false; });
     };
-    ZalozitFakturuVESpis(Espis, pole, zapsat, smazat);
+    ZalozitFakturuVESpis(m_dm.Espis, pole, zapsat, smazat);
 }
 
-void Tdm::qrDfpFakturyAfterPost(TDataSet &)
+void PravidlaFaktur::qrDfpFakturyAfterPost(TDataSet &)
 {
-    const TDataSet::State stav = StavPredUlozenim;
+    const TDataSet::State stav = m_stavPredUlozenim;
     withFinally([&] {
-        if (MainWindow && UlozitAdresu)
-            MainWindow->UlozAdresuFaktury();
-        ResyncPoChybe = ResyncPoChybe || qrDfpFaktury->ChybaViceRadku();
-        if (ObnovitPoUlozeni || ResyncPoChybe) {
-            qrDfpFaktury->Resync();
-            if (VlozenaFaktura)
+        if (m_ulozitAdresu)
+            m_dm.MainWindow().UlozAdresuFaktury();
+        m_resyncPoChybe = m_resyncPoChybe || m_dm.qrDfpFaktury->ChybaViceRadku();
+        if (m_obnovitPoUlozeni || m_resyncPoChybe) {
+            m_dm.qrDfpFaktury->Resync();
+            if (m_vlozenaFaktura)
                 SetriditFaktury();
         }
-        if (stav == TDataSet::State::Insert && MainWindow && !MainWindow->ESpisChecked())
+        if (stav == TDataSet::State::Insert && m_dm.MainWindow().ZalozitVESpisu())
             ZaregistrovatVESpisu();
     }, [&] {
         ResetESpisOvladacu();
-        ObnovitPoUlozeni = false;
+        m_obnovitPoUlozeni = false;
         NastavPaticky();
-        if (MainWindow)
-            MainWindow->AktualizujOdkazyPolozek();
+        m_dm.MainWindow().AktualizujOdkazyPolozek();
     });
 }
 
-void Tdm::qrDfpFakturyAfterCancel(TDataSet &) { ResetESpisOvladacu(); }
+void PravidlaFaktur::qrDfpFakturyAfterCancel(TDataSet &) { ResetESpisOvladacu(); }
 
-void Tdm::qrDfpFakturyBeforeDelete(TDataSet &ds)
+void PravidlaFaktur::qrDfpFakturyBeforeDelete(TDataSet &ds)
 {
     const TField *sidField = ds.FieldByName(S("DokumentSID"));
     if (m_bezDuvoduSmazani || sidField->IsNull())
         return;
     QString duvod;
-    if (!DuvodSmazaniDialog || !DuvodSmazaniDialog->ask(duvod))
+    if (!m_dm.DuvodSmazaniDialog() || !m_dm.DuvodSmazaniDialog()->ask(duvod))
         throw EAbort();
-    DuvodSmazani = duvod;
-    if (!Espis.ESpis || !Espis.ESpis->HttpKlient)
+    m_duvodSmazani = duvod;
+    if (!m_dm.Espis.ESpis || !m_dm.Espis.ESpis->HttpKlient)
         throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
     QString stav;
-    Espis.ESpis->ZrusitPisemnost(sidField->AsLargeInt(), DuvodSmazani, stav);
+    m_dm.Espis.ESpis->ZrusitPisemnost(sidField->AsLargeInt(), m_duvodSmazani, stav);
 }
 
-void Tdm::qrDfpFakturyAfterDelete(TDataSet &)
+void PravidlaFaktur::qrDfpFakturyAfterDelete(TDataSet &)
 {
-    ObnovitPoSmazani = ObnovitPoSmazani || qrDfpFaktury->ChybaViceRadku();
-    if (ObnovitPoSmazani)
-        withFinally([&] { RefreshFaktura(); }, [&] { ObnovitPoSmazani = false; });
+    m_obnovitPoSmazani = m_obnovitPoSmazani || m_dm.qrDfpFaktury->ChybaViceRadku();
+    if (m_obnovitPoSmazani)
+        withFinally([&] { RefreshFaktura(); }, [&] { m_obnovitPoSmazani = false; });
 }
 
-void Tdm::dsDfpFakturyDataChange(TField *field)
+void PravidlaFaktur::dsDfpFakturyDataChange(TField *field)
 {
-    const TDataSet::State stav = qrDfpFaktury->GetState();
+    const TDataSet::State stav = m_dm.qrDfpFaktury->GetState();
     if (!field || field->FieldName() == QLatin1String("CisloFaktury")) {
         if (stav == TDataSet::State::Edit || stav == TDataSet::State::Insert)
-            Enabling.DBCisloFakturyButton = ExistujeCisloFaktury();
+            m_enabling.DBCisloFakturyButton = ExistujeCisloFaktury();
     }
     if (!field || field->FieldName() == QLatin1String("Dodavatel"))
-        ObnovitPoUlozeni = true;
+        m_obnovitPoUlozeni = true;
     NastavPovoleniDat();
     PouzitPovoleni();
 }
 
-void Tdm::dsDfpFakturyStateChange()
+void PravidlaFaktur::dsDfpFakturyStateChange()
 {
     NastavPovoleniStavu();
     NastavPovoleniDat();
     PouzitPovoleni();
 }
 
-void Tdm::NastavPovoleniDat()
+void PravidlaFaktur::NastavPovoleniDat()
 {
-    FakturyEnabling &e = Enabling;
-    const bool open = qrDfpFaktury->Active();
-    const bool filled = open && !qrDfpFaktury->IsEmpty();
-    const bool mayEdit = open && qrDfpFaktury->CanModify();
+    FakturyEnabling &e = m_enabling;
+    const bool open = m_dm.qrDfpFaktury->Active();
+    const bool filled = open && !m_dm.qrDfpFaktury->IsEmpty();
+    const bool mayEdit = open && m_dm.qrDfpFaktury->CanModify();
     const bool sent = Odeslana();
-    const int rights = InterniInfo ? InterniInfo->Opravneni : 0;
-    const TDataSet::State stav = qrDfpFaktury->GetState();
+    const int rights = m_dm.InterniInfo ? m_dm.InterniInfo->Opravneni : 0;
+    const TDataSet::State stav = m_dm.qrDfpFaktury->GetState();
 
-    e.DBCisloVerejneZakazkyVisible = filled && !qrDfpFaktury->FieldByName(S("CisloVerejneZakazky"))->AsString().isEmpty();
+    e.DBCisloVerejneZakazkyVisible = filled && !m_dm.qrDfpFaktury->FieldByName(S("CisloVerejneZakazky"))->AsString().isEmpty();
     e.eCisloVerejneZakazkyVisible = !e.DBCisloVerejneZakazkyVisible;
     e.OpravitFakturu2 = filled && mayEdit && stav == TDataSet::State::Browse && !sent;
-    e.VymazatFakturu2 = filled && mayEdit && ESpisPripraven() && !sent;
+    e.VymazatFakturu2 = filled && mayEdit && m_dm.ESpisPripraven() && !sent;
 
     const auto items = [&](TDataSet *ds, bool &insert, bool &edit, bool &del) {
         insert = ds->Active() && ds->CanModify() && rights == 1 && !sent;
         edit = del = insert && !ds->IsEmpty();
     };
-    items(qrDfpFakturyUcetniPolozky, e.navupInsert, e.navupEdit, e.navupDelete);
-    items(qrDfpFakturyRozpoctovePolozky, e.navrpInsert, e.navrpEdit, e.navrpDelete);
+    items(m_dm.qrDfpFakturyUcetniPolozky, e.navupInsert, e.navupEdit, e.navupDelete);
+    items(m_dm.qrDfpFakturyRozpoctovePolozky, e.navrpInsert, e.navrpEdit, e.navrpDelete);
 
     bool adresaZmenena = false;
     if (stav == TDataSet::State::Edit || stav == TDataSet::State::Insert)
         for (const char *name : {"Dodavatel", "MestoDodavatele", "UliceDodavatele", "PscDodavatele"})
-            adresaZmenena = adresaZmenena || HodnotaZmenena(qrDfpFaktury->FieldByName(QLatin1String(name)));
+            adresaZmenena = adresaZmenena || HodnotaZmenena(m_dm.qrDfpFaktury->FieldByName(QLatin1String(name)));
     switch (Konfigurace.ULOZADRESU) {
     case 0:
     case 1:
@@ -510,18 +499,18 @@ void Tdm::NastavPovoleniDat()
         e.cbUlozAdresuFakturyVisible && (Konfigurace.ULOZADRESU == 1 || Konfigurace.ULOZADRESU == 2);
     e.DBDatumOdeslaniButton = mayEdit && filled && rights == 1 && sent;
 
-    e.RozpoctovePolozkyDoplnitButton = qrDfpFakturyRozpoctovePolozky->GetState() == TDataSet::State::Insert;
+    e.RozpoctovePolozkyDoplnitButton = m_dm.qrDfpFakturyRozpoctovePolozky->GetState() == TDataSet::State::Insert;
 }
 
-void Tdm::NastavPovoleniStavu()
+void PravidlaFaktur::NastavPovoleniStavu()
 {
-    FakturyEnabling &e = Enabling;
-    const bool open = qrDfpFaktury->Active();
-    const bool filled = open && !qrDfpFaktury->IsEmpty();
-    const bool mayEdit = open && qrDfpFaktury->CanModify();
-    const int rights = InterniInfo ? InterniInfo->Opravneni : 0;
-    const TDataSet::State stav = qrDfpFaktury->GetState();
-    e.NovaFaktura2 = mayEdit && ESpisPripraven();
+    FakturyEnabling &e = m_enabling;
+    const bool open = m_dm.qrDfpFaktury->Active();
+    const bool filled = open && !m_dm.qrDfpFaktury->IsEmpty();
+    const bool mayEdit = open && m_dm.qrDfpFaktury->CanModify();
+    const int rights = m_dm.InterniInfo ? m_dm.InterniInfo->Opravneni : 0;
+    const TDataSet::State stav = m_dm.qrDfpFaktury->GetState();
+    e.NovaFaktura2 = mayEdit && m_dm.ESpisPripraven();
     e.UlozitFakturu2 = e.StornoFaktury2 = mayEdit && stav != TDataSet::State::Browse;
     e.FiltrFaktura2 = open && stav == TDataSet::State::Browse;
     e.Tisk = filled && (rights == 1 || rights == 2);
@@ -530,10 +519,9 @@ void Tdm::NastavPovoleniStavu()
         e.DBCisloFakturyButton = false;
 }
 
-void Tdm::AktualizujPovoleni() { dsDfpFakturyStateChange(); }
+void PravidlaFaktur::AktualizujPovoleni() { dsDfpFakturyStateChange(); }
 
-void Tdm::PouzitPovoleni()
+void PravidlaFaktur::PouzitPovoleni()
 {
-    if (MainWindow)
-        MainWindow->ApplyEnabling(Enabling);
+    m_dm.MainWindow().ApplyEnabling(m_enabling);
 }
