@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QProcess;
-class QTemporaryDir;
+class EspisSimLauncher;
 struct SiteSettings;
 
 // The bundled eSpis simulator of the embedded default: started on a free loopback port with a
@@ -32,7 +31,7 @@ public:
     QString ServerListPassword() const { return m_heslo; }
 
 private:
-    QProcess *m_proces = nullptr;
+    EspisSimLauncher *m_launcher;
     QString m_chyba;
     QString m_serverListUrl;
     QString m_heslo;
