@@ -32,7 +32,7 @@ QString spustitelny(const QString &cesta)
 } // namespace
 
 TVestavenyESpis::TVestavenyESpis(QObject *parent)
-    : QObject(parent), m_launcher(new EspisSimLauncher(this))
+    : QObject(parent), m_launcher(new EspisSimLauncher(this)), m_souborStavu(VychoziSouborStavu())
 {
 }
 
@@ -61,6 +61,11 @@ QString TVestavenyESpis::CestaSimulatoru()
     return {};
 }
 
+QString TVestavenyESpis::VychoziSouborStavu()
+{
+    return SiteSettings::dataFolder() + QStringLiteral("/espis-sim.json");
+}
+
 bool TVestavenyESpis::Spustit(int timeoutMs)
 {
     Zastavit();
@@ -76,6 +81,8 @@ bool TVestavenyESpis::Spustit(int timeoutMs)
     const QString exe = CestaSimulatoru();
     if (exe.isEmpty())
         return selhat(QStringLiteral("Program espis-sim nebyl nalezen vedle programu Ledvora."));
+    if (!QDir().mkpath(QFileInfo(m_souborStavu).absolutePath()))
+        return selhat(QStringLiteral("Nelze vytvořit složku %1.").arg(QFileInfo(m_souborStavu).absolutePath()));
 
     // The password travels in a file only the owner may read; it is removed once the simulator has read it.
     QTemporaryDir adresar;
@@ -89,12 +96,15 @@ bool TVestavenyESpis::Spustit(int timeoutMs)
             || f.write(heslo.toLatin1()) != heslo.size())
             return selhat(QStringLiteral("Nelze zapsat soubor s heslem."));
     }
+    const QString token = noveHeslo(32);
 
     const QStringList argumenty{QStringLiteral("--addresses"), QStringLiteral("1"), QStringLiteral("--port"),
                                 QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"),
                                 QStringLiteral("--user"), ServerListUser(), QStringLiteral("--password-file"),
-                                souborHesla};
-    if (!m_launcher->start(exe, argumenty, {}, timeoutMs)) {
+                                souborHesla, QStringLiteral("--token-stdin"), QStringLiteral("--seed"),
+                                QStringLiteral(":/espis-sim/demo-seed.json"), QStringLiteral("--state-file"),
+                                m_souborStavu};
+    if (!m_launcher->start(exe, argumenty, token.toLatin1() + '\n', timeoutMs)) {
         switch (m_launcher->failure()) {
         case EspisSimLauncher::Failure::NotStarted:
             return selhat(m_launcher->processError());
@@ -106,9 +116,11 @@ bool TVestavenyESpis::Spustit(int timeoutMs)
     }
 
     m_heslo = heslo;
-    m_serverListUrl = QStringLiteral("http://%1:%2/ESPISService.asmx/getServers")
+    m_token = token;
+    m_serverListUrl = QStringLiteral("http://%1:%2/%3/ESPISService.asmx/getServers")
                           .arg(m_launcher->host())
-                          .arg(m_launcher->ports().value(0));
+                          .arg(m_launcher->ports().value(0))
+                          .arg(token);
     return true;
 }
 
@@ -117,11 +129,17 @@ void TVestavenyESpis::Zastavit()
     m_launcher->stop();
     m_serverListUrl.clear();
     m_heslo.clear();
+    m_token.clear();
 }
 
 bool TVestavenyESpis::Bezi() const
 {
     return m_launcher->isRunning();
+}
+
+int TVestavenyESpis::ControlPort() const
+{
+    return m_launcher->controlPort();
 }
 
 bool PripravitVestavenyESpis(SiteSettings &s, TVestavenyESpis &simulator)
