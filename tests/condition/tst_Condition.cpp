@@ -74,7 +74,7 @@ private:
     QTemporaryDir m_dir;
     QSqlDatabase m_sqlite;
     QList<ConditionRowMap> m_rows;
-    std::unique_ptr<PgCluster> m_pg;
+    PgCluster *m_pg = nullptr;
     QSqlDatabase m_postgres;
     QList<ConditionRowMap> m_pgRows;
     QString m_pgWhyNot;
@@ -90,8 +90,8 @@ void tst_Condition::initTestCase()
     m_rows = ConditionFixture::rows(m_sqlite, &error);
     QCOMPARE(m_rows.size(), 7);
 
-    m_pg = std::make_unique<PgCluster>();
-    if (!m_pg->start(&m_pgWhyNot))
+    m_pg = PgCluster::shared(&m_pgWhyNot);
+    if (!m_pg)
         return;
     const ConnectionParameters p = m_pg->connectionParameters();
     m_postgres = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg"));

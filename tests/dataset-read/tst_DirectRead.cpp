@@ -19,7 +19,6 @@ private:
     std::unique_ptr<TADODatabaseNoActive> m_conn;
 
     std::unique_ptr<TADODatabaseNoActive> m_pgConn;
-    std::unique_ptr<PgCluster> m_cluster;
 
     std::unique_ptr<TSqlDataSet> dataSet(const QString &sql, TADODatabaseNoActive *conn = nullptr)
     {
@@ -75,11 +74,11 @@ private slots:
     void postgresCells()
     {
         if (!m_pgConn) {
-            m_cluster = std::make_unique<PgCluster>();
             QString why;
-            if (!m_cluster->start(&why))
+            PgCluster *cluster = PgCluster::shared(&why);
+            if (!cluster)
                 QSKIP(qPrintable(QStringLiteral("PostgreSQL not available: ") + why));
-            const ConnectionParameters p = m_cluster->connectionParameters();
+            const ConnectionParameters p = cluster->connectionParameters();
             m_pgConn = std::make_unique<TADODatabaseNoActive>([p](const QVariantMap &) {
                 return std::make_unique<PgTestBackend>(p);
             });

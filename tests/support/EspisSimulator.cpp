@@ -1,20 +1,15 @@
 #include "EspisSimulator.h"
 
+#include "espis/embedded/EspisSimLauncher.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
@@ -30,7 +25,7 @@ QString generatedPassword()
 } // namespace
 
 EspisSimulator::EspisSimulator(QObject *parent)
-    : QObject(parent), m_password(generatedPassword())
+    : QObject(parent), m_launcher(new EspisSimLauncher(this)), m_password(generatedPassword())
 {
 }
 
@@ -82,37 +77,23 @@ bool EspisSimulator::start(int addresses, const QString &seedFile)
     if (!seedFile.isEmpty())
         args << QStringLiteral("--seed") << seedFile;
 
-    m_process = new QProcess(this);
-    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#ifdef Q_OS_LINUX
-    // a crashed test must not leave the simulator behind
-    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
-    m_process->start(exe, args);
-    if (!m_process->waitForStarted(5000)) {
-        m_error = QStringLiteral("espis-sim did not start: %1").arg(m_process->errorString());
-        stop();
-        return false;
-    }
-    QByteArray line;
-    QDeadlineTimer deadline(10000);
-    while (!line.contains('\n') && !deadline.hasExpired()) {
-        if (!m_process->canReadLine() && !m_process->waitForReadyRead(int(deadline.remainingTime())))
+    if (!m_launcher->start(exe, args, {}, 10000)) {
+        switch (m_launcher->failure()) {
+        case EspisSimLauncher::Failure::NotStarted:
+            m_error = QStringLiteral("espis-sim did not start: %1").arg(m_launcher->processError());
             break;
-        line = m_process->readLine();
-    }
-    static const QRegularExpression ready(QStringLiteral(
-        "^espis-sim ready host=(\\S+) control=(\\d+) addresses=([\\d,]+)$"));
-    const auto m = ready.match(QString::fromUtf8(line.trimmed()));
-    if (!m.hasMatch()) {
-        m_error = QStringLiteral("espis-sim did not report ready: %1").arg(QString::fromUtf8(line));
+        case EspisSimLauncher::Failure::Exited:
+            m_error = QStringLiteral("espis-sim exited with code %1").arg(m_launcher->exitCode());
+            break;
+        default:
+            m_error = QStringLiteral("espis-sim did not report ready: %1").arg(QString::fromUtf8(m_launcher->firstLine()));
+        }
         stop();
         return false;
     }
-    m_host = m.captured(1);
-    m_controlPort = m.captured(2).toInt();
-    for (const QString &p : m.captured(3).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        m_ports.append(p.toInt());
+    m_host = m_launcher->host();
+    m_controlPort = m_launcher->controlPort();
+    m_ports = m_launcher->ports();
     const QJsonObject status = QJsonDocument::fromJson(control("GET", "/control/status")).object();
     m_school = status.value(QStringLiteral("school")).toBool();
     return true;
@@ -120,12 +101,7 @@ bool EspisSimulator::start(int addresses, const QString &seedFile)
 
 void EspisSimulator::stop()
 {
-    if (m_process) {
-        m_process->kill();
-        m_process->waitForFinished(5000);
-        delete m_process;
-        m_process = nullptr;
-    }
+    m_launcher->stop();
     m_ports.clear();
     m_controlPort = 0;
     m_school = false;
@@ -133,7 +109,7 @@ void EspisSimulator::stop()
 
 bool EspisSimulator::isRunning() const
 {
-    return m_process && m_process->state() == QProcess::Running;
+    return m_launcher->isRunning();
 }
 
 int EspisSimulator::port(int address) const
@@ -161,14 +137,20 @@ QString EspisSimulator::serverListUrl() const
 QByteArray EspisSimulator::control(const QByteArray &method, const QByteArray &path,
                                    const QByteArray &body, int *status)
 {
+    return exchange(QStringLiteral("127.0.0.1"), m_controlPort, method, path, body, {}, status);
+}
+
+QByteArray EspisSimulator::exchange(const QString &host, int port, const QByteArray &method, const QByteArray &path,
+                                    const QByteArray &body, const QByteArray &headers, int *status)
+{
     if (status)
         *status = 0;
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_controlPort));
+    socket.connectToHost(host, quint16(port));
     if (!socket.waitForConnected(5000))
         return {};
-    socket.write(method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
-                 "Content-Type: application/json\r\nContent-Length: "
+    socket.write(method + ' ' + path + " HTTP/1.1\r\nHost: " + host.toLatin1() + "\r\nConnection: close\r\n"
+                 "Content-Type: application/json\r\n" + headers + "Content-Length: "
                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     QByteArray reply;
     QDeadlineTimer deadline(10000);

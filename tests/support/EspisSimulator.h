@@ -9,10 +9,11 @@
 
 #include <memory>
 
-class QProcess;
+class EspisSimLauncher;
 class QTemporaryDir;
 
-// Runs tools/espis-sim as a child process for a test and talks to its control port.
+// Runs tools/espis-sim (open, without a token) as a child process for a test and talks to its
+// control port.
 //
 // Every application address listens on one loopback IP of its own (host(), 127.x.y.z);
 // the training installation listens on port 7080 of that IP when it could bind it.
@@ -76,9 +77,12 @@ public:
     // One plain HTTP exchange with the control port; returns the body, status in *status.
     QByteArray control(const QByteArray &method, const QByteArray &path,
                        const QByteArray &body = {}, int *status = nullptr);
+    // The same with any listener; `headers` are whole lines ("Name: value\r\n").
+    static QByteArray exchange(const QString &host, int port, const QByteArray &method, const QByteArray &path,
+                               const QByteArray &body = {}, const QByteArray &headers = {}, int *status = nullptr);
 
 private:
-    QProcess *m_process = nullptr;
+    EspisSimLauncher *m_launcher;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_error;
     QString m_host;

@@ -1,5 +1,6 @@
 #include "PgCluster.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,7 +19,43 @@ int freeLoopbackPort()
     return probe.serverPort();
 }
 
+struct SharedCluster
+{
+    std::unique_ptr<PgCluster> cluster;
+    QString problem;
+    bool tried = false;
+};
+
+SharedCluster &sharedCluster()
+{
+    static SharedCluster s;
+    return s;
+}
+
+// Runs while the application object still exists, so that pg_ctl can run as a child process.
+void stopSharedCluster()
+{
+    sharedCluster().cluster.reset();
+}
+
 } // namespace
+
+PgCluster *PgCluster::shared(QString *whyNot)
+{
+    SharedCluster &s = sharedCluster();
+    if (!s.tried) {
+        s.tried = true;
+        auto c = std::make_unique<PgCluster>();
+        if (c->start(&s.problem)) {
+            s.cluster = std::move(c);
+            if (QCoreApplication::instance())
+                qAddPostRoutine(stopSharedCluster);
+        }
+    }
+    if (whyNot)
+        *whyNot = s.problem;
+    return s.cluster.get();
+}
 
 PgCluster::PgCluster()
 {

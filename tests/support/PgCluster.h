@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-// A throw-away PostgreSQL cluster for one test process: initdb and pg_ctl in a temporary folder,
-// listening on a free loopback port. It holds the login role "ledvora" (password auth over TCP)
-// owning the database "Dravek". When run as root, the server runs as the account postgres.
+// A throw-away PostgreSQL cluster: initdb and pg_ctl in a temporary folder, listening on a free
+// loopback port. It holds the login role "ledvora" (password auth over TCP) owning the database
+// "Dravek". When run as root, the server runs as the account postgres.
 // The destructor stops the server and deletes the folder.
 class PgCluster
 {
@@ -17,6 +17,11 @@ public:
     ~PgCluster();
     PgCluster(const PgCluster &) = delete;
     PgCluster &operator=(const PgCluster &) = delete;
+
+    // The cluster of this process: started on the first call, stopped when the application object
+    // ends (or at exit). Null with the reason (for QSKIP) when it cannot start; a failed start is
+    // not retried.
+    static PgCluster *shared(QString *whyNot = nullptr);
 
     // Starts the cluster; false with the reason (for QSKIP) when it cannot.
     bool start(QString *whyNot);

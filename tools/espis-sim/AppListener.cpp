@@ -1,6 +1,7 @@
 #include "AppListener.h"
 
 #include "HttpConnection.h"
+#include "SameBytes.h"
 
 #include <QPointer>
 #include <QTcpServer>
@@ -61,8 +62,17 @@ void AppListener::accept()
     }
 }
 
-void AppListener::serve(HttpConnection *connection, const HttpRequest &request)
+void AppListener::serve(HttpConnection *connection, const HttpRequest &given)
 {
+    HttpRequest request = given;
+    if (!m_prefix.isEmpty()) {
+        if (!sameBytes(given.path.left(m_prefix.size()), m_prefix) || given.path.mid(m_prefix.size(), 1) != "/") {
+            connection->respond(HttpResponse::html(403, "403 - Forbidden: Access is denied.",
+                                                   "You do not have permission to view this directory or page."));
+            return;
+        }
+        request.path = given.path.mid(m_prefix.size());
+    }
     m_logger(m_address, request);
     Fault fault;
     if (m_fault.active()) {

@@ -26,6 +26,10 @@ public:
     int address() const { return m_address; }
     quint16 port() const { return m_port; }
 
+    // Non-empty: every request path must begin with it (e.g. "/<token>"), which is removed before
+    // the request is logged and answered; other requests get 403 and are not logged.
+    void setPathPrefix(const QByteArray &prefix) { m_prefix = prefix; }
+
     void setFault(const Fault &fault);
     void setFaultAfter(const Fault &fault); // becomes active after fault.afterCommand succeeded
     Fault fault() const { return m_fault; }
@@ -41,6 +45,7 @@ private:
     QTcpServer *m_server;
     QHostAddress m_host;
     quint16 m_port = 0;
+    QByteArray m_prefix;
     Fault m_fault;
     Fault m_pending;
 };

@@ -144,6 +144,7 @@ void EspisBackend::reset()
     m_uidPrefix = settings.value(QStringLiteral("prefix_uid")).toString(QStringLiteral("SIM"));
     m_nextSid = qMax<qint64>(1, seedInt(settings, QStringLiteral("dalsi_sid")));
     m_nextReference = 1;
+    m_referenceYear = QDate::currentDate().year();
     m_sessionWorker = m_sessionPlace = 0;
 
     m_workers.clear();
@@ -219,6 +220,36 @@ QJsonArray EspisBackend::documents() const
     for (const QJsonObject &d : m_documents)
         out.append(d);
     return out;
+}
+
+QJsonObject EspisBackend::state() const
+{
+    return QJsonObject{{QStringLiteral("dokumenty"), documents()},
+                       {QStringLiteral("dalsi_sid"), QString::number(m_nextSid)},
+                       {QStringLiteral("dalsi_cislo"), m_nextReference},
+                       {QStringLiteral("rok_cisla"), m_referenceYear},
+                       {QStringLiteral("posledni_timestamp"), m_lastTimestamp.toString(Qt::ISODateWithMs)}};
+}
+
+bool EspisBackend::restore(const QJsonObject &state, QString *error)
+{
+    if (state.isEmpty())
+        return true;
+    const QJsonValue docs = state.value(QStringLiteral("dokumenty"));
+    const qint64 nextSid = seedInt(state, QStringLiteral("dalsi_sid"));
+    const int nextReference = state.value(QStringLiteral("dalsi_cislo")).toInt();
+    if (!docs.isArray() || nextSid < 1 || nextReference < 1) {
+        *error = QStringLiteral("'dokumenty', 'dalsi_sid' or 'dalsi_cislo' missing or wrong");
+        return false;
+    }
+    m_documents.clear();
+    for (const QJsonValue &d : docs.toArray())
+        m_documents.append(d.toObject());
+    m_nextSid = nextSid;
+    m_nextReference = nextReference;
+    m_referenceYear = state.value(QStringLiteral("rok_cisla")).toInt();
+    m_lastTimestamp = QDateTime::fromString(state.value(QStringLiteral("posledni_timestamp")).toString(), Qt::ISODateWithMs);
+    return true;
 }
 
 QString EspisBackend::nextTimestamp()
@@ -507,11 +538,15 @@ EspisReply EspisBackend::zalozitPisemnost(const QDomElement &cmd)
         return paramError(QStringLiteral("Prvek prebirajici/sid není celé číslo."));
 
     const qint64 sid = m_nextSid++;
+    const int year = QDate::currentDate().year();
+    if (year != m_referenceYear) {
+        m_referenceYear = year;
+        m_nextReference = 1;
+    }
     d.insert(QStringLiteral("sid"), QString::number(sid));
     d.insert(QStringLiteral("espis_uid"), QStringLiteral("%1%2").arg(m_uidPrefix).arg(sid, 8, 10, QLatin1Char('0')));
     d.insert(QStringLiteral("evidencni_cislo"), QStringLiteral("%1-%2/%3")
-                                                    .arg(m_referencePrefix).arg(m_nextReference++)
-                                                    .arg(QDate::currentDate().year()));
+                                                    .arg(m_referencePrefix).arg(m_nextReference++).arg(year));
     d.insert(QStringLiteral("timestamp"), nextTimestamp());
     d.insert(QStringLiteral("id_stavu_aktivity"), QStringLiteral("ZALOZENO"));
     d.insert(QStringLiteral("termin_vyrizeni"), due);
@@ -532,6 +567,7 @@ EspisReply EspisBackend::zalozitPisemnost(const QDomElement &cmd)
             {QStringLiteral("uvp"), text(delivery, QStringLiteral("kontaktni_udaj/uvp"))},
             {QStringLiteral("psc"), text(delivery, QStringLiteral("kontaktni_udaj/psc"))}}}});
     m_documents.append(d);
+    m_changed = true;
 
     EspisReply r = EspisReply::ok();
     QDomElement e = r.add(r.ret(), QStringLiteral("objektsps"));
@@ -613,6 +649,7 @@ EspisReply EspisBackend::zrusitPisemnost(const QDomElement &cmd)
     d->insert(QStringLiteral("id_stavu_aktivity"), QStringLiteral("ZRUSENO"));
     d->insert(QStringLiteral("duvod_zruseni"), reason);
     d->insert(QStringLiteral("timestamp"), nextTimestamp());
+    m_changed = true;
     return EspisReply::ok();
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 class EspisReply;
 class QDomElement;
 
@@ -25,6 +27,13 @@ public:
     QByteArray handle(const QByteArray &body, QString *command, bool *ok);
 
     QJsonArray documents() const;
+
+    // What a run leaves to the next one: documents, counters, the last timestamp. restore() takes
+    // it over the seed (an empty object keeps the seed); false with *error when malformed.
+    QJsonObject state() const;
+    bool restore(const QJsonObject &state, QString *error);
+    // Whether a command changed the state since the last call.
+    bool takeChanged() { return std::exchange(m_changed, false); }
 
 private:
     struct Place
@@ -78,6 +87,8 @@ private:
     QString m_uidPrefix;
     qint64 m_nextSid = 1;
     int m_nextReference = 1;
+    int m_referenceYear = 0; // numbers start at 1 every year
+    bool m_changed = false;
     qint64 m_sessionWorker = 0; // 0: no session
     qint64 m_sessionPlace = 0;
     QDateTime m_lastTimestamp;

@@ -2,8 +2,11 @@
 
 #include "AppListener.h"
 #include "HttpConnection.h"
+#include "SameBytes.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -41,12 +44,20 @@ bool Simulator::start(const Options &options, QString *error)
     m_options = options;
     if (!m_production.loadSeed(options.seed, error) || !m_school.loadSeed(options.seed, error))
         return false;
+    if (!options.stateFile.isEmpty() && QFile::exists(options.stateFile) && !loadState(error))
+        return false;
 
     auto handler = [this](int a, const HttpRequest &r, QString *c, bool *ok) { return answer(a, r, c, ok); };
     auto logger = [this](int a, const HttpRequest &r) { log(a, r); };
+    const QByteArray prefix = options.token.isEmpty() ? QByteArray() : '/' + options.token;
     auto *school = new AppListener(0, handler, logger, this);
     QString schoolError;
-    if (school->listen(options.host, SchoolPort, &schoolError)) {
+    if (!options.token.isEmpty()) {
+        // The client reaches the training installation at host:7080 without any path of the
+        // server list, so it could not carry the token: no training installation then.
+        delete school;
+        m_listeners.append(nullptr);
+    } else if (school->listen(options.host, SchoolPort, &schoolError)) {
         m_listeners.append(school);
     } else {
         qWarning("espis-sim: no training installation, port %u of %s: %s", unsigned(SchoolPort),
@@ -56,6 +67,7 @@ bool Simulator::start(const Options &options, QString *error)
     }
     for (int i = 1; i <= options.addresses; ++i) {
         auto *l = new AppListener(i, handler, logger, this);
+        l->setPathPrefix(prefix);
         const quint16 port = options.port == 0 ? 0 : quint16(options.port + i - 1);
         if (!l->listen(options.host, port, error)) {
             *error = QStringLiteral("address %1 (%2:%3): %4").arg(i).arg(options.host.toString()).arg(port).arg(*error);
@@ -122,7 +134,44 @@ HttpResponse Simulator::answer(int address, const HttpRequest &request, QString 
     HttpResponse r;
     r.contentType = "text/xml; charset=windows-1250";
     r.body = backend->handle(request.body, command, ok);
+    if (backend->takeChanged())
+        saveState();
     return r;
+}
+
+bool Simulator::loadState(QString *error)
+{
+    QFile f(m_options.stateFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the state file %1: %2").arg(f.fileName(), f.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    const QJsonObject state = doc.object();
+    if (!doc.isObject() || !m_production.restore(state.value(QStringLiteral("prod")).toObject(), error)
+        || !m_school.restore(state.value(QStringLiteral("skol")).toObject(), error)) {
+        if (!doc.isObject())
+            *error = parseError.errorString();
+        *error = QStringLiteral("state file %1: %2").arg(f.fileName(), *error);
+        return false;
+    }
+    return true;
+}
+
+void Simulator::saveState()
+{
+    if (m_options.stateFile.isEmpty())
+        return;
+    QSaveFile f(m_options.stateFile);
+    const QByteArray bytes =
+        QJsonDocument(QJsonObject{{QStringLiteral("prod"), m_production.state()}, {QStringLiteral("skol"), m_school.state()}})
+            .toJson(QJsonDocument::Indented);
+    // The documents name suppliers and invoices: for the owner only.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(bytes) != bytes.size() || !f.commit())
+        qWarning("espis-sim: cannot write the state file %s: %s", qPrintable(m_options.stateFile),
+                 qPrintable(f.errorString()));
 }
 
 HttpResponse Simulator::serverList(const HttpRequest &request) const
@@ -144,9 +193,10 @@ HttpResponse Simulator::serverList(const HttpRequest &request) const
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                      "<ArrayOfString xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns=\"http://tempuri.org/\">\r\n";
+    const QByteArray prefix = m_options.token.isEmpty() ? QByteArray() : '/' + m_options.token;
     for (int i = 1; i < m_listeners.size(); ++i)
         xml += "  <string>http://" + m_options.host.toString().toLatin1() + ':'
-               + QByteArray::number(m_listeners.at(i)->port()) + "/</string>\r\n";
+               + QByteArray::number(m_listeners.at(i)->port()) + prefix + "/</string>\r\n";
     xml += "</ArrayOfString>";
     HttpResponse r;
     r.contentType = "text/xml; charset=utf-8";
@@ -181,7 +231,10 @@ void Simulator::control(HttpConnection *connection, const HttpRequest &request)
     const QByteArray &p = request.path;
     const bool post = request.method == "POST";
     HttpResponse r = jsonError(404, QStringLiteral("unknown control request"));
-    if (post && p == "/control/fault") {
+    if (!m_options.token.isEmpty() && !sameBytes(request.header("authorization"), "Bearer " + m_options.token)) {
+        r = jsonError(401, QStringLiteral("token missing or wrong"));
+        r.headers.append(qMakePair(QByteArray("WWW-Authenticate"), QByteArray("Bearer")));
+    } else if (post && p == "/control/fault") {
         r = setFault(request, false);
     } else if (post && p == "/control/fault-after") {
         r = setFault(request, true);
@@ -189,6 +242,7 @@ void Simulator::control(HttpConnection *connection, const HttpRequest &request)
         m_production.reset();
         m_school.reset();
         m_log.clear();
+        saveState();
         for (AppListener *l : m_listeners)
             if (l)
                 l->setFault(Fault());

@@ -27,6 +27,8 @@ public:
         QString user = QStringLiteral("espisapi");
         QString password;  // empty: any password
         QJsonObject seed;
+        QByteArray token;  // non-empty: first path segment of every address and bearer token of the control port
+        QString stateFile; // non-empty: documents and counters kept there across runs
     };
 
     static constexpr quint16 SchoolPort = 7080;
@@ -41,6 +43,8 @@ private:
     HttpResponse serverList(const HttpRequest &request) const;
     void log(int address, const HttpRequest &request);
     void control(HttpConnection *connection, const HttpRequest &request);
+    bool loadState(QString *error);
+    void saveState();
     HttpResponse setFault(const HttpRequest &request, bool after);
     AppListener *listener(int address) const;
 

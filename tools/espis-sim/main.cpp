@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -41,7 +42,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Server-list user."), QStringLiteral("name"), QStringLiteral("espisapi"));
     const QCommandLineOption passwordFile(QStringLiteral("password-file"), QStringLiteral("File with the server-list password (none: any password)."), QStringLiteral("file"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("JSON seed file (default: the built-in seed)."), QStringLiteral("file"));
-    parser.addOptions({addresses, port, controlPort, host, user, passwordFile, seed});
+    const QCommandLineOption tokenStdin(QStringLiteral("token-stdin"), QStringLiteral("Read the access token from the first line of standard input."));
+    const QCommandLineOption stateFile(QStringLiteral("state-file"), QStringLiteral("Keep the documents in this file across runs."), QStringLiteral("file"));
+    parser.addOptions({addresses, port, controlPort, host, user, passwordFile, seed, tokenStdin, stateFile});
     parser.process(app);
 
     Simulator::Options options;
@@ -69,6 +72,16 @@ int main(int argc, char *argv[])
         if (options.password.isEmpty())
             return fail(QStringLiteral("password file %1 is empty").arg(f.fileName()));
     }
+    if (parser.isSet(tokenStdin)) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read the token from standard input"));
+        options.token = in.readLine().trimmed();
+        static const QRegularExpression tokenForm(QStringLiteral("^[A-Za-z0-9_-]{16,}$"));
+        if (!tokenForm.match(QString::fromLatin1(options.token)).hasMatch())
+            return fail(QStringLiteral("the token must be at least 16 letters, digits, '-' or '_'"));
+    }
+    options.stateFile = parser.value(stateFile);
     QFile seedFile(parser.isSet(seed) ? parser.value(seed) : QStringLiteral(":/espis-sim/seed.json"));
     if (!seedFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read %1").arg(seedFile.fileName()));

@@ -3,28 +3,22 @@
 #include "app/Dialogs.h"
 #include "app/SiteSettings.h"
 
+#include "espis/embedded/EspisSimLauncher.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/prctl.h>
-#endif
 
 namespace {
 
-QString noveHeslo()
+QString noveHeslo(int delka)
 {
     static const char znaky[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
     QString heslo;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < delka; ++i)
         heslo += QLatin1Char(znaky[QRandomGenerator::system()->bounded(int(sizeof znaky) - 1)]);
     return heslo;
 }
@@ -37,7 +31,10 @@ QString spustitelny(const QString &cesta)
 
 } // namespace
 
-TVestavenyESpis::TVestavenyESpis(QObject *parent) : QObject(parent) {}
+TVestavenyESpis::TVestavenyESpis(QObject *parent)
+    : QObject(parent), m_launcher(new EspisSimLauncher(this)), m_souborStavu(VychoziSouborStavu())
+{
+}
 
 TVestavenyESpis::~TVestavenyESpis()
 {
@@ -64,6 +61,11 @@ QString TVestavenyESpis::CestaSimulatoru()
     return {};
 }
 
+QString TVestavenyESpis::VychoziSouborStavu()
+{
+    return SiteSettings::dataFolder() + QStringLiteral("/espis-sim.json");
+}
+
 bool TVestavenyESpis::Spustit(int timeoutMs)
 {
     Zastavit();
@@ -79,78 +81,65 @@ bool TVestavenyESpis::Spustit(int timeoutMs)
     const QString exe = CestaSimulatoru();
     if (exe.isEmpty())
         return selhat(QStringLiteral("Program espis-sim nebyl nalezen vedle programu Ledvora."));
+    if (!QDir().mkpath(QFileInfo(m_souborStavu).absolutePath()))
+        return selhat(QStringLiteral("Nelze vytvořit složku %1.").arg(QFileInfo(m_souborStavu).absolutePath()));
 
     // The password travels in a file only the owner may read; it is removed once the simulator has read it.
     QTemporaryDir adresar;
     if (!adresar.isValid())
         return selhat(QStringLiteral("Nelze vytvořit dočasnou složku pro heslo."));
     const QString souborHesla = adresar.filePath(QStringLiteral("heslo"));
-    const QString heslo = noveHeslo();
+    const QString heslo = noveHeslo(24);
     {
         QFile f(souborHesla);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || f.write(heslo.toLatin1()) != heslo.size())
             return selhat(QStringLiteral("Nelze zapsat soubor s heslem."));
     }
+    const QString token = noveHeslo(32);
 
-    m_proces = new QProcess(this);
-    m_proces->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#ifdef Q_OS_LINUX
-    // The simulator must not outlive a program that crashed.
-    m_proces->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-#endif
-    m_proces->start(exe, {QStringLiteral("--addresses"), QStringLiteral("1"), QStringLiteral("--port"),
-                          QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"),
-                          QStringLiteral("--user"), ServerListUser(), QStringLiteral("--password-file"),
-                          souborHesla});
-    if (!m_proces->waitForStarted(timeoutMs))
-        return selhat(m_proces->errorString());
-
-    QByteArray radek;
-    QDeadlineTimer termin(timeoutMs);
-    while (!radek.endsWith('\n') && !termin.hasExpired()) {
-        if (!m_proces->canReadLine()) {
-            if (m_proces->state() != QProcess::Running)
-                break;
-            m_proces->waitForReadyRead(int(qMax<qint64>(1, termin.remainingTime())));
-            if (!m_proces->canReadLine())
-                continue;
+    const QStringList argumenty{QStringLiteral("--addresses"), QStringLiteral("1"), QStringLiteral("--port"),
+                                QStringLiteral("0"), QStringLiteral("--control-port"), QStringLiteral("0"),
+                                QStringLiteral("--user"), ServerListUser(), QStringLiteral("--password-file"),
+                                souborHesla, QStringLiteral("--token-stdin"), QStringLiteral("--seed"),
+                                QStringLiteral(":/espis-sim/demo-seed.json"), QStringLiteral("--state-file"),
+                                m_souborStavu};
+    if (!m_launcher->start(exe, argumenty, token.toLatin1() + '\n', timeoutMs)) {
+        switch (m_launcher->failure()) {
+        case EspisSimLauncher::Failure::NotStarted:
+            return selhat(m_launcher->processError());
+        case EspisSimLauncher::Failure::Exited:
+            return selhat(QStringLiteral("Simulátor skončil s kódem %1.").arg(m_launcher->exitCode()));
+        default:
+            return selhat(QStringLiteral("Simulátor neohlásil připravenost do %1 s.").arg(timeoutMs / 1000));
         }
-        radek = m_proces->readLine();
     }
-    static const QRegularExpression pripraven(
-        QStringLiteral("^espis-sim ready host=(\\S+) control=\\d+ addresses=(\\d+)"));
-    const QRegularExpressionMatch m = pripraven.match(QString::fromUtf8(radek.trimmed()));
-    if (!m.hasMatch())
-        return selhat(m_proces->state() == QProcess::Running
-                          ? QStringLiteral("Simulátor neohlásil připravenost do %1 s.").arg(timeoutMs / 1000)
-                          : QStringLiteral("Simulátor skončil s kódem %1.").arg(m_proces->exitCode()));
-    // Nothing else is expected on its output; drain it so that it never blocks.
-    connect(m_proces, &QProcess::readyReadStandardOutput, m_proces, [p = m_proces] { p->readAllStandardOutput(); });
 
     m_heslo = heslo;
-    m_serverListUrl =
-        QStringLiteral("http://%1:%2/ESPISService.asmx/getServers").arg(m.captured(1), m.captured(2));
+    m_token = token;
+    m_serverListUrl = QStringLiteral("http://%1:%2/%3/ESPISService.asmx/getServers")
+                          .arg(m_launcher->host())
+                          .arg(m_launcher->ports().value(0))
+                          .arg(token);
     return true;
 }
 
 void TVestavenyESpis::Zastavit()
 {
-    if (m_proces) {
-        if (m_proces->state() != QProcess::NotRunning) {
-            m_proces->kill();
-            m_proces->waitForFinished(5000);
-        }
-        delete m_proces;
-        m_proces = nullptr;
-    }
+    m_launcher->stop();
     m_serverListUrl.clear();
     m_heslo.clear();
+    m_token.clear();
 }
 
 bool TVestavenyESpis::Bezi() const
 {
-    return m_proces && m_proces->state() == QProcess::Running;
+    return m_launcher->isRunning();
+}
+
+int TVestavenyESpis::ControlPort() const
+{
+    return m_launcher->controlPort();
 }
 
 bool PripravitVestavenyESpis(SiteSettings &s, TVestavenyESpis &simulator)

@@ -3,7 +3,61 @@
 #include "data/backend/BackendFactory.h"
 #include "data/backend/EDatabaseError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
+
+namespace {
+
+// Databases of the shared cluster are numbered across the process: fixtures come and go per row.
+int nextDatabaseNumber()
+{
+    static int n = 0;
+    return ++n;
+}
+
+// The books built once per process: a PostgreSQL template database or a folder of SQLite files.
+struct Templates
+{
+    QTemporaryDir dir;
+    QHash<QString, QString> built; // engine + key → template database or folder
+};
+
+Templates &templates()
+{
+    static Templates t;
+    return t;
+}
+
+QString templateFolderName(const QString &key)
+{
+    QString name;
+    for (const QChar c : key)
+        name += c.isLetterOrNumber() ? c : QLatin1Char('_');
+    return name;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &f : QDir(from).entryInfoList(QDir::Files))
+        if (!QFile::copy(f.filePath(), QDir(to).filePath(f.fileName())))
+            return false;
+    return true;
+}
+
+} // namespace
+
+DbFixture::~DbFixture()
+{
+    PgCluster *c = m_databases.isEmpty() ? nullptr : PgCluster::shared();
+    for (const QString &name : std::as_const(m_databases))
+        if (c)
+            c->superuserSql(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(name));
+}
 
 void DbFixture::engineRows()
 {
@@ -14,17 +68,10 @@ void DbFixture::engineRows()
 
 PgCluster *DbFixture::cluster(QString *whyNot)
 {
-    if (!m_cluster && m_clusterProblem.isEmpty()) {
-        auto c = std::make_unique<PgCluster>();
-        if (c->start(&m_clusterProblem))
-            m_cluster = std::move(c);
-    }
-    if (whyNot)
-        *whyNot = m_clusterProblem;
-    return m_cluster.get();
+    return PgCluster::shared(whyNot);
 }
 
-ConnectionParameters DbFixture::freshParameters(const QString &engine)
+ConnectionParameters DbFixture::nextParameters(const QString &engine, const QString &pgTemplate)
 {
     ++m_counter;
     if (engine == QLatin1String("sqlite")) {
@@ -39,11 +86,70 @@ ConnectionParameters DbFixture::freshParameters(const QString &engine)
         QTest::qSkip(qPrintable(QStringLiteral("PostgreSQL not available: ") + why), __FILE__, __LINE__);
         return {};
     }
-    const QString name = QStringLiteral("Dravek%1").arg(m_counter);
+    const QString name = QStringLiteral("Dravek%1").arg(nextDatabaseNumber());
+    QString sql = QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(name);
+    if (!pgTemplate.isEmpty())
+        sql += QStringLiteral(" TEMPLATE \"%1\"").arg(pgTemplate);
     QString error;
-    if (!c->superuserSql(QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(name), &error))
+    if (!c->superuserSql(sql, &error))
         qFatal("cannot create a database: %s", qPrintable(error));
+    m_databases.append(name);
     return c->connectionParameters(name);
+}
+
+ConnectionParameters DbFixture::freshParameters(const QString &engine)
+{
+    return nextParameters(engine);
+}
+
+ConnectionParameters DbFixture::copyOf(const QString &engine, const QString &key,
+                                       const std::function<void(SqlBackend &)> &fill)
+{
+    Templates &t = templates();
+    const QString id = engine + QLatin1Char(':') + key;
+    const bool sqlite = engine == QLatin1String("sqlite");
+    if (!t.built.contains(id)) {
+        ConnectionParameters p;
+        QString templateName;
+        if (sqlite) {
+            p.Driver = QStringLiteral("QSQLITE");
+            templateName = t.dir.filePath(templateFolderName(key));
+            p.DatabaseName = templateName + QStringLiteral("/Dravek.sqlite");
+            QDir().mkpath(templateName);
+        } else {
+            QString why;
+            PgCluster *c = cluster(&why);
+            if (!c) {
+                QTest::qSkip(qPrintable(QStringLiteral("PostgreSQL not available: ") + why), __FILE__, __LINE__);
+                return {};
+            }
+            templateName = QStringLiteral("Sablona%1").arg(nextDatabaseNumber());
+            QString error;
+            if (!c->superuserSql(QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(templateName), &error))
+                qFatal("cannot create a template database: %s", qPrintable(error));
+            p = c->connectionParameters(templateName);
+        }
+        try {
+            std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
+            fill(*b);
+        } catch (const Exception &e) {
+            qFatal("cannot build the book %s: %s", qPrintable(id), qPrintable(e.Message()));
+        }
+        // A template may have no connections while it is copied: nobody connects to it again.
+        QString error;
+        if (!sqlite
+            && !cluster(nullptr)->superuserSql(
+                QStringLiteral("ALTER DATABASE \"%1\" WITH ALLOW_CONNECTIONS false").arg(templateName), &error))
+            qFatal("cannot close the template database: %s", qPrintable(error));
+        t.built.insert(id, templateName);
+    }
+    const QString from = t.built.value(id);
+    if (!sqlite)
+        return nextParameters(engine, from);
+    ConnectionParameters p = nextParameters(engine);
+    if (!copyFolder(from, QFileInfo(p.DatabaseName).absolutePath()))
+        qFatal("cannot copy the book %s", qPrintable(from));
+    return p;
 }
 
 std::unique_ptr<SqlBackend> DbFixture::fresh(const QString &engine)
@@ -58,7 +164,6 @@ std::unique_ptr<SqlBackend> DbFixture::fresh(const QString &engine)
     }
     return {};
 }
-
 QSqlQuery DbFixture::exec(SqlBackend &b, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(b.database());

@@ -5,15 +5,22 @@
 #include "support/PgCluster.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
-// Fresh invoice books on both engines: a new SQLite file, or a new database of one shared
-// throw-away PostgreSQL cluster.
+// Fresh invoice books on both engines: a new SQLite file, or a new database of the process's
+// shared PostgreSQL cluster. The databases a fixture made are dropped with it.
 class DbFixture
 {
 public:
+    DbFixture() = default;
+    ~DbFixture();
+    DbFixture(const DbFixture &) = delete;
+    DbFixture &operator=(const DbFixture &) = delete;
+
     // Adds the column "engine" with the rows sqlite and postgresql.
     static void engineRows();
     // Parameters of a fresh, empty book on the engine of the current data row; QSKIPs when the
@@ -21,6 +28,12 @@ public:
     ConnectionParameters freshParameters(const QString &engine);
     // A fresh book opened (and created) on that engine.
     std::unique_ptr<SqlBackend> fresh(const QString &engine);
+    // Parameters of a copy of the book named `key`: built once per process and engine by `fill`
+    // on a fresh book (opened with create), then copied (a PostgreSQL template, copied SQLite
+    // files) for every call. QSKIPs when the engine is not available.
+    ConnectionParameters copyOf(const QString &engine, const QString &key,
+                                const std::function<void(SqlBackend &)> &fill);
+    // The process's shared cluster, or null with the reason.
     PgCluster *cluster(QString *whyNot);
 
     // Runs a prepared query with positional values; fails the test with the engine's message.
@@ -30,8 +43,9 @@ public:
     static QString insertInvoice(SqlBackend &b, int centre, double amount = 100.0);
 
 private:
+    ConnectionParameters nextParameters(const QString &engine, const QString &pgTemplate = {});
+
     QTemporaryDir m_dir;
-    std::unique_ptr<PgCluster> m_cluster;
-    QString m_clusterProblem;
+    QStringList m_databases; // made on the shared cluster
     int m_counter = 0;
 };

@@ -4,8 +4,6 @@
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 bool ScriptedStrediskoPicker::pick(TSqlDataSet &list)
 {
@@ -16,17 +14,13 @@ bool ScriptedStrediskoPicker::pick(TSqlDataSet &list)
 
 bool TdmFixture::prepare(const QString &engine, int invoices)
 {
-    parameters = db.freshParameters(engine);
+    DemoData::Options o;
+    o.invoices = invoices;
+    o.userName = QStringLiteral("clen");
+    parameters = db.copyOf(engine, QStringLiteral("demo-%1-%2").arg(o.invoices).arg(o.userName),
+                           [&o](SqlBackend &b) { DemoData::fill(b, o); });
     if (parameters.Driver.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(parameters.DatabaseName).absolutePath());
-    {
-        std::unique_ptr<SqlBackend> b = BackendFactory::open(parameters, true);
-        DemoData::Options o;
-        o.invoices = invoices;
-        o.userName = QStringLiteral("clen");
-        DemoData::fill(*b, o);
-    }
     site = SiteSettings::embedded();
     if (engine == QLatin1String("postgresql")) {
         site.DatabaseEngine = QStringLiteral("postgresql");

@@ -36,7 +36,8 @@ public:
 class TdmFixture
 {
 public:
-    // Creates the book with demonstration data; QSKIPs when the engine is missing.
+    // A copy of the demonstration book with that many invoices (built once per process);
+    // QSKIPs when the engine is missing.
     bool prepare(const QString &engine, int invoices = 50);
     std::unique_ptr<Tdm> create();
     SiteSettings site;
