@@ -20,6 +20,7 @@ class THttpKlient : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 MaxVelikostOdpovedi = 32 * 1024 * 1024;
+    static constexpr qint64 VychoziTimeoutMs = 90000;
 
     explicit THttpKlient(QObject *parent = nullptr);
 
@@ -35,7 +36,7 @@ public:
     // Time-outs in milliseconds: reaching the server, and the exchange after that, from the
     // request to the whole reply however slowly it comes.
     qint64 ConnectTimeoutMs = 10000;
-    qint64 TimeoutMs = 90000;
+    qint64 TimeoutMs = VychoziTimeoutMs;
     // A time-out setting in seconds as milliseconds, held to 1 s .. 10 min.
     static qint64 timeoutMsFromSeconds(qint64 seconds);
 
