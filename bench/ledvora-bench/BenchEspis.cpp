@@ -3,8 +3,13 @@
 #include "Measure.h"
 
 #include "support/EspisSimulator.h"
+#include "app/Exception.h"
+#include "espis/EspisXml.h"
+#include "espis/NacistSeznamServeru.h"
 #include "espis/TESpis.h"
 #include "espis/THttpKlient.h"
+
+#include <QDomDocument>
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -246,6 +251,80 @@ static RegisterMeasure failover{"espis-failover", [] {
                .arg(ms(presDiru - primo))
                .arg(kM)
                .arg(http.ConnectTimeoutMs + 1000));
+}};
+
+// Answers every request on a loopback port with one fixed body and closes.
+class PevnaOdpoved
+{
+public:
+    explicit PevnaOdpoved(const QByteArray &telo)
+        : m_odpoved("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: "
+                    + QByteArray::number(telo.size()) + "\r\n\r\n" + telo)
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return; // the requests here are all small
+                    s->write(m_odpoved);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/getServers").arg(m_server.serverPort()); }
+
+private:
+    QByteArray m_odpoved;
+    QTcpServer m_server;
+};
+
+QByteArray vnoreny(const QByteArray &jmeno, int hloubka)
+{
+    return ("<" + jmeno + ">").repeated(hloubka) + "x" + ("</" + jmeno + ">").repeated(hloubka);
+}
+
+// A reply nested 100000 deep: the server-list fetch refuses it, against the bare transfer of it.
+static RegisterMeasure deep{"espis-deep-reply", [] {
+    constexpr int kHloubka = 100000;
+    PevnaOdpoved server("<ArrayOfString>" + vnoreny("string", kHloubka) + "</ArrayOfString>");
+    QElapsedTimer t;
+    t.start();
+    TURLArray skol, prod;
+    bool odmitnuto = false;
+    try {
+        NacistSeznamServeru(nullptr, server.url(), QStringLiteral("espisapi"), QStringLiteral("x"), skol, prod);
+    } catch (const EAbort &) {
+        odmitnuto = true;
+    }
+    const double seznam = double(t.nsecsElapsed()) / 1e6;
+    THttpKlient http;
+    t.restart();
+    const bool prenos = http.HTTPMethod(QStringLiteral("GET"), server.url());
+    const double jenPrenos = double(t.nsecsElapsed()) / 1e6;
+    if (!odmitnuto || !prenos) {
+        reportLine(QStringLiteral("espis-deep-reply"), QStringLiteral("skipped: the fetch was not refused"));
+        return;
+    }
+
+    // The eSpis reply reader alone, and QDom on a tenth of the depth for comparison.
+    const QByteArray odpoved = vnoreny("a", kHloubka);
+    QDomDocument doc;
+    t.restart();
+    EspisXml::parse(odpoved, doc);
+    const double cteni = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    doc.setContent(vnoreny("a", kHloubka / 10));
+    const double qdom = double(t.nsecsElapsed()) / 1e6;
+    report(QStringLiteral("espis-deep-reply"), seznam, jenPrenos,
+           QStringLiteral("depth=%1 server-list refused in %2 (raw=transfer alone) reply-reader=%3 "
+                          "QDom-setContent-depth-%4=%5 goal<1000ms")
+               .arg(kHloubka)
+               .arg(ms(seznam), ms(cteni))
+               .arg(kHloubka / 10)
+               .arg(ms(qdom)));
 }};
 
 } // namespace

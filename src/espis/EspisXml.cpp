@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTime>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -165,6 +166,69 @@ QDateTime parseDateTime(const QString &text)
     if (!date.isValid() || !time.isValid())
         throw EConvertError(QStringLiteral("„%1“ není platné datum.").arg(text));
     return QDateTime(date, time);
+}
+
+bool parse(const QByteArray &bytes, QDomDocument &doc, QString *chyba, int *radek, int *sloupec)
+{
+    // One reader for every reply (its set-up is a good part of parsing a short reply); left empty.
+    static QXmlStreamReader reader;
+    reader.setNamespaceProcessing(false);
+    reader.addData(bytes);
+    doc = QDomDocument();
+    // The document is built here rather than by QDomDocument::setContent so that the depth is
+    // checked while reading: QDom takes time quadratic in the depth.
+    QDomElement uzel; // null outside the root element
+    int hloubka = 0;
+    while (!reader.atEnd() && !reader.hasError()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++hloubka > MaxHloubka) {
+                reader.raiseError(QStringLiteral("elementy vnořené hlouběji než %1 úrovní").arg(MaxHloubka));
+                break;
+            }
+            QDomElement e = doc.createElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute &a : reader.attributes())
+                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+            if (uzel.isNull())
+                doc.appendChild(e);
+            else
+                uzel.appendChild(e);
+            uzel = e;
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --hloubka;
+            uzel = uzel.parentNode().toElement();
+            break;
+        case QXmlStreamReader::Characters:
+            // Text of white space alone is left out, as QDomDocument::setContent does.
+            if (uzel.isNull())
+                break;
+            if (reader.isCDATA())
+                uzel.appendChild(doc.createCDATASection(reader.text().toString()));
+            else if (!reader.isWhitespace() && !reader.text().trimmed().isEmpty())
+                uzel.appendChild(doc.createTextNode(reader.text().toString()));
+            break;
+        case QXmlStreamReader::EntityReference:
+            if (!uzel.isNull())
+                uzel.appendChild(doc.createEntityReference(reader.name().toString()));
+            break;
+        default: // declaration, comments, processing instructions, DTD: nothing a reply is read for
+            break;
+        }
+    }
+    const bool precteno = !reader.hasError();
+    if (!precteno) {
+        if (chyba)
+            *chyba = reader.errorString();
+        if (radek)
+            *radek = int(reader.lineNumber());
+        if (sloupec)
+            *sloupec = int(reader.columnNumber());
+        doc = QDomDocument();
+    }
+    reader.clear();
+    return precteno;
 }
 
 QDomElement child(const QDomElement &parent, const QString &name)

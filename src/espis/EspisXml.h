@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 #include <QStringView>
@@ -27,6 +28,14 @@ QString formatDate(const QDate &value);
 // A reply date, "yyyy-mm-dd" optionally followed by a time; invalid QDateTime for an empty text.
 // Throws EConvertError with a Czech message for anything else.
 QDateTime parseDateTime(const QString &text);
+
+// Deepest element nesting a reply may have; eSpis and server-list replies need a few levels.
+inline constexpr int MaxHloubka = 64;
+
+// Parses a reply into a document of its own, refusing one nested deeper than MaxHloubka as soon as
+// the parser reaches that depth. False with the parser's message and position otherwise.
+bool parse(const QByteArray &bytes, QDomDocument &doc, QString *chyba = nullptr, int *radek = nullptr,
+           int *sloupec = nullptr);
 
 // The named child of an element (null element when absent).
 QDomElement child(const QDomElement &parent, const QString &name);

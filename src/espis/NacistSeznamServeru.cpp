@@ -1,6 +1,7 @@
 #include "espis/NacistSeznamServeru.h"
 
 #include "app/Exception.h"
+#include "espis/EspisXml.h"
 #include "espis/THttpKlient.h"
 
 #include <QDomDocument>
@@ -41,12 +42,13 @@ QString ProdukcniUrlServeru(const QString &adresa)
 }
 
 void NacistSeznamServeru(QObject *owner, const QString &url, const QString &uzivatel, const QString &heslo,
-                         TURLArray &skolniUrls, TURLArray &produkcniUrls)
+                         TURLArray &skolniUrls, TURLArray &produkcniUrls, qint64 timeoutMs)
 {
     skolniUrls.clear();
     produkcniUrls.clear();
 
     THttpKlient klient(owner);
+    klient.TimeoutMs = timeoutMs;
     klient.Clear();
     klient.MimeType = QStringLiteral("text/xml");
     klient.UserName = uzivatel;
@@ -57,7 +59,7 @@ void NacistSeznamServeru(QObject *owner, const QString &url, const QString &uziv
         throw EAbort(SeznamServeru::ChybaDokumentu);
 
     QDomDocument doc;
-    if (!doc.setContent(klient.Odpoved))
+    if (!EspisXml::parse(klient.Odpoved, doc))
         throw EAbort(SeznamServeru::ChybaDokumentu);
     const QDomElement koren = doc.documentElement();
     if (koren.isNull())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "espis/THttpKlient.h"
 #include "espis/TURLArray.h"
 
 #include <QString>
@@ -10,7 +11,8 @@ class QObject;
 // authentication) and derives the school and production service URL of each listed server.
 // Both lists are emptied first. Throws EAbort carrying one of the three Czech failure messages.
 void NacistSeznamServeru(QObject *owner, const QString &url, const QString &uzivatel, const QString &heslo,
-                         TURLArray &skolniUrls, TURLArray &produkcniUrls);
+                         TURLArray &skolniUrls, TURLArray &produkcniUrls,
+                         qint64 timeoutMs = THttpKlient::VychoziTimeoutMs);
 
 // Service URL of the school installation for a listed server address.
 QString SkolniUrlServeru(const QString &adresa);

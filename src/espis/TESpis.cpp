@@ -5,7 +5,6 @@
 #include "espis/THttpKlient.h"
 
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <string_view>
 
@@ -57,13 +56,7 @@ QString precistOdpoved(const THttpKlient &klient, QDomDocument &doc)
         return QStringLiteral("Odpověď eSpisu je větší než %1 MiB.").arg(THttpKlient::MaxVelikostOdpovedi >> 20);
     QString chyba;
     int radek = 0, sloupec = 0;
-    // One reader for every reply (its set-up is a good part of parsing a short reply); left empty.
-    static QXmlStreamReader reader;
-    reader.setNamespaceProcessing(false);
-    reader.addData(klient.Odpoved);
-    const bool precteno = doc.setContent(&reader, false, &chyba, &radek, &sloupec);
-    reader.clear();
-    if (!precteno)
+    if (!EspisXml::parse(klient.Odpoved, doc, &chyba, &radek, &sloupec))
         return QStringLiteral("Odpověď eSpisu není platný dokument XML (řádek %1, sloupec %2: %3).")
             .arg(radek).arg(sloupec).arg(chyba);
     const QDomElement koren = doc.documentElement();

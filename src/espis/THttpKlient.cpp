@@ -10,11 +10,23 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// A time-out for QTimer, which counts in int.
+int casovacMs(qint64 ms) { return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max())); }
+
+} // namespace
+
 THttpKlient::THttpKlient(QObject *parent) : QObject(parent), m_nam(new QNetworkAccessManager(this))
 {
     m_nam->setProxy(QNetworkProxy::NoProxy);
-    ConnectTimeoutMs = siteSettings().ConnectTimeout * 1000;
+    ConnectTimeoutMs = timeoutMsFromSeconds(siteSettings().ConnectTimeout);
 }
+
+qint64 THttpKlient::timeoutMsFromSeconds(qint64 seconds) { return std::clamp<qint64>(seconds, 1, 600) * 1000; }
 
 void THttpKlient::Clear()
 {
@@ -90,7 +102,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
     const int port = url.port(80);
     const QString &host = m_adresaHost;
     const QByteArray pozadavek = this->pozadavek(method, url);
-    const bool hlava = method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+    HttpReplyParser &odpoved = m_odpoved;
 
     // A kept-alive connection that the server closed meanwhile gets one fresh attempt.
     for (int pokus = 0; pokus < 2; ++pokus) {
@@ -104,186 +116,113 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
             m_spojeniPort = port;
         }
         QTcpSocket *sock = m_spojeni;
+        odpoved.start(method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0);
 
-        enum class Stav { Pripojuji, Cekam, Hotovo, Chyba } stav = znovu ? Stav::Cekam : Stav::Pripojuji;
-        bool connectVyprsel = false, necinnost = false, tooBig = false, zavrit = false;
-        QByteArray data;            // received, not yet consumed
-        qsizetype konecHlavicky = -1;
-        qint64 delka = -1;          // Content-Length; -1: until close
-        bool chunked = false;
-        QByteArray telo;
-
+        enum class Konec { Ne, Prislo, Zavreno, SelhaloSpojeni, ConnectVyprsel, Vyprselo } konec = Konec::Ne;
+        bool pripojeno = znovu;
         QEventLoop loop;
         QTimer casovac;
         casovac.setSingleShot(true);
-        const auto skoncit = [&](Stav s) {
-            stav = s;
+        const auto skoncit = [&](Konec k) {
+            if (konec != Konec::Ne)
+                return;
+            konec = k;
             loop.quit();
         };
-        // Parses what has arrived; true when the answer is complete.
-        const auto zpracovat = [&]() -> bool {
-            if (konecHlavicky < 0) {
-                konecHlavicky = data.indexOf("\r\n\r\n");
-                if (konecHlavicky < 0)
-                    return false;
-                const QByteArrayView hlavicka(data.constData(), konecHlavicky);
-                qsizetype konecRadku = hlavicka.indexOf('\n');
-                const QByteArrayView prvni = (konecRadku < 0 ? hlavicka : hlavicka.first(konecRadku)).trimmed();
-                const qsizetype mezera = prvni.indexOf(' ');
-                if (mezera < 0 || !prvni.startsWith("HTTP/1.")) {
-                    Chyba = QStringLiteral("Server %1 neodpověděl protokolem HTTP.").arg(host);
-                    skoncit(Stav::Chyba);
-                    return false;
-                }
-                const QByteArrayView verze = prvni.first(mezera);
-                const qsizetype mezera2 = prvni.indexOf(' ', mezera + 1);
-                ResultCode = prvni.sliced(mezera + 1, (mezera2 < 0 ? prvni.size() : mezera2) - mezera - 1).toInt();
-                zavrit = verze == "HTTP/1.0";
-                while (konecRadku >= 0) {
-                    const qsizetype zacatek = konecRadku + 1;
-                    konecRadku = hlavicka.indexOf('\n', zacatek);
-                    const QByteArrayView r =
-                        hlavicka.sliced(zacatek, (konecRadku < 0 ? hlavicka.size() : konecRadku) - zacatek).trimmed();
-                    const qsizetype d = r.indexOf(':');
-                    if (d <= 0)
-                        continue;
-                    const QByteArrayView jmeno = r.first(d).trimmed(), hodnota = r.sliced(d + 1).trimmed();
-                    const auto je = [&](QByteArrayView nazev) { return jmeno.compare(nazev, Qt::CaseInsensitive) == 0; };
-                    if (je("content-length")) {
-                        delka = hodnota.toLongLong();
-                    } else if (je("transfer-encoding")) {
-                        if (hodnota.toByteArray().toLower().contains("chunked"))
-                            chunked = true;
-                    } else if (je("connection")) {
-                        const QByteArray h = hodnota.toByteArray().toLower();
-                        zavrit = h.contains("close") || (zavrit && !h.contains("keep-alive"));
-                    }
-                }
-                data.remove(0, konecHlavicky + 4);
-                if (hlava || ResultCode == 204 || ResultCode == 304 || (ResultCode >= 100 && ResultCode < 200))
-                    delka = 0;
-                if (delka > MaxVelikostOdpovedi)
-                    tooBig = true;
-            }
-            if (tooBig)
-                return true;
-            if (chunked) {
-                for (;;) {
-                    const qsizetype eol = data.indexOf("\r\n");
-                    if (eol < 0)
-                        return false;
-                    bool ok = false;
-                    const qint64 n = data.left(eol).split(';').first().trimmed().toLongLong(&ok, 16);
-                    if (!ok || n < 0) {
-                        Chyba = QStringLiteral("Server %1 poslal chybný blok odpovědi.").arg(url.host());
-                        skoncit(Stav::Chyba);
-                        return false;
-                    }
-                    if (n == 0) {
-                        zavrit = zavrit || data.indexOf("\r\n\r\n", eol) < 0;
-                        return true;
-                    }
-                    if (data.size() < eol + 2 + n + 2)
-                        return false;
-                    telo += data.mid(eol + 2, n);
-                    data.remove(0, eol + 2 + n + 2);
-                    if (telo.size() > MaxVelikostOdpovedi) {
-                        tooBig = true;
-                        return true;
-                    }
-                }
-            }
-            if (delka >= 0) {
-                if (data.size() < delka)
-                    return false;
-                telo = data.left(delka);
-                return true;
-            }
-            telo = data;
-            if (telo.size() > MaxVelikostOdpovedi) {
-                tooBig = true;
-                return true;
-            }
-            return false; // until the server closes
+        // The exchange time-out runs from the request on and is not restarted by what arrives.
+        const auto odeslat = [&] {
+            pripojeno = true;
+            casovac.start(casovacMs(TimeoutMs));
+            sock->write(pozadavek);
+        };
+        const auto prijmout = [&] {
+            if (konec == Konec::Ne && odpoved.feed(sock->readAll()) != HttpReplyParser::Result::NeedMore)
+                skoncit(Konec::Prislo);
         };
 
-        QObject::connect(&casovac, &QTimer::timeout, &loop, [&] {
-            if (stav == Stav::Pripojuji)
-                connectVyprsel = true;
-            else
-                necinnost = true;
-            skoncit(Stav::Chyba);
-        });
-        QObject::connect(sock, &QTcpSocket::connected, &loop, [&] {
-            stav = Stav::Cekam;
-            casovac.start(TimeoutMs);
-            sock->write(pozadavek);
-        });
-        QObject::connect(sock, &QTcpSocket::bytesWritten, &loop, [&] { casovac.start(TimeoutMs); });
-        QObject::connect(sock, &QTcpSocket::readyRead, &loop, [&] {
-            casovac.start(TimeoutMs);
-            data += sock->readAll();
-            if (zpracovat())
-                skoncit(Stav::Hotovo);
-        });
+        QObject::connect(&casovac, &QTimer::timeout, &loop,
+                         [&] { skoncit(pripojeno ? Konec::Vyprselo : Konec::ConnectVyprsel); });
+        QObject::connect(sock, &QTcpSocket::connected, &loop, odeslat);
+        QObject::connect(sock, &QTcpSocket::readyRead, &loop, prijmout);
         QObject::connect(sock, &QTcpSocket::disconnected, &loop, [&] {
-            data += sock->readAll();
-            if (stav == Stav::Hotovo || stav == Stav::Chyba)
-                return;
-            zavrit = true;
-            if (zpracovat() || (konecHlavicky >= 0 && !chunked && delka < 0))
-                skoncit(Stav::Hotovo);
-            else
-                skoncit(Stav::Chyba);
+            prijmout();
+            if (konec == Konec::Ne) {
+                odpoved.closed();
+                skoncit(Konec::Zavreno);
+            }
         });
         QObject::connect(sock, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
-            if (e == QAbstractSocket::RemoteHostClosedError || stav == Stav::Hotovo || stav == Stav::Chyba)
+            if (e == QAbstractSocket::RemoteHostClosedError || konec != Konec::Ne)
                 return; // disconnected() decides
             Chyba = sock->errorString();
-            skoncit(Stav::Chyba);
+            skoncit(Konec::SelhaloSpojeni);
         });
 
         if (znovu) {
-            casovac.start(TimeoutMs);
-            sock->write(pozadavek);
+            odeslat();
         } else {
-            casovac.start(ConnectTimeoutMs);
+            casovac.start(casovacMs(ConnectTimeoutMs));
             sock->connectToHost(host, quint16(port));
         }
-        if (stav != Stav::Hotovo && stav != Stav::Chyba)
+        if (konec == Konec::Ne)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         casovac.stop();
         QObject::disconnect(sock, nullptr, &loop, nullptr);
 
-        const bool odpoved = konecHlavicky >= 0;
-        if (stav == Stav::Hotovo && !zavrit && !tooBig) {
-            Odpoved = telo;
-            return true;
+        const bool odpovezeno = konec == Konec::Prislo || konec == Konec::Zavreno;
+        const bool uplna = odpovezeno && odpoved.result() == HttpReplyParser::Result::Complete;
+        // An answer came, even if cut short: the status counts, as with any HTTP client.
+        const bool zkracena =
+            odpovezeno && odpoved.fault() == HttpReplyParser::Fault::CutShort && odpoved.headSeen();
+        if (uplna || zkracena) {
+            ResultCode = odpoved.status();
+            if (odpoved.bodyTooBig())
+                OdpovedPrilisVelka = true;
+            else
+                Odpoved = odpoved.takeBody();
+            Chyba.clear();
+            if (uplna && odpoved.keepAlive() && konec == Konec::Prislo)
+                return true;
         }
         // The connection is not reused after anything but a complete answer.
         m_spojeni = nullptr;
         sock->abort();
         sock->deleteLater();
-        if (odpoved) {
-            // An answer came, even if cut short: the status counts, as with any HTTP client.
-            if (tooBig)
-                OdpovedPrilisVelka = true;
-            else
-                Odpoved = stav == Stav::Hotovo || !telo.isEmpty() ? telo : data;
-            Chyba.clear();
+        if (uplna || zkracena)
             return true;
-        }
+
         ResultCode = 0;
-        if (znovu && !connectVyprsel && !necinnost && data.isEmpty()) {
+        if (znovu && (konec == Konec::Zavreno || konec == Konec::SelhaloSpojeni) && odpoved.received() == 0) {
             Chyba.clear();
             continue; // closed while idle: once more on a new connection
         }
-        if (connectVyprsel)
-            Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(ConnectTimeoutMs);
-        else if (necinnost)
-            Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(TimeoutMs);
-        else if (Chyba.isEmpty())
-            Chyba = QStringLiteral("Server %1 ukončil spojení bez odpovědi.").arg(url.host());
+        switch (konec) {
+        case Konec::ConnectVyprsel:
+            Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(host).arg(ConnectTimeoutMs);
+            break;
+        case Konec::Vyprselo:
+            Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(host).arg(TimeoutMs);
+            break;
+        case Konec::SelhaloSpojeni:
+            break;
+        default:
+            switch (odpoved.fault()) {
+            case HttpReplyParser::Fault::NotHttp:
+                Chyba = QStringLiteral("Server %1 neodpověděl protokolem HTTP.").arg(host);
+                break;
+            case HttpReplyParser::Fault::BadChunk:
+                Chyba = QStringLiteral("Server %1 poslal chybný blok odpovědi.").arg(host);
+                break;
+            case HttpReplyParser::Fault::BadLength:
+                Chyba = QStringLiteral("Server %1 poslal chybnou délku odpovědi.").arg(host);
+                break;
+            case HttpReplyParser::Fault::HeadTooLong:
+                Chyba = QStringLiteral("Server %1 poslal příliš dlouhou hlavičku odpovědi.").arg(host);
+                break;
+            default:
+                Chyba = QStringLiteral("Server %1 ukončil spojení bez odpovědi.").arg(host);
+            }
+        }
         return false;
     }
     return false;
@@ -298,7 +237,6 @@ bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(TimeoutMs);
     if (!MimeType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, MimeType);
     if (!UserName.isEmpty() || !Password.isEmpty()) {
@@ -309,31 +247,36 @@ bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
 
     QNetworkReply *reply = m_nam->sendCustomRequest(request, method.toLatin1(), Document);
 
-    bool connectTimedOut = false;
+    // The connect time-out until the request is out, then the exchange time-out to the whole reply.
+    bool reached = false, timedOut = false;
     bool tooBig = false;
-    QTimer connectTimer;
-    connectTimer.setSingleShot(true);
-    connectTimer.setInterval(ConnectTimeoutMs);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, [&] {
-        connectTimedOut = true;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+        timedOut = true;
         reply->abort();
     });
-    const auto reached = [&] { connectTimer.stop(); };
-    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, reached);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, &connectTimer, [&](qint64 sent, qint64) {
+    const auto reach = [&] {
+        if (reached)
+            return;
+        reached = true;
+        timer.start(casovacMs(TimeoutMs));
+    };
+    QObject::connect(reply, &QNetworkReply::requestSent, &timer, reach);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &timer, [&](qint64 sent, qint64) {
         if (sent > 0)
-            reached();
+            reach();
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, [&] {
-        reached();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &timer, [&] {
+        reach();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > MaxVelikostOdpovedi) {
             tooBig = true;
             reply->abort();
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &connectTimer, [&] {
-        reached();
+    QObject::connect(reply, &QNetworkReply::readyRead, &timer, [&] {
+        reach();
         if (tooBig)
             return;
         Odpoved += reply->readAll();
@@ -346,13 +289,13 @@ bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
 
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connectTimer.start();
+    timer.start(casovacMs(ConnectTimeoutMs));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    connectTimer.stop();
+    timer.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    bool answered = status.isValid();
+    const bool answered = status.isValid() && !timedOut;
     if (answered) {
         ResultCode = status.toInt();
         if (tooBig) {
@@ -361,8 +304,9 @@ bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
         } else {
             Odpoved += reply->readAll();
         }
-    } else if (connectTimedOut) {
-        Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(ConnectTimeoutMs);
+    } else if (timedOut) {
+        Odpoved.clear();
+        Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(reached ? TimeoutMs : ConnectTimeoutMs);
     } else {
         Chyba = reply->errorString();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "espis/HttpReplyParser.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -18,6 +20,7 @@ class THttpKlient : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 MaxVelikostOdpovedi = 32 * 1024 * 1024;
+    static constexpr qint64 VychoziTimeoutMs = 90000;
 
     explicit THttpKlient(QObject *parent = nullptr);
 
@@ -30,9 +33,12 @@ public:
     QString UserName;     // with Password: basic authentication sent with the first request
     QString Password;
 
-    // Time-outs in milliseconds: reaching the server, and the exchange (inactivity) after that.
-    int ConnectTimeoutMs = 10000;
-    int TimeoutMs = 90000;
+    // Time-outs in milliseconds: reaching the server, and the exchange after that, from the
+    // request to the whole reply however slowly it comes.
+    qint64 ConnectTimeoutMs = 10000;
+    qint64 TimeoutMs = VychoziTimeoutMs;
+    // A time-out setting in seconds as milliseconds, held to 1 s .. 10 min.
+    static qint64 timeoutMsFromSeconds(qint64 seconds);
 
     // Sends the request; true when an HTTP answer was received (any status), false when no
     // connection or exchange was possible.
@@ -51,6 +57,7 @@ private:
     QByteArray pozadavek(const QString &method, const QUrl &url);
 
     QNetworkAccessManager *m_nam;
+    HttpReplyParser m_odpoved{MaxVelikostOdpovedi};
     QTcpSocket *m_spojeni = nullptr; // kept-alive plain http connection
     QString m_spojeniHost;
     int m_spojeniPort = 0;

@@ -1,6 +1,9 @@
 #include "CannedHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -28,8 +31,51 @@ void CannedHttpServer::setReply(const QByteArray &body, const QByteArray &conten
     m_withLength = withLength;
 }
 
+void CannedHttpServer::setRawReply(const QByteArray &bytes, bool close)
+{
+    m_raw = bytes;
+    m_rawClose = close;
+}
+
+void CannedHttpServer::setDrip(const QByteArray &body, int intervalMs)
+{
+    setReply(body);
+    m_dripMs = intervalMs;
+}
+
+void CannedHttpServer::answer(QTcpSocket *socket)
+{
+    if (!m_raw.isEmpty()) {
+        socket->write(m_raw);
+        if (m_rawClose)
+            socket->disconnectFromHost();
+        return;
+    }
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_type + "\r\nConnection: close\r\n";
+    if (m_withLength)
+        head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
+    socket->write(head + "\r\n");
+    if (m_dripMs > 0) {
+        auto *timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
+            if (*sent >= m_body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(m_body.mid((*sent)++, 1));
+        });
+        timer->start(m_dripMs);
+        return;
+    }
+    socket->write(m_body);
+    socket->disconnectFromHost();
+}
+
 void CannedHttpServer::serve(QTcpSocket *socket)
 {
+    ++connections;
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
@@ -44,13 +90,8 @@ void CannedHttpServer::serve(QTcpSocket *socket)
         if (buffer->size() < end + 4 + length)
             return;
         requests.append(buffer->mid(end + 4, length));
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + m_type + "\r\nConnection: close\r\n";
-        if (m_withLength)
-            head += "Content-Length: " + QByteArray::number(m_body.size()) + "\r\n";
-        socket->write(head + "\r\n");
-        socket->write(m_body);
-        socket->disconnectFromHost();
-        buffer->clear();
+        buffer->remove(0, end + 4 + length);
+        answer(socket);
     });
 }
 

@@ -16,13 +16,22 @@ public:
 
     // Body sent with status 200; without a length the body ends with the connection.
     void setReply(const QByteArray &body, const QByteArray &contentType = "text/xml", bool withLength = true);
+    // These bytes as the whole answer, then the connection closed or kept open.
+    void setRawReply(const QByteArray &bytes, bool close = true);
+    // A head promising the body, then the body one byte every intervalMs.
+    void setDrip(const QByteArray &body, int intervalMs);
     QList<QByteArray> requests;
+    int connections = 0;
 
 private:
     void serve(QTcpSocket *socket);
+    void answer(QTcpSocket *socket);
     QByteArray m_body;
     QByteArray m_type;
     bool m_withLength = true;
+    QByteArray m_raw;
+    bool m_rawClose = true;
+    int m_dripMs = 0;
 };
 
 // A listening socket whose backlog is full: a new connection attempt gets no answer.

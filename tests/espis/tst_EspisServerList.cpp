@@ -3,6 +3,7 @@
 #include "support/EspisSimulator.h"
 #include "espis/ESpisStart.h"
 #include "espis/NacistSeznamServeru.h"
+#include "app/Exception.h"
 #include "espis/TESpisStav.h"
 
 #include <QTest>
@@ -18,6 +19,8 @@ private slots:
     void fetchFailures();
     void cannedLists_data();
     void cannedLists();
+    void hostileListServer_data();
+    void hostileListServer();
 };
 
 void tst_EspisServerList::listFromService_data()
@@ -110,6 +113,44 @@ void tst_EspisServerList::cannedLists()
     NacistSeznamServeru(nullptr, server.url(), "espisapi", "secret", skol, prod);
     QCOMPARE(prod, production);
     QCOMPARE(skol.size(), production.size());
+}
+
+void tst_EspisServerList::hostileListServer_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("list nested 100000 deep") << "deep" << SeznamServeru::ChybaDokumentu;
+    QTest::newRow("one byte every 200 ms") << "drip" << SeznamServeru::ChybaPripojeni;
+}
+
+// At start-up a list no parser should build is refused at once as a bad document, and a list
+// that trickles without end is given up at the exchange time-out as no connection.
+void tst_EspisServerList::hostileListServer()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, message);
+    CannedHttpServer hostile;
+    QVERIFY(hostile.start());
+    const QByteArray list = "<ArrayOfString><string>http://A:8080/</string></ArrayOfString>";
+    if (server == QLatin1String("deep")) {
+        hostile.setReply("<ArrayOfString>" + QByteArray("<string>").repeated(100000) + "http://A:8080/"
+                         + QByteArray("</string>").repeated(100000) + "</ArrayOfString>");
+        RecordingProgressWindows windows;
+        TESpisStav stav;
+        QVERIFY(!NacistServeryEspisu(stav, hostile.url(), "espisapi", "secret"));
+        QCOMPARE(stav.ChybaSeznamuServeru, message);
+        QVERIFY(stav.EspisUrls.isEmpty() && !stav.HttpKlient);
+        return;
+    }
+    hostile.setDrip(list, 200);
+    TURLArray skol, prod;
+    try {
+        NacistSeznamServeru(nullptr, hostile.url(), "espisapi", "secret", skol, prod, 1500);
+        QFAIL("a list that never ends was accepted");
+    } catch (const EAbort &e) {
+        QCOMPARE(e.Message(), message);
+    }
+    QVERIFY(prod.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_EspisServerList)

@@ -6,6 +6,8 @@
 #include "espis/FunkcniMistoPicker.h"
 #include "espis/TESpisStav.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 using Answer = Dialogs::Answer;
@@ -48,6 +50,8 @@ private slots:
     void unreachableServiceTellsInvoicesCannotBeEntered();
     void placesReadFailureShowsCodeAndDescription();
     void loginReplyWithoutWorkerIsSilentAbort();
+    void hostileLoginServerIsUnreachable_data();
+    void hostileLoginServerIsUnreachable();
 };
 
 void tst_EspisSession::loginValidityByDate_data()
@@ -236,6 +240,56 @@ void tst_EspisSession::loginReplyWithoutWorkerIsSilentAbort()
         QCOMPARE(e.Message(), QStringLiteral("Element <pracovnik> nenalezen."));
     }
     QVERIFY(!c.espis.SeancePrihlasena);
+}
+
+void tst_EspisSession::hostileLoginServerIsUnreachable_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("detail"); // between the not-reachable text and the invoices line
+    QTest::newRow("reply nested 100000 deep")
+        << "deep"
+        << "Odpověď eSpisu není platný dokument XML (řádek 1, sloupec 195: elementy vnořené hlouběji než 64 úrovní).";
+    QTest::newRow("one byte every 200 ms") << "drip" << "";
+}
+
+// A server that answers with a reply no parser should build, or that trickles its reply without
+// end, ends the login at once or at the exchange time-out with the not-reachable messages.
+void tst_EspisSession::hostileLoginServerIsUnreachable()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, detail);
+    CannedHttpServer hostile;
+    QVERIFY(hostile.start());
+    const QByteArray login = "<r><ret ok=\"yes\"><pracovnik><sid>1</sid></pracovnik></ret></r>";
+    if (server == QLatin1String("deep"))
+        hostile.setReply(QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000));
+    else
+        hostile.setDrip(login, 200);
+    ScriptedDialogs dialogs;
+    dialogs.answer({Answer::No});
+    RecordingProgressWindows windows;
+    TESpisStav stav;
+    stav.HttpKlient = std::make_unique<THttpKlient>();
+    stav.HttpKlient->TimeoutMs = 1500;
+    stav.EspisUrls = {hostile.url()};
+    stav.UserName = QStringLiteral("uzivatel");
+
+    QElapsedTimer t;
+    t.start();
+    InitESpis(stav);
+    const QString unreachable = QStringLiteral("Aplikace eSpis není dostupná.")
+        + (detail.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + detail);
+    QCOMPARE(dialogs.texts(),
+             (QStringList{unreachable + QStringLiteral("\r\nPokusit se znovu připojit k eSpisu?"),
+                          unreachable + QStringLiteral("\r\n\r\nNepůjde zadávat nové faktury dokud spojení "
+                                                       "neobnovíte stiskem tlačítka \"Připojit\" ")}));
+    if (server == QLatin1String("drip")) {
+        QCOMPARE(stav.HttpKlient->Chyba, QStringLiteral("Server 127.0.0.1 neodpověděl do 1500 ms."));
+        // Given up at the time-out, long before the reply would have been complete.
+        QVERIFY2(t.elapsed() >= 1400 && t.elapsed() < login.size() * 200 / 2, qPrintable(QString::number(t.elapsed())));
+    }
+    QVERIFY(!stav.ESpis->PrihlasenAplikace);
+    QCOMPARE(windows.alive, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_EspisSession)

@@ -29,6 +29,11 @@ private slots:
     void silentConnectCostsConnectTimeout();
     void silentExchangeMovesToNextUrl();
     void earlierReplySurvivesLaterCommands();
+    void hostileReplies_data();
+    void hostileReplies();
+    void connectionKeptOnlyAfterCleanReply();
+    void timeoutFromSecondsIsBounded_data();
+    void timeoutFromSecondsIsBounded();
 };
 
 void tst_EspisTransport::failOverRotatesUrls()
@@ -229,6 +234,87 @@ void tst_EspisTransport::earlierReplySurvivesLaterCommands()
     };
     QCOMPARE(sidOf(first), QStringLiteral("40001"));
     QCOMPARE(sidOf(second), QStringLiteral("40002"));
+}
+
+void tst_EspisTransport::hostileReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("tooBig");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("error");
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QTest::newRow("chunk size near INT64_MAX") << chunked + "7ffffffffffffff0\r\nabc" << true << 200 << true
+                                               << QByteArray() << "";
+    QTest::newRow("non-hex chunk size") << chunked + "5g\r\nhello\r\n" << false << 0 << false << QByteArray()
+                                        << "Server 127.0.0.1 poslal chybný blok odpovědi.";
+    QTest::newRow("negative length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\nx") << false << 0
+                                     << false << QByteArray() << "Server 127.0.0.1 poslal chybnou délku odpovědi.";
+    QTest::newRow("cut short") << QByteArray("HTTP/1.1 502 Bad\r\nContent-Length: 10\r\n\r\nhel") << true << 502
+                               << false << QByteArray("hel") << "";
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false << 0 << false << QByteArray()
+                              << "Server 127.0.0.1 neodpověděl protokolem HTTP.";
+    QTest::newRow("no blank line") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nok") << false << 0 << false
+                                   << QByteArray() << "Server 127.0.0.1 ukončil spojení bez odpovědi.";
+}
+
+// What a real connection makes of replies that break HTTP: an answer or an error, never a hang.
+void tst_EspisTransport::hostileReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, answered);
+    QFETCH(int, status);
+    QFETCH(bool, tooBig);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, error);
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    server.setRawReply(reply);
+    THttpKlient http;
+    http.TimeoutMs = 10000;
+    http.Document = "<x/>";
+    QCOMPARE(http.HTTPMethod(QStringLiteral("POST"), server.url()), answered);
+    QCOMPARE(http.ResultCode, status);
+    QCOMPARE(http.OdpovedPrilisVelka, tooBig);
+    QCOMPARE(http.Odpoved, body);
+    QCOMPARE(http.Chyba, error);
+}
+
+void tst_EspisTransport::connectionKeptOnlyAfterCleanReply()
+{
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    THttpKlient http;
+    const auto post = [&] { return http.HTTPMethod(QStringLiteral("POST"), server.url()) && http.ResultCode == 200; };
+    server.setRawReply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false);
+    QVERIFY(post());
+    QVERIFY(post());
+    QCOMPARE(server.connections, 1);
+    // Bytes after the reply would be read as the start of the next one: the connection goes.
+    server.setRawReply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nokHTTP/1.1 200 OK\r\n", false);
+    QVERIFY(post());
+    QCOMPARE(http.Odpoved, QByteArray("ok"));
+    QVERIFY(post());
+    QCOMPARE(server.connections, 2);
+}
+
+void tst_EspisTransport::timeoutFromSecondsIsBounded_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("ten seconds") << qint64(10) << qint64(10000);
+    QTest::newRow("zero") << qint64(0) << qint64(1000);
+    QTest::newRow("negative") << qint64(-5) << qint64(1000);
+    QTest::newRow("INT_MAX") << qint64(std::numeric_limits<int>::max()) << qint64(600000);
+    QTest::newRow("INT64_MAX") << std::numeric_limits<qint64>::max() << qint64(600000);
+}
+
+void tst_EspisTransport::timeoutFromSecondsIsBounded()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(qint64, ms);
+    QCOMPARE(THttpKlient::timeoutMsFromSeconds(seconds), ms);
 }
 
 QTEST_GUILESS_MAIN(tst_EspisTransport)

@@ -5,6 +5,7 @@
 
 #include <QDomDocument>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTest>
 #include <QUuid>
@@ -22,6 +23,9 @@ private slots:
     void replyDates_data();
     void replyDates();
     void badReplyNumberIsCzechError();
+    void replyDepthIsLimited_data();
+    void replyDepthIsLimited();
+    void replyReadsAsQDomWould();
     void serverUrls_data();
     void serverUrls();
     void posunoutUrls_data();
@@ -335,6 +339,65 @@ void tst_EspisWire::closedStates()
         QVERIFY2(TESpis::JeStavUzavreny(QLatin1String(s)), s);
     for (const char *s : {"ZALOZENO", "VYRIZUJE_SE", "zruseno", ""})
         QVERIFY2(!TESpis::JeStavUzavreny(QLatin1String(s)), s);
+}
+
+namespace {
+QByteArray nested(int depth)
+{
+    return QByteArray("<a>").repeated(depth) + "x" + QByteArray("</a>").repeated(depth);
+}
+} // namespace
+
+void tst_EspisWire::replyDepthIsLimited_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("at the limit") << EspisXml::MaxHloubka << true;
+    QTest::newRow("one deeper") << EspisXml::MaxHloubka + 1 << false;
+    QTest::newRow("100000 deep") << 100000 << false;
+}
+
+void tst_EspisWire::replyDepthIsLimited()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, accepted);
+    QDomDocument doc;
+    QString error;
+    int line = 0, column = 0;
+    QCOMPARE(EspisXml::parse(nested(depth), doc, &error, &line, &column), accepted);
+    if (accepted) {
+        QCOMPARE(doc.documentElement().text(), QStringLiteral("x"));
+    } else {
+        QCOMPARE(error, QStringLiteral("elementy vnořené hlouběji než 64 úrovní"));
+        QCOMPARE(column, 3 * (EspisXml::MaxHloubka + 1)); // refused where the limit was passed
+        QVERIFY(doc.isNull());
+    }
+}
+
+// Elements, attributes, text, entities and CDATA come out as QDomDocument::setContent gives them,
+// white space between elements left out; errors carry the same message and position.
+void tst_EspisWire::replyReadsAsQDomWould()
+{
+    const QList<QByteArray> replies = {
+        "<?xml version=\"1.0\" encoding=\"windows-1250\"?><r>\n <a x=\"1\" y='&lt;'> t&amp;u<![CDATA[ ]]>v</a>"
+        " <b/>\n<c>&#160;</c><d>\xe8\x9a</d></r>",
+        "<r><ret ok=\"yes\"><pracovnik><sid>5</sid><nazev>A &amp; B</nazev></pracovnik></ret></r>",
+        "<r><x:a xmlns:x=\"u\" x:b=\"1\"/></r>",
+        "",
+        "<r><a></r>",
+        "<r>",
+    };
+    for (const QByteArray &reply : replies) {
+        QDomDocument expected, got;
+        QString expectedError, error;
+        int expectedLine = 0, expectedColumn = 0, line = 0, column = 0;
+        const bool ok = expected.setContent(reply, false, &expectedError, &expectedLine, &expectedColumn);
+        QCOMPARE(EspisXml::parse(reply, got, &error, &line, &column), ok);
+        if (ok)
+            QCOMPARE(got.toString(-1), expected.toString(-1).remove(QRegularExpression("<\\?xml[^>]*>\n?")));
+        else
+            QCOMPARE((QList<QVariant>{error, line, column}), (QList<QVariant>{expectedError, expectedLine, expectedColumn}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_EspisWire)
