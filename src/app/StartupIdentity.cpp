@@ -59,9 +59,8 @@ QString loggedInAccount()
 #endif
 }
 
-QString requireLoggedInAccount()
+QString requireLoggedInAccount(const QString &account)
 {
-    const QString account = loggedInAccount();
     if (account.isEmpty())
         refuse(QStringLiteral("Nelze zjistit účet přihlášeného uživatele operačního systému."
                               "\r\n\r\nProgram bude ukončen."));

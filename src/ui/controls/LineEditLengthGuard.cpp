@@ -15,6 +15,16 @@
 namespace {
 // QLineEdit's own limit when none is set.
 constexpr int kUnlimited = 32767;
+
+// The paste item of QLineEdit's standard context menu (named only by its text and shortcut).
+QAction *pasteAction(const QMenu &menu)
+{
+    const QString shortcut = QLatin1Char('\t') + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+    for (QAction *a : menu.actions())
+        if (a->objectName() == QLatin1String("edit-paste") || (!shortcut.isEmpty() && a->text().endsWith(shortcut)))
+            return a;
+    return nullptr;
+}
 } // namespace
 
 LineEditLengthGuard::LineEditLengthGuard(QLineEdit *edit, std::function<QString()> message)
@@ -64,7 +74,7 @@ bool LineEditLengthGuard::eventFilter(QObject *watched, QEvent *event)
         QMenu *menu = m_edit->createStandardContextMenu();
         if (!menu)
             return false;
-        if (QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"))) {
+        if (QAction *paste = pasteAction(*menu)) {
             disconnect(paste, &QAction::triggered, nullptr, nullptr);
             connect(paste, &QAction::triggered, this, &LineEditLengthGuard::Paste);
         }

@@ -51,8 +51,10 @@ void TDBMemo::insertFromMimeData(const QMimeData *source)
 void TDBMemo::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
-    const bool inserts = !typed.isEmpty() && (typed.at(0).isPrint() || event->key() == Qt::Key_Return
-                                              || event->key() == Qt::Key_Enter);
+    const Qt::KeyboardModifiers shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool altGr = shortcut == (Qt::ControlModifier | Qt::AltModifier);
+    const bool inserts = !typed.isEmpty() && (!shortcut || altGr)
+        && (typed.at(0).isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
     if (inserts && !isReadOnly() && Room() >= 0 && typed.size() > Room())
         return; // full: typing stops, as in a line edit
 
