@@ -51,7 +51,7 @@ QString FormatSettings::formatDate(QDate date) const
 {
     if (!date.isValid())
         return {};
-    return QLocale(QLocale::Czech, QLocale::CzechRepublic).toString(date, ShortDateFormat);
+    return programLocale().toString(date, ShortDateFormat);
 }
 
 QDate FormatSettings::parseDate(const QString &text) const
@@ -81,7 +81,7 @@ QString FormatSettings::formatDateTime(const QDateTime &value) const
     return formatDate(value.date()) + QLatin1Char(' ') + QLocale::c().toString(value.time(), LongTimeFormat);
 }
 
-QString FormatSettings::formatMoney(Currency amount) const
+QString FormatSettings::formatMoney(Currency amount, bool groupThousands) const
 {
     const qint64 v = amount.scaled();
     const quint64 magnitude = v < 0 ? 0 - quint64(v) : quint64(v);
@@ -89,13 +89,39 @@ QString FormatSettings::formatMoney(Currency amount) const
     const QString whole = QString::number(cents / 100);
     QString grouped;
     for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0 && !ThousandSeparator.isNull())
+        if (groupThousands && i > 0 && (whole.size() - i) % 3 == 0 && !ThousandSeparator.isNull())
             grouped.append(ThousandSeparator);
         grouped.append(whole.at(i));
     }
     return QStringLiteral("%1%2%3%4")
         .arg(v < 0 && cents != 0 ? QStringLiteral("-") : QString(), grouped, QString(DecimalSeparator))
         .arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString FormatSettings::formatCurrency(Currency amount) const
+{
+    return CurrencyString.isEmpty() ? formatMoney(amount) : formatMoney(amount) + QChar(0x00A0) + CurrencyString;
+}
+
+QString FormatSettings::formatFloat(double value) const
+{
+    QString s = QString::number(value, 'g', 15);
+    s.replace(QLatin1Char('.'), DecimalSeparator);
+    return s;
+}
+
+double FormatSettings::parseFloat(const QString &text, bool *ok) const
+{
+    QString s = text.trimmed();
+    s.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
+    if (DecimalSeparator != QLatin1Char('.'))
+        s.replace(DecimalSeparator, QLatin1Char('.'));
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool good = false;
+    const double d = s.toDouble(&good);
+    if (ok)
+        *ok = good;
+    return good ? d : 0;
 }
 
 Currency FormatSettings::parseMoney(const QString &text, bool *ok) const
@@ -152,3 +178,5 @@ FormatSettings &formatSettings()
     static FormatSettings settings;
     return settings;
 }
+
+QLocale programLocale() { return QLocale(QLocale::Czech, QLocale::CzechRepublic); }

@@ -10,7 +10,8 @@
 #include <QtGlobal>
 
 // How the program shows and reads dates and amounts. The program-wide instance (formatSettings())
-// starts Czech and is refreshed from the regional settings by CheckCulture.
+// starts Czech and is refreshed from the regional settings by CheckCulture. Every editor, grid and
+// text the program writes goes through it, never through the machine's locale.
 struct FormatSettings
 {
     static constexpr quint32 kCzechLocaleId = 0x0405;
@@ -33,8 +34,15 @@ struct FormatSettings
     QDate parseDate(const QString &text) const;
     // Date and time ("5.3.2008 14:05:09"); empty for an invalid value.
     QString formatDateTime(const QDateTime &value) const;
-    // Amount with two decimals (rounded half away from zero) and grouped thousands ("-1 234,50").
-    QString formatMoney(Currency amount) const;
+    // Amount with two decimals (rounded half away from zero) and grouped thousands ("-1 234,50");
+    // ungrouped ("-1234,50") for typing.
+    QString formatMoney(Currency amount, bool grouped = true) const;
+    // Amount with the currency string ("1 234,50 Kč").
+    QString formatCurrency(Currency amount) const;
+    // Number with the decimal separator and up to 15 significant digits, ungrouped ("0,25").
+    QString formatFloat(double value) const;
+    // Number typed by the user with either decimal separator ("0,25", "0.25"); ok false otherwise.
+    double parseFloat(const QString &text, bool *ok = nullptr) const;
     // Amount typed by the user: "1 234,50", "1234.5", "1234,5 Kč"; groups after a separator must have
     // three digits. ok is false (and 0 returned) for anything else.
     Currency parseMoney(const QString &text, bool *ok = nullptr) const;
@@ -42,3 +50,7 @@ struct FormatSettings
 
 // The program-wide format settings.
 FormatSettings &formatSettings();
+
+// The Qt locale of the program's language (Czech), whatever the machine's locale: for widgets that
+// format by a QLocale (calendars, spin boxes).
+QLocale programLocale();

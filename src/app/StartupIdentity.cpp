@@ -5,6 +5,17 @@
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <iterator>
+#else
+#include <pwd.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
 namespace {
 
 bool toInt(const QString &text, int &out)
@@ -24,14 +35,36 @@ bool toInt(const QString &text, int &out)
 
 } // namespace
 
+#ifndef Q_OS_WIN
+QString accountOfUid(uint uid)
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd *found = nullptr;
+    while (getpwuid_r(uid_t(uid), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found && found->pw_name ? QString::fromLocal8Bit(found->pw_name) : QString();
+}
+#endif
+
 QString loggedInAccount()
 {
-    for (const char *name : {"USER", "USERNAME", "LOGNAME"}) {
-        const QString v = qEnvironmentVariable(name);
-        if (!v.isEmpty())
-            return v;
-    }
-    return QStringLiteral("uzivatel");
+#ifdef Q_OS_WIN
+    wchar_t name[257];
+    DWORD size = DWORD(std::size(name));
+    return GetUserNameW(name, &size) && size > 1 ? QString::fromWCharArray(name, int(size - 1)) : QString();
+#else
+    return accountOfUid(uint(geteuid()));
+#endif
+}
+
+QString requireLoggedInAccount(const QString &account)
+{
+    if (account.isEmpty())
+        refuse(QStringLiteral("Nelze zjistit účet přihlášeného uživatele operačního systému."
+                              "\r\n\r\nProgram bude ukončen."));
+    return account;
 }
 
 StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectoryService &directory,

@@ -26,8 +26,15 @@ struct StartupIdentity
                                      const QString &osAccount, const QString &defaultServer);
 };
 
-// The account name of the logged-in operating-system user.
+// The account name of the operating-system user the program runs as (the effective user's passwd
+// entry; on Windows the thread's user), never taken from the environment. Empty when there is none.
 QString loggedInAccount();
+// The account; without one shows a Czech refusal and throws ETerminateProgram.
+QString requireLoggedInAccount(const QString &account = loggedInAccount());
+#ifndef Q_OS_WIN
+// The name of the passwd entry of a user id; empty when there is no entry.
+QString accountOfUid(uint uid);
+#endif
 
 inline constexpr const char *kProgramGroup = "Ledvora";
 inline constexpr int kHeadquartersLimit = 500000;

@@ -2,10 +2,10 @@
 
 #include "app/Currency.h"
 #include "app/Dialogs.h"
+#include "app/FormatSettings.h"
 #include "espis/ESpisStart.h"
 #include "espis/TESpisStav.h"
 
-#include <QLocale>
 #include <QStringList>
 #include <QUuid>
 
@@ -57,7 +57,7 @@ TNovaPisemnost ArgumentyFakturyProESpis(const PoleFaktury &pole, qint64 typPisem
     p.druh_priloh = DruhyPriloh(pole(QStringLiteral("Prilohy")).toInt());
 
     const Currency castka = Currency::fromVariant(pole(QStringLiteral("Castka")));
-    QString poznamka = QStringLiteral("částka ") + QLocale().toCurrencyString(castka.toDouble());
+    QString poznamka = QStringLiteral("částka ") + formatSettings().formatCurrency(castka);
     const QString pozn = text(pole(QStringLiteral("Poznamka")));
     if (!pozn.isEmpty())
         poznamka += QStringLiteral("; ") + pozn;

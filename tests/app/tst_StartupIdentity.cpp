@@ -5,6 +5,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QHash>
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -155,6 +156,52 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ETerminateProgram,
                                  StartupIdentity::determine(CommandLine({}), down, QStringLiteral("clen"), {}));
         QCOMPARE(d.last(), QStringLiteral("Adresář neodpovídá.\r\n\r\nProgram bude ukončen."));
+    }
+
+    // The account is the operating system's, whatever the environment claims.
+    void accountIgnoresTheEnvironment_data()
+    {
+        QTest::addColumn<QStringList>("variables");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("USER") << QStringList{"USER"} << "reditel";
+        QTest::newRow("LOGNAME") << QStringList{"LOGNAME"} << "reditel";
+        QTest::newRow("USERNAME") << QStringList{"USERNAME"} << "reditel";
+        QTest::newRow("all three") << QStringList{"USER", "LOGNAME", "USERNAME"} << "reditel";
+        QTest::newRow("none") << QStringList{"USER", "LOGNAME", "USERNAME"} << "";
+    }
+
+    void accountIgnoresTheEnvironment()
+    {
+        QFETCH(QStringList, variables);
+        QFETCH(QString, value);
+        QProcess id;
+        id.start(QStringLiteral("id"), {QStringLiteral("-un")});
+        QVERIFY(id.waitForFinished());
+        const QString real = QString::fromLocal8Bit(id.readAllStandardOutput()).trimmed();
+        QVERIFY(!real.isEmpty());
+
+        QHash<QString, QByteArray> saved;
+        for (const QString &v : variables) {
+            saved.insert(v, qgetenv(qPrintable(v)));
+            if (value.isEmpty())
+                qunsetenv(qPrintable(v));
+            else
+                qputenv(qPrintable(v), value.toLocal8Bit());
+        }
+        const QString account = loggedInAccount();
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            qputenv(qPrintable(it.key()), it.value());
+        QCOMPARE(account, real);
+        QCOMPARE(requireLoggedInAccount(account), real);
+    }
+
+    void noAccountRefusesToStart()
+    {
+        QCOMPARE(accountOfUid(3999999999u), QString()); // no passwd entry
+        ScriptedDialogs d;
+        QVERIFY_THROWS_EXCEPTION(ETerminateProgram, requireLoggedInAccount(QString()));
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Nelze zjistit účet přihlášeného uživatele operačního systému."
+                                                       "\r\n\r\nProgram bude ukončen.")});
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/Exception.h"
 #include "app/SiteSettings.h"
+#include "app/StartupIdentity.h"
 #include "app/directory/LocalDirectory.h"
 
 #include "support/ScriptedDialogs.h"
@@ -169,15 +170,15 @@ void tst_LocalDirectory::badFile()
 
 void tst_LocalDirectory::demonstrationFile()
 {
-    qputenv("USER", "zkousejici");
+    const QString account = loggedInAccount();
     const auto directory = createDirectoryService(SiteSettings::embedded());
     QVERIFY(QFile::exists(LocalDirectory::defaultPath()));
 
-    const UdajeZAD me = directory->NactiUdajeZAD(QStringLiteral("zkousejici"));
+    const UdajeZAD me = directory->NactiUdajeZAD(account);
     QCOMPARE(me.EmployeeNumber, QStringLiteral("1001"));
     QCOMPARE(me.DepartmentNumber, QStringLiteral("512201"));
     QVERIFY(!me.Department.isEmpty());
-    QVERIFY(directory->IsUserInGroup(QStringLiteral("zkousejici"), QStringLiteral("Ledvora")));
+    QVERIFY(directory->IsUserInGroup(account, QStringLiteral("Ledvora")));
 
     QCOMPARE(directory->NactiUdajeZAD(QStringLiteral("reditel")).DepartmentNumber, QStringLiteral("400100"));
     QVERIFY(!directory->IsUserInGroup(QStringLiteral("reditel"), QStringLiteral("Ledvora")));

@@ -6,6 +6,11 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#ifndef Q_OS_WIN
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
@@ -38,14 +43,15 @@ qint64 seedInt(const QJsonObject &o, const QString &key)
     return v.isString() ? v.toString().toLongLong() : qint64(v.toDouble());
 }
 
+// The account the program logs in with: the effective user's passwd entry, not the environment.
 QString osLogin()
 {
-    for (const char *var : {"USER", "LOGNAME", "USERNAME"}) {
-        const QString v = qEnvironmentVariable(var);
-        if (!v.isEmpty())
-            return v;
-    }
-    return {};
+#ifndef Q_OS_WIN
+    const passwd *entry = getpwuid(geteuid());
+    return entry && entry->pw_name ? QString::fromLocal8Bit(entry->pw_name) : QString();
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
 }
 
 // Text of the element reached by a path of child names, or empty.

@@ -99,7 +99,7 @@ QVariant TField::Coerce(const QVariant &v) const
             : v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>().toSqlString()
                                                               : v.toString();
         if (m_size > 0 && s.size() > m_size)
-            throw EConvertError(QStringLiteral("Text položky %1 je delší než %2 znaků.").arg(m_name).arg(m_size));
+            throw EConvertError(TooLongMessage());
         return s;
     }
     case TFieldType::SmallInt: {
@@ -155,6 +155,12 @@ QVariant TField::Coerce(const QVariant &v) const
     }
     }
     return v;
+}
+
+QString TField::TooLongMessage() const
+{
+    const QString znaku = m_size == 1 ? QStringLiteral("znak") : m_size <= 4 ? QStringLiteral("znaky") : QStringLiteral("znaků");
+    return QStringLiteral("Položka „%1“ smí mít nejvýše %2 %3.").arg(DisplayLabel()).arg(m_size).arg(znaku);
 }
 
 QString TField::FormatValue(TFieldType type, const QVariant &v)

@@ -76,6 +76,8 @@ public:
     // Text for a grid or an edit: money with 2 decimals, dates "d.M.yyyy" (with the time when it has one).
     QString DisplayText() const;
 
+    // The refusal of a text longer than Size(), naming the field by its label.
+    QString TooLongMessage() const;
     // Converts any value to this field's type; throws EConvertError with a Czech message.
     QVariant Coerce(const QVariant &value) const;
     static QString FormatValue(TFieldType type, const QVariant &value);

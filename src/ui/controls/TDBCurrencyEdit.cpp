@@ -1,38 +1,40 @@
 #include "ui/controls/TDBCurrencyEdit.h"
 
 #include "app/Currency.h"
-
-#include <QLocale>
+#include "app/FormatSettings.h"
 
 TDBCurrencyEdit::TDBCurrencyEdit(QWidget *parent) : TDBCustomEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QString TDBCurrencyEdit::FormatValue(const QVariant &value, bool focused) const
+QString TDBCurrencyEdit::FormatAmount(const QVariant &value, bool forTyping)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    QLocale cs(QLocale::Czech, QLocale::CzechRepublic);
-    if (focused)
-        cs.setNumberOptions(QLocale::OmitGroupSeparator);
-    return cs.toString(Currency::fromVariant(value).toDouble(), 'f', 2);
+    return formatSettings().formatMoney(Currency::fromVariant(value), !forTyping);
 }
 
-bool TDBCurrencyEdit::ParseText(const QString &raw, QVariant &value, QString &message) const
+bool TDBCurrencyEdit::ParseAmount(const QString &raw, QVariant &value, QString &message)
 {
-    QString text = raw.trimmed();
-    text.remove(QChar(0x00A0)).remove(QChar(0x202F));
+    const QString text = raw.trimmed();
     if (text.isEmpty()) {
         value = QVariant();
         return true;
     }
     bool ok = false;
-    const Currency c = Currency::fromString(text, &ok);
+    const Currency c = formatSettings().parseMoney(text, &ok);
     if (!ok) {
-        message = QStringLiteral("„%1“ není platná částka. Zapište ji jako číslo, například 1234,50.").arg(raw.trimmed());
+        message = QStringLiteral("„%1“ není platná částka. Zapište ji jako číslo, například 1234,50.").arg(text);
         return false;
     }
     value = QVariant::fromValue(c);
     return true;
+}
+
+QString TDBCurrencyEdit::FormatValue(const QVariant &value, bool focused) const { return FormatAmount(value, focused); }
+
+bool TDBCurrencyEdit::ParseText(const QString &text, QVariant &value, QString &message) const
+{
+    return ParseAmount(text, value, message);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "data/dataset/TField.h"
+#include "ui/controls/LineEditLengthGuard.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -10,6 +11,7 @@ TDBCustomEdit::TDBCustomEdit(QWidget *parent) : QLineEdit(parent), TDataControl(
 {
     connect(this, &QLineEdit::textEdited, this, &TDBCustomEdit::TextEdited);
     setReadOnly(true);
+    new LineEditLengthGuard(this, [this] { return Field() ? Field()->TooLongMessage() : QString(); });
 }
 
 void TDBCustomEdit::ShowValue()

@@ -7,7 +7,8 @@
 // A line edit bound to a field. Subclasses turn the field's value into text and typed text back
 // into a value. The first key starts editing (AutoEdit). Text is written at each key; numbers,
 // money and dates when the box is left, on Enter or by UpdateRecord (a half-typed number is never
-// written). Text that does not parse is refused with a Czech message and the focus stays.
+// written). Text that does not parse is refused with a Czech message and the focus stays. Pasted or
+// dropped text longer than the maximum length is refused with a message, never cut.
 class TDBCustomEdit : public QLineEdit, public TDataControl
 {
     Q_OBJECT

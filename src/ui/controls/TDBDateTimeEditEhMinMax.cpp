@@ -4,10 +4,11 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 
+#include "app/FormatSettings.h"
 #include "data/dataset/TField.h"
 
 namespace {
-QString dmy(const QDate &d) { return d.toString(QStringLiteral("d.M.yyyy")); }
+QString dmy(const QDate &d) { return formatSettings().formatDate(d); }
 
 int fullYear(int year, int digits)
 {

@@ -1,48 +1,39 @@
 #include "ui/controls/TDBNumberEdit.h"
 
 #include "app/Exception.h"
+#include "app/FormatSettings.h"
 #include "data/dataset/TField.h"
-
-#include <QLocale>
-
-namespace {
-const QLocale &czech()
-{
-    static const QLocale cs(QLocale::Czech, QLocale::CzechRepublic);
-    return cs;
-}
-} // namespace
 
 TDBNumberEdit::TDBNumberEdit(QWidget *parent) : TDBCustomEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QString TDBNumberEdit::FormatValue(const QVariant &value, bool) const
+QString TDBNumberEdit::FormatNumber(const TField *field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return {};
-    const TField *f = Field();
-    if (f && f->DataType() == TFieldType::Float)
-        return czech().toString(value.toDouble(), 'g', 15).remove(czech().groupSeparator());
+    if (field && field->DataType() == TFieldType::Float)
+        return formatSettings().formatFloat(value.toDouble());
+    if (field && field->DataType() == TFieldType::Currency)
+        return formatSettings().formatMoney(Currency::fromVariant(value), false);
     return value.toString();
 }
 
-bool TDBNumberEdit::ParseText(const QString &raw, QVariant &value, QString &message) const
+bool TDBNumberEdit::ParseNumber(const TField *field, const QString &raw, QVariant &value, QString &message)
 {
     QString text = raw.trimmed();
-    text.remove(QLatin1Char(' ')).remove(QChar(0x00A0));
+    text.remove(QLatin1Char(' ')).remove(QChar(0x00A0)).remove(QChar(0x202F));
     if (text.isEmpty()) {
         value = QVariant();
         return true;
     }
-    const TField *f = Field();
-    const TFieldType type = f ? f->DataType() : TFieldType::Integer;
+    const TFieldType type = field ? field->DataType() : TFieldType::Integer;
     bool ok = false;
-    if (type == TFieldType::Float || type == TFieldType::Currency) {
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        const double d = text.toDouble(&ok);
-        value = d;
+    if (type == TFieldType::Currency) {
+        value = QVariant::fromValue(formatSettings().parseMoney(text, &ok));
+    } else if (type == TFieldType::Float) {
+        value = formatSettings().parseFloat(text, &ok);
     } else {
         const qlonglong n = text.toLongLong(&ok);
         value = n;
@@ -55,13 +46,20 @@ bool TDBNumberEdit::ParseText(const QString &raw, QVariant &value, QString &mess
         message = QStringLiteral("„%1“ není platné číslo.").arg(raw.trimmed());
         return false;
     }
-    if (f) {
+    if (field) {
         try {
-            value = f->Coerce(value);
+            value = field->Coerce(value);
         } catch (const Exception &e) {
             message = e.Message();
             return false;
         }
     }
     return true;
+}
+
+QString TDBNumberEdit::FormatValue(const QVariant &value, bool) const { return FormatNumber(Field(), value); }
+
+bool TDBNumberEdit::ParseText(const QString &text, QVariant &value, QString &message) const
+{
+    return ParseNumber(Field(), text, value, message);
 }

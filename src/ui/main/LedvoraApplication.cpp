@@ -1,8 +1,12 @@
 #include "ui/main/LedvoraApplication.h"
 
 #include "app/AppErrorHandler.h"
+#include "app/ProgramLanguage.h"
 
-LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installProgramLanguage(*this);
+}
 
 bool LedvoraApplication::notify(QObject *receiver, QEvent *event)
 {

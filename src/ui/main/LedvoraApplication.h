@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-// The application whose event delivery ends in the program-wide error handler.
+// The application whose event delivery ends in the program-wide error handler. It speaks Czech
+// from its construction on (installProgramLanguage).
 class LedvoraApplication final : public QApplication
 {
     Q_OBJECT

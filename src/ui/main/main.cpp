@@ -70,7 +70,9 @@ int main(int argc, char **argv)
     splash.showAndPaint();
     AppErrorHandler::setProgressWindow(&splash);
 
-    const QString account = loggedInAccount();
+    QString account;
+    if (!startStep([&] { account = requireLoggedInAccount(); }, exitCode))
+        return exitCode;
     if (site.isEmbedded() && site.DatabasePath.isEmpty()
         && !startStep([&] { site.DatabasePath = prepareEmbeddedBook(account, &splash); }, exitCode))
         return exitCode;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QLineEdit;
+
+// Keeps text that arrives whole (paste by key or context menu, drop) within a line edit's maximum
+// length: where QLineEdit would cut such text silently, it is refused with a message instead. Typing
+// stops at the maximum length as usual. The guard is the edit's child and filters its events.
+class LineEditLengthGuard : public QObject
+{
+    Q_OBJECT
+public:
+    // message: the refusal shown (e.g. the field's TooLongMessage()).
+    LineEditLengthGuard(QLineEdit *edit, std::function<QString()> message);
+
+    // Whether text put in place of the selection fits; false after showing the message.
+    bool Accepts(const QString &inserted) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Paste() const;
+    QPointer<QLineEdit> m_edit;
+    std::function<QString()> m_message;
+};
