@@ -105,7 +105,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
         }
         QTcpSocket *sock = m_spojeni;
 
-        enum class Stav { Pripojuji, Cekam, Hotovo, Chyba } stav = znovu ? Stav::Cekam : Stav::Pripojuji;
+        enum class Stav { Pripojuji, Cekam, Hotovo, Selhani } stav = znovu ? Stav::Cekam : Stav::Pripojuji;
         bool connectVyprsel = false, necinnost = false, tooBig = false, zavrit = false;
         QByteArray data;            // received, not yet consumed
         qsizetype konecHlavicky = -1;
@@ -132,7 +132,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
                 const qsizetype mezera = prvni.indexOf(' ');
                 if (mezera < 0 || !prvni.startsWith("HTTP/1.")) {
                     Chyba = QStringLiteral("Server %1 neodpověděl protokolem HTTP.").arg(host);
-                    skoncit(Stav::Chyba);
+                    skoncit(Stav::Selhani);
                     return false;
                 }
                 const QByteArrayView verze = prvni.first(mezera);
@@ -176,7 +176,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
                     const qint64 n = data.left(eol).split(';').first().trimmed().toLongLong(&ok, 16);
                     if (!ok || n < 0) {
                         Chyba = QStringLiteral("Server %1 poslal chybný blok odpovědi.").arg(url.host());
-                        skoncit(Stav::Chyba);
+                        skoncit(Stav::Selhani);
                         return false;
                     }
                     if (n == 0) {
@@ -212,7 +212,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
                 connectVyprsel = true;
             else
                 necinnost = true;
-            skoncit(Stav::Chyba);
+            skoncit(Stav::Selhani);
         });
         QObject::connect(sock, &QTcpSocket::connected, &loop, [&] {
             stav = Stav::Cekam;
@@ -228,19 +228,19 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
         });
         QObject::connect(sock, &QTcpSocket::disconnected, &loop, [&] {
             data += sock->readAll();
-            if (stav == Stav::Hotovo || stav == Stav::Chyba)
+            if (stav == Stav::Hotovo || stav == Stav::Selhani)
                 return;
             zavrit = true;
             if (zpracovat() || (konecHlavicky >= 0 && !chunked && delka < 0))
                 skoncit(Stav::Hotovo);
             else
-                skoncit(Stav::Chyba);
+                skoncit(Stav::Selhani);
         });
         QObject::connect(sock, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
-            if (e == QAbstractSocket::RemoteHostClosedError || stav == Stav::Hotovo || stav == Stav::Chyba)
+            if (e == QAbstractSocket::RemoteHostClosedError || stav == Stav::Hotovo || stav == Stav::Selhani)
                 return; // disconnected() decides
             Chyba = sock->errorString();
-            skoncit(Stav::Chyba);
+            skoncit(Stav::Selhani);
         });
 
         if (znovu) {
@@ -250,7 +250,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
             casovac.start(ConnectTimeoutMs);
             sock->connectToHost(host, quint16(port));
         }
-        if (stav != Stav::Hotovo && stav != Stav::Chyba)
+        if (stav != Stav::Hotovo && stav != Stav::Selhani)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         casovac.stop();
         QObject::disconnect(sock, nullptr, &loop, nullptr);

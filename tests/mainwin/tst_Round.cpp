@@ -49,19 +49,19 @@ private slots:
         MainWinFixture mw;
         if (!mw.start(QStringLiteral("sqlite")))
             QFAIL("main window did not start");
-        Tdm &dm = *mw.m;
+        Tdm &modul = *mw.m;
         TFMain &w = *mw.w;
         Reason reason;
-        dm.DuvodSmazaniDialog = &reason;
-        dm.Espis.HttpKlient = std::make_unique<THttpKlient>();
-        dm.Espis.EspisUrls = {sim.apiUrl(1)};
-        dm.Espis.UserName = QStringLiteral("uzivatel");
-        InitESpis(dm.Espis);
-        dm.AktualizujPovoleni();
+        modul.DuvodSmazaniDialog = &reason;
+        modul.Espis.HttpKlient = std::make_unique<THttpKlient>();
+        modul.Espis.EspisUrls = {sim.apiUrl(1)};
+        modul.Espis.UserName = QStringLiteral("uzivatel");
+        InitESpis(modul.Espis);
+        modul.AktualizujPovoleni();
         QVERIFY2(w.Akce(QStringLiteral("NovaFaktura2"))->isEnabled(), qPrintable(d.texts().join(QLatin1Char('|'))));
 
         w.Akce(QStringLiteral("NovaFaktura2"))->trigger();
-        TDataSet *f = dm.qrDfpFaktury;
+        TDataSet *f = modul.qrDfpFaktury;
         QCOMPARE(f->GetState(), TDataSet::State::Insert);
         QVERIFY(w.Akce(QStringLiteral("UlozitFakturu2"))->isEnabled());
         auto set = [f](const char *name, const QVariant &v) { f->FieldByName(QLatin1String(name))->SetValue(v); };
@@ -74,7 +74,7 @@ private slots:
         set("Predmet", QStringLiteral("Oprava střechy pobočky"));
         set("Castka", QVariant::fromValue(Currency::fromScaled(121000000)));
         set("Prilohy", 1 | 4);
-        QSqlQuery free(dm.Backend()->database());
+        QSqlQuery free(modul.Backend()->database());
         QVERIFY(free.exec(QStringLiteral("SELECT MIN(\"SystemoveCisloVZ\") FROM \"CZakazkyFaktury\" WHERE \"Blocked\" = 0")));
         QVERIFY(free.next());
         set("SystemoveCisloVZ", free.value(0));
@@ -93,7 +93,7 @@ private slots:
         set("Poznamka", QStringLiteral("Předáno na ekonomické oddělení"));
         w.Akce(QStringLiteral("UlozitFakturu2"))->trigger();
         QCOMPARE(f->GetState(), TDataSet::State::Browse);
-        QSqlQuery stored(dm.Backend()->database());
+        QSqlQuery stored(modul.Backend()->database());
         QVERIFY(stored.prepare(QStringLiteral("SELECT \"Poznamka\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?")));
         stored.addBindValue(guid);
         QVERIFY(stored.exec() && stored.next());
