@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "LedvoraVersion.h"
 #include "data/backend/DemoData.h"
 #include "data/backend/PlneJmeno.h"
 
