@@ -2,6 +2,7 @@
 # Sets up a fresh Debian machine and builds Ledvora.
 #   tools/setup.sh run   install what the program needs, build, start it on the embedded default
 #   tools/setup.sh test  install what the tests need too, build, run every test with ctest
+# LEDVORA_WERROR=ON makes compiler warnings errors (the CI sets it); LEDVORA_JOBS limits parallel jobs.
 set -euo pipefail
 mode=${1:-run}
 shift || true
@@ -27,8 +28,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+jobs=${LEDVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEDVORA_WERROR="${LEDVORA_WERROR:-OFF}" >/dev/null
 cmake --build build -j"$jobs"
 
 case "$mode" in

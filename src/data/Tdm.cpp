@@ -1,5 +1,6 @@
 #include "data/Tdm.h"
 
+#include "LedvoraVersion.h"
 #include "app/AppErrorHandler.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"

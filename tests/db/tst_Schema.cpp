@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 
+#include "LedvoraVersion.h"
 #include "data/backend/DemoData.h"
 #include "data/backend/PlneJmeno.h"
 
@@ -271,7 +272,7 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<QStringList>("parts"); // title before, first name, surname, title after
         QTest::addColumn<QString>("expected");
-        for (const QString engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+        for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
             auto row = [&](const char *name, QStringList parts, const char *expected) {
                 QTest::newRow(qPrintable(engine + QLatin1Char(' ') + QLatin1String(name)))
                     << engine << parts << QString::fromUtf8(expected);

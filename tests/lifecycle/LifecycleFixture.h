@@ -16,7 +16,7 @@
 class FakeMainWindow final : public MainWindowLink
 {
 public:
-    explicit FakeMainWindow(Tdm &dm) : m_dm(dm) {}
+    explicit FakeMainWindow(Tdm &modul) : m_dm(modul) {}
 
     bool espisChecked = false;
     QString cisloJednaci;

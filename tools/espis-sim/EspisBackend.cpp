@@ -211,7 +211,7 @@ void EspisBackend::reset()
         if (!due.isEmpty())
             d.insert(QStringLiteral("termin_vyrizeni"), dateText(seedDate(due)));
         QJsonObject delivery = d.value(QStringLiteral("doruceni")).toObject();
-        for (const QString key : {QStringLiteral("datum_odeslani"), QStringLiteral("datum_podani")})
+        for (const QString &key : {QStringLiteral("datum_odeslani"), QStringLiteral("datum_podani")})
             if (!delivery.value(key).toString().isEmpty())
                 delivery.insert(key, dateText(seedDate(delivery.value(key))));
         if (!delivery.isEmpty())
@@ -591,7 +591,7 @@ EspisReply EspisBackend::najitPisemnosti(const QDomElement &cmd)
         return failure;
     const QDomElement o = cmd.firstChildElement(QStringLiteral("objektsps"));
     QString key, value;
-    for (const QString k : {QStringLiteral("sid"), QStringLiteral("evidencni_cislo"), QStringLiteral("espis_uid")})
+    for (const QString &k : {QStringLiteral("sid"), QStringLiteral("evidencni_cislo"), QStringLiteral("espis_uid")})
         if (has(o, k)) {
             key = k;
             value = text(o, k).trimmed();

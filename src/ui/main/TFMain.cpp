@@ -107,7 +107,7 @@ QString odkaz(bool rozepsano, const QString &je, const QString &neni)
 
 } // namespace
 
-TFMain::TFMain(Tdm &dm, QWidget *parent) : QMainWindow(parent), m_dm(dm)
+TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Ledvora"));
@@ -149,9 +149,9 @@ TFMain::~TFMain()
     DestroyFiltrFaktury();
 }
 
-TFMain *createMainWindow(Tdm &dm)
+TFMain *createMainWindow(Tdm &modul)
 {
-    return new TFMain(dm);
+    return new TFMain(modul);
 }
 
 template <typename F>

@@ -33,7 +33,7 @@ class TFMain : public QMainWindow, public MainWindowLink
 {
     Q_OBJECT
 public:
-    explicit TFMain(Tdm &dm, QWidget *parent = nullptr);
+    explicit TFMain(Tdm &modul, QWidget *parent = nullptr);
     ~TFMain() override;
 
     // An action by its name ("NovaFaktura2", "aVyberUpF", …); nullptr for an unknown name.

@@ -1,3 +1,4 @@
+#include "LedvoraVersion.h"
 #include "app/AppErrorHandler.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"

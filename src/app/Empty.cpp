@@ -1,1 +1,0 @@
-// Keeps an area library non-empty until its folder has sources.
