@@ -54,8 +54,8 @@ public:
     // Invoice operations.
     void RefreshFaktura();
     bool ExistujeCisloFaktury();
-    // "Select 1 from <table> where <condition>" with bound parameters; whether a row came back.
-    bool RecordExists(const QString &table, const QString &condition, const QVariantMap &params);
+    // Whether the table has a row that meets the condition (rendered with bound values).
+    bool RecordExists(const QString &table, const Condition &condition);
     static bool HodnotaZmenena(const TField *field);
     void SetriditFaktury();
     // The invoice amount minus the sums of its loaded items, into RozdilUcetni and RozdilRozpoctovy

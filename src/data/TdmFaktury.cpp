@@ -62,14 +62,16 @@ bool Tdm::HodnotaZmenena(const TField *field)
     return now != old;
 }
 
-bool Tdm::RecordExists(const QString &table, const QString &condition, const QVariantMap &params)
+bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {
+    const SqlCondition where = condition.toSql(dbFaktury->Engine());
     QSqlQuery q(Backend()->database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1").arg(table, condition)))
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\"%2 LIMIT 1")
+                       .arg(table, where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql)))
         throw Exception(q.lastError().text());
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
+        q.bindValue(where.placeholders[i], where.values[i]);
     if (!q.exec())
         throw Exception(q.lastError().text());
     return q.next();
@@ -82,12 +84,12 @@ bool Tdm::ExistujeCisloFaktury()
     const TField *cislo = qrDfpFaktury->FieldByName(S("CisloFaktury"));
     if (cislo->IsNull())
         return false;
-    return RecordExists(S("DfpFaktury"),
-                        S("\"StrediskoCislo\" = :StrediskoCislo AND \"CisloFaktury\" = :CisloFaktury "
-                          "AND \"FakturaGuid\" <> :FakturaGuid"),
-                        {{S("StrediskoCislo"), qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()},
-                         {S("CisloFaktury"), cislo->AsString()},
-                         {S("FakturaGuid"), qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()}});
+    return RecordExists(
+        S("DfpFaktury"),
+        Condition::all(
+            Condition::equal(S("StrediskoCislo"), ColumnType::Integer, qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()),
+            Condition::equal(S("CisloFaktury"), ColumnType::String, cislo->AsString()),
+            Condition::notEqual(S("FakturaGuid"), ColumnType::String, qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString())));
 }
 
 void Tdm::RefreshFaktura()
@@ -306,7 +308,7 @@ void Tdm::KontrolaFakturyVESpisu()
                              "jednací=%3.\r\n\r\nVyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
                   .arg(cjESpis, cj));
-    if (RecordExists(S("DfpFaktury"), S("\"DokumentSID\" = :DokumentSID"), {{S("DokumentSID"), sid}}))
+    if (RecordExists(S("DfpFaktury"), Condition::equal(S("DokumentSID"), ColumnType::Integer, sid)))
         chyba(QStringLiteral("Vybraná Faktura sid=%1 Číslo jednací=%2 je již v \r\nprogramu Ledvora zadaná,\r\n\r\n"
                              "Vyberte jinou fakturu z eSpisu a akci opakujte.")
                   .arg(sid)

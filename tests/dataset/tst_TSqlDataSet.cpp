@@ -57,7 +57,7 @@ private slots:
     void connectionLoadedConnectedStaysClosed();
 
 private:
-    TADODataSetPK1 *items(const QString &tail = {});
+    TADODataSetPK1 *items(const QString &orderBy = {});
     int count(const QString &sql);
     QVariant scalar(const QString &sql);
     QStringList writeLog();
@@ -91,12 +91,14 @@ void tst_TSqlDataSet::cleanup()
     m_dir.reset();
 }
 
-TADODataSetPK1 *tst_TSqlDataSet::items(const QString &tail)
+TADODataSetPK1 *tst_TSqlDataSet::items(const QString &orderBy)
 {
     auto *ds = new TADODataSetPK1;
     m_owned << ds;
     ds->SetConnection(m_db.get());
-    ds->SetRoutine(QStringLiteral("FIGetItems"), {QStringLiteral("StrediskoCislo")}, tail);
+    ds->SetRoutine(QStringLiteral("FIGetItems"), {QStringLiteral("StrediskoCislo")});
+    if (!orderBy.isEmpty())
+        ds->SetOrder({{orderBy}});
     ds->SetParameter(QStringLiteral("StrediskoCislo"), 512100);
     ds->SetUniqueTable(QStringLiteral("Items"));
     ds->SetKeyFields(QStringLiteral("Guid"));
@@ -146,7 +148,7 @@ void tst_TSqlDataSet::openBindsParameters()
 
 void tst_TSqlDataSet::routineDerivesFields()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Name\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Name"));
     ds->Open();
     QCOMPARE(ds->RecordCount(), 2);
     QCOMPARE(ds->FieldNames(), (QStringList{"Guid", "StrediskoCislo", "Name", "Castka", "Datum", "ServerNo", "DetailCount"}));
@@ -158,7 +160,7 @@ void tst_TSqlDataSet::routineDerivesFields()
 
 void tst_TSqlDataSet::declaredFieldsChooseAndType()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Name\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Name"));
     ds->AddField(QStringLiteral("Guid"), TFieldType::String, 38);
     ds->AddField(QStringLiteral("Castka"), TFieldType::Currency);
     ds->AddField(QStringLiteral("Datum"), TFieldType::DateTime);
@@ -240,7 +242,7 @@ void tst_TSqlDataSet::deleteHitsOneRow()
 
 void tst_TSqlDataSet::masterDetailReopens()
 {
-    TADODataSetPK1 *master = items(QStringLiteral("ORDER BY \"Guid\""));
+    TADODataSetPK1 *master = items(QStringLiteral("Guid"));
     TDataSource dsMaster(master);
     TADODataSetPK1 detail;
     detail.SetConnection(m_db.get());
@@ -274,7 +276,7 @@ void tst_TSqlDataSet::masterDetailReopens()
 
 void tst_TSqlDataSet::refreshKeepsRow()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Guid\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Guid"));
     ds->Open();
     ds->Next();
     QSqlQuery q(m_other->database());
@@ -401,7 +403,7 @@ void tst_TSqlDataSet::fetchErrorSwallowedOnlyByKeyedDataSet()
 
 void tst_TSqlDataSet::cachedUpdatesOneBatch()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Guid\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Guid"));
     ds->SetCachedUpdates(true);
     ds->Open();
     ds->Edit();
