@@ -182,13 +182,12 @@ void serverFilter(const QString &engine)
         QElapsedTimer t;
         t.start();
         // What the filter window does with the typed text.
-        const SqlCondition c = Condition::parse(QString::fromLatin1(kInterval), columns).toSql(sqlEngine, QStringLiteral("filtr"));
-        for (int i = 0; i < c.placeholders.size(); ++i)
-            list.SetParameter(c.placeholders[i].mid(1), c.values[i]);
-        list.SetCommandTail(QStringLiteral(" WHERE (%1)").arg(c.sql));
         list.Close();
+        list.SetFilterCondition(Condition::parse(QString::fromLatin1(kInterval), columns));
         list.Open();
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
+
+        const SqlCondition c = list.FilterCondition().toSql(sqlEngine, QStringLiteral("filter"));
 
         const QString sql = select + QStringLiteral(" WHERE (%1)").arg(c.sql);
         t.restart();

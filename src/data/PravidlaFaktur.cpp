@@ -66,12 +66,12 @@ bool PravidlaFaktur::ExistujeCisloFaktury()
     const TField *cislo = m_dm.qrDfpFaktury->FieldByName(S("CisloFaktury"));
     if (cislo->IsNull())
         return false;
-    return m_dm.RecordExists(S("DfpFaktury"),
-                        S("\"StrediskoCislo\" = :StrediskoCislo AND \"CisloFaktury\" = :CisloFaktury "
-                          "AND \"FakturaGuid\" <> :FakturaGuid"),
-                        {{S("StrediskoCislo"), m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()},
-                         {S("CisloFaktury"), cislo->AsString()},
-                         {S("FakturaGuid"), m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()}});
+    return m_dm.RecordExists(
+        S("DfpFaktury"),
+        Condition::all(
+            Condition::equal(S("StrediskoCislo"), ColumnType::Integer, m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()),
+            Condition::equal(S("CisloFaktury"), ColumnType::String, cislo->AsString()),
+            Condition::notEqual(S("FakturaGuid"), ColumnType::String, m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString())));
 }
 
 void PravidlaFaktur::RefreshFaktura()
@@ -300,7 +300,7 @@ void PravidlaFaktur::KontrolaFakturyVESpisu()
                              "jednací=%3.\r\n\r\nVyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
                   .arg(cjESpis, cj));
-    if (m_dm.RecordExists(S("DfpFaktury"), S("\"DokumentSID\" = :DokumentSID"), {{S("DokumentSID"), sid}}))
+    if (m_dm.RecordExists(S("DfpFaktury"), Condition::equal(S("DokumentSID"), ColumnType::Integer, sid)))
         chyba(QStringLiteral("Vybraná Faktura sid=%1 Číslo jednací=%2 je již v \r\nprogramu Ledvora zadaná,\r\n\r\n"
                              "Vyberte jinou fakturu z eSpisu a akci opakujte.")
                   .arg(sid)

@@ -219,14 +219,16 @@ QString Tdm::GetNewId() { return Backend()->newId(); }
 
 bool Tdm::ESpisPripraven() const { return Espis.ESpis && Espis.ESpis->PrihlasenAplikace; }
 
-bool Tdm::RecordExists(const QString &table, const QString &condition, const QVariantMap &params)
+bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {
+    const SqlCondition where = condition.toSql(dbFaktury->Engine());
     QSqlQuery q(Backend()->database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2 LIMIT 1").arg(table, condition)))
+    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\"%2 LIMIT 1")
+                       .arg(table, where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql)))
         throw Exception(q.lastError().text());
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
+        q.bindValue(where.placeholders[i], where.values[i]);
     if (!q.exec())
         throw Exception(q.lastError().text());
     return q.next();

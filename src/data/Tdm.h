@@ -66,8 +66,8 @@ public:
     // The rules of the invoice dataset and of its items.
     PravidlaFaktur &Faktury() const { return *m_faktury; }
 
-    // "Select 1 from <table> where <condition>" with bound parameters; whether a row came back.
-    bool RecordExists(const QString &table, const QString &condition, const QVariantMap &params);
+    // Whether the table has a row that meets the condition (rendered with bound values).
+    bool RecordExists(const QString &table, const Condition &condition);
     bool ESpisPripraven() const;
 
     // The invoice catalogue on the server.

@@ -293,8 +293,9 @@ void Tdm::CreateDatasets()
     qrDfpKontaktniAdresy = new TADODataSetPK(this);
     qrDfpKontaktniAdresy->setObjectName(QStringLiteral("qrDfpKontaktniAdresy"));
     qrDfpKontaktniAdresy->SetConnection(dbFaktury);
-    qrDfpKontaktniAdresy->SetRoutine(QStringLiteral("FIDfpGetKontaktniAdresy"), {QStringLiteral("Osc")},
-                                     QStringLiteral(" ORDER BY \"Nazev\", \"Obec\", \"Ulice\", \"Psc\""));
+    qrDfpKontaktniAdresy->SetRoutine(QStringLiteral("FIDfpGetKontaktniAdresy"), {QStringLiteral("Osc")});
+    qrDfpKontaktniAdresy->SetOrder({{QStringLiteral("Nazev")}, {QStringLiteral("Obec")}, {QStringLiteral("Ulice")},
+                                    {QStringLiteral("Psc")}});
     qrDfpKontaktniAdresy->SetUniqueTable(QStringLiteral("DfpKontaktniAdresy"));
     qrDfpKontaktniAdresy->SetKeyFields(QStringLiteral("KontaktniAdresaGuid"));
     qrDfpKontaktniAdresy->SetResyncRoutine(QStringLiteral("PDfpKontaktniAdresyResync"));

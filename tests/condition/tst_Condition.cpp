@@ -41,6 +41,52 @@ Ids selectIds(QSqlDatabase db, const SqlCondition &sql)
     return ids;
 }
 
+// Table "Y": "Id", "D" (a date, stored in both SQLite forms) and "S" (text).
+bool createYearTable(QSqlDatabase db, bool postgres)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("CREATE TABLE \"Y\" (\"Id\" INTEGER, \"D\" %1, \"S\" TEXT)")
+                    .arg(postgres ? QStringLiteral("TIMESTAMP(3)") : QStringLiteral("TEXT"))))
+        return false;
+    const char *const rows[][2] = {
+        {"2025-12-31 23:59:59", "Ab"}, {"2025-12-31T23:59:59", "ab"}, {"2026-01-01", "Ab"},
+        {"2026-01-01 00:00:00", "ab"}, {"2026-01-01T00:00:00", "Ab"}, {"2026-01-01 09:00:00", "AB"},
+        {"2026-01-01T09:00:00", "Ab"}, {"2026-12-31 23:59:59.999", "ab"}, {"2026-12-31T23:59:59", "Ab"},
+        {"2027-01-01 00:00:00", "Ab"}, {"2027-01-01T00:00:00", "ab"}, {nullptr, nullptr},
+    };
+    int id = 0;
+    for (const auto &r : rows) {
+        q.prepare(QStringLiteral("INSERT INTO \"Y\" VALUES (?, ?, ?)"));
+        q.addBindValue(++id);
+        q.addBindValue(r[0] ? QVariant(QString::fromLatin1(r[0])) : QVariant(QMetaType::fromType<QString>()));
+        q.addBindValue(r[1] ? QVariant(QString::fromLatin1(r[1])) : QVariant(QMetaType::fromType<QString>()));
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
+
+// Ids of "Y" that the condition selects in SQL, and those it matches locally.
+std::pair<Ids, Ids> yearIds(QSqlDatabase db, SqlEngine engine, const Condition &c)
+{
+    const SqlCondition sql = c.toSql(engine);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT \"Id\" FROM \"Y\" %1 ORDER BY \"Id\"")
+                  .arg(sql.sql.isEmpty() ? QString() : QStringLiteral("WHERE ") + sql.sql));
+    for (int i = 0; i < sql.placeholders.size(); ++i)
+        q.bindValue(sql.placeholders.at(i), sql.values.at(i));
+    Ids selected, matched;
+    if (!q.exec())
+        return {{-1}, {}};
+    while (q.next())
+        selected << q.value(0).toInt();
+    q.exec(QStringLiteral("SELECT \"Id\", \"D\", \"S\" FROM \"Y\" ORDER BY \"Id\""));
+    while (q.next())
+        if (c.matches(ConditionRowMap({{QStringLiteral("D"), q.value(1)}, {QStringLiteral("S"), q.value(2)}})))
+            matched << q.value(0).toInt();
+    return {selected, matched};
+}
+
 } // namespace
 
 class tst_Condition : public QObject
@@ -57,6 +103,12 @@ private slots:
     void filters();
     void filtersOnPostgres_data() { filters_data(); }
     void filtersOnPostgres();
+
+    // Conditions the program builds: the year of receipt on stored dates of both forms at the
+    // year's edges, exact text comparisons; the same rows on both engines and locally.
+    void builtConditions_data();
+    void builtConditions();
+    void builtConditionsRenderBareColumns();
 
     void renderedSql_data();
     void renderedSql();
@@ -89,6 +141,7 @@ void tst_Condition::initTestCase()
     QVERIFY2(ConditionFixture::create(m_sqlite, false, &error), qPrintable(error));
     m_rows = ConditionFixture::rows(m_sqlite, &error);
     QCOMPARE(m_rows.size(), 7);
+    QVERIFY(createYearTable(m_sqlite, false));
 
     m_pg = PgCluster::shared(&m_pgWhyNot);
     if (!m_pg)
@@ -107,6 +160,7 @@ void tst_Condition::initTestCase()
     QVERIFY2(ConditionFixture::create(m_postgres, true, &error), qPrintable(error));
     m_pgRows = ConditionFixture::rows(m_postgres, &error);
     QCOMPARE(m_pgRows.size(), 7);
+    QVERIFY(createYearTable(m_postgres, true));
 }
 
 void tst_Condition::cleanupTestCase()
@@ -242,6 +296,56 @@ void tst_Condition::filtersOnPostgres()
     const Condition c = Condition::parse(text, ConditionFixture::columns(), dialect);
     QCOMPARE(matchingIds(c, m_pgRows), expected);
     QCOMPARE(selectIds(m_postgres, c.toSql(SqlEngine::PostgreSql)), expected);
+}
+
+void tst_Condition::builtConditions_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<Ids>("expected");
+    QTest::newRow("year 2026") << 0 << Ids{3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("first day only") << 1 << Ids{3, 4, 5, 6, 7};
+    QTest::newRow("exact text") << 2 << Ids{1, 3, 5, 7, 9, 10};
+    QTest::newRow("exact not equal skips null") << 3 << Ids{1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+    QTest::newRow("all of them") << 4 << Ids{3, 5, 7, 9};
+    QTest::newRow("null matches nothing") << 5 << Ids{};
+    QTest::newRow("empty parts restrict nothing") << 6 << Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+}
+
+void tst_Condition::builtConditions()
+{
+    QFETCH(int, which);
+    QFETCH(Ids, expected);
+    const QString d = QStringLiteral("D"), t = QStringLiteral("S");
+    const auto build = [&]() -> Condition {
+        switch (which) {
+        case 0: return Condition::dayRange(d, QDate(2026, 1, 1), QDate(2027, 1, 1));
+        case 1: return Condition::dayRange(d, QDate(2026, 1, 1), QDate(2026, 1, 2));
+        case 2: return Condition::equal(t, ColumnType::String, QStringLiteral("Ab"));
+        case 3: return Condition::notEqual(t, ColumnType::String, QStringLiteral("AB"));
+        case 4: return Condition::all(Condition::dayRange(d, QDate(2026, 1, 1), QDate(2027, 1, 1)),
+                                      Condition::equal(t, ColumnType::String, QStringLiteral("Ab")));
+        case 5: return Condition::equal(t, ColumnType::String, QVariant());
+        default: return Condition::all(Condition(), Condition());
+        }
+    };
+    const Condition c = build();
+    QCOMPARE(yearIds(m_sqlite, SqlEngine::Sqlite, c), std::make_pair(expected, expected));
+    if (!m_postgres.isOpen())
+        QSKIP(qPrintable(QStringLiteral("PostgreSQL is not available: %1").arg(m_pgWhyNot)));
+    QCOMPARE(yearIds(m_postgres, SqlEngine::PostgreSql, c), std::make_pair(expected, expected));
+}
+
+void tst_Condition::builtConditionsRenderBareColumns()
+{
+    const Condition year = Condition::all(Condition::dayRange(QStringLiteral("D"), QDate(2026, 1, 1), QDate(2027, 1, 1)),
+                                          Condition::equal(QStringLiteral("S"), ColumnType::String, QStringLiteral("Ab")));
+    const SqlCondition lite = year.toSql(SqlEngine::Sqlite);
+    QCOMPARE(lite.sql, QStringLiteral("(\"D\" >= :c1 AND \"D\" < :c2 AND \"S\" = :c3)"));
+    QCOMPARE(lite.values, (QVariantList{QStringLiteral("2026-01-01"), QStringLiteral("2027-01-01"), QStringLiteral("Ab")}));
+    const SqlCondition pg = year.toSql(SqlEngine::PostgreSql);
+    QCOMPARE(pg.sql, QStringLiteral("(\"D\" >= CAST(:c1 AS timestamp) AND \"D\" < CAST(:c2 AS timestamp) AND "
+                                    "\"S\" = CAST(:c3 AS text))"));
+    QCOMPARE(pg.values.first(), QVariant(QStringLiteral("2026-01-01 00:00:00")));
 }
 
 void tst_Condition::renderedSql_data()

@@ -45,6 +45,25 @@ void setEditor(TFDialogJednoduchyFiltr &d, const QString &text)
     else if (auto *b = qobject_cast<QComboBox *>(d.Editor()))
         b->setCurrentIndex(b->findText(text));
 }
+// A fresh SQLite file with table DfpFaktury holding `rows` (an INSERT's VALUES list).
+struct FakturyFile
+{
+    explicit FakturyFile(const char *rows)
+        : db([file = dir.filePath(QStringLiteral("f.sqlite"))](const QVariantMap &) {
+              return std::make_unique<SqliteTestBackend>(file);
+          })
+    {
+        db.Open();
+        QSqlQuery q(db.Database());
+        if (!q.exec(QStringLiteral("CREATE TABLE \"DfpFaktury\" (\"Cislo\" INTEGER, \"StrediskoCislo\" INTEGER, "
+                                   "\"Dodavatel\" VARCHAR(50), \"DatumPrijeti\" DATETIME)"))
+            || !q.exec(QStringLiteral("INSERT INTO \"DfpFaktury\" VALUES ") + QString::fromUtf8(rows)))
+            error = q.lastError().text();
+    }
+    QTemporaryDir dir;
+    TADODatabaseNoActive db;
+    QString error;
+};
 } // namespace
 
 class tst_Filters : public QObject
@@ -68,8 +87,8 @@ private slots:
     void localFilterOnGrid();
     void filterWindowOnLoadedRows();
     void filterWindowOnServer();
-    void combineTail_data();
-    void combineTail();
+    void filterWindowKeepsBaseAndOrder_data();
+    void filterWindowKeepsBaseAndOrder();
     void search();
     void placeAtControl();
 
@@ -297,19 +316,13 @@ void tst_Filters::filterWindowOnLoadedRows()
 
 void tst_Filters::filterWindowOnServer()
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("f.sqlite"));
-    TADODatabaseNoActive db([file](const QVariantMap &) { return std::make_unique<SqliteTestBackend>(file); });
-    db.Open();
-    QSqlQuery q(db.Database());
-    for (const char *sql :
-         {R"(CREATE TABLE "DfpFaktury" ("Cislo" INTEGER, "StrediskoCislo" INTEGER, "Dodavatel" VARCHAR(50), "DatumPrijeti" DATETIME))",
-          R"(INSERT INTO "DfpFaktury" VALUES (1, 2100, 'Stavby', '2021-03-08 00:00:00'), (2, 2100, 'Kovo', '2021-03-09 00:00:00'),
-             (3, 2200, 'Stavitel', '2021-03-15 00:00:00'))"})
-        QVERIFY2(q.exec(QString::fromUtf8(sql)), qPrintable(q.lastError().text()));
+    FakturyFile book("(1, 2100, 'Stavby', '2021-03-08 00:00:00'), (2, 2100, 'Kovo', '2021-03-09 00:00:00'), "
+                     "(3, 2200, 'Stavitel', '2021-03-15 00:00:00')");
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    QSqlQuery q(book.db.Database());
 
     TSqlDataSet faktury;
-    faktury.SetConnection(&db);
+    faktury.SetConnection(&book.db);
     faktury.SetCommandText(QStringLiteral("SELECT * FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo"));
     faktury.SetParameter(QStringLiteral("StrediskoCislo"), 2100);
     faktury.AddField(QStringLiteral("Cislo"), TFieldType::Integer);
@@ -321,7 +334,7 @@ void tst_Filters::filterWindowOnServer()
 
     TFFormFiltrQ form;
     form.SetDataSet(&faktury);
-    form.SetBaseTail(QStringLiteral("ORDER BY \"Cislo\" DESC"));
+    faktury.SetOrder({{QStringLiteral("Cislo"), Qt::DescendingOrder}});
     form.SetConditionText(QStringLiteral("Dodavatel LIKE 'stav%' OR DatumPrijeti = #9.3.2021#"));
     QVERIFY(form.SetFiltr(true));
     QCOMPARE(faktury.RecordCount(), 2);
@@ -349,26 +362,67 @@ void tst_Filters::filterWindowOnServer()
     QVERIFY(faktury.Active());
 }
 
-void tst_Filters::combineTail_data()
+void tst_Filters::filterWindowKeepsBaseAndOrder_data()
 {
-    QTest::addColumn<QString>("base");
-    QTest::addColumn<bool>("commandWhere");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("no base") << "" << false << "WHERE (c)";
-    QTest::newRow("command has WHERE") << "" << true << "AND (c)";
-    QTest::newRow("year where") << "WHERE (YEAR(DatumPrijeti) = :Rok)" << false
-                                << "WHERE (YEAR(DatumPrijeti) = :Rok) AND (c)";
-    QTest::newRow("order kept last") << "order by Cislo" << false << "WHERE (c) order by Cislo";
-    QTest::newRow("where in a subquery only") << "ORDER BY (SELECT 1 WHERE 1)" << false
-                                              << "WHERE (c) ORDER BY (SELECT 1 WHERE 1)";
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("year"); // base condition: received in that year; 0 for none
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<int>>("expected"); // Cislo in the order read
+    const QString all = QStringLiteral("SELECT * FROM \"DfpFaktury\"");
+    const QString own = all + QStringLiteral(" WHERE \"StrediskoCislo\" = 2100");
+    const QString stav = QStringLiteral("Dodavatel LIKE 'stav%'");
+    QTest::newRow("filter only") << all << 0 << false << stav << QList<int>{1, 3, 4};
+    QTest::newRow("command has WHERE") << own << 0 << false << stav << QList<int>{1, 4};
+    QTest::newRow("command has ORDER BY") << all + QStringLiteral(" ORDER BY \"Cislo\" DESC") << 0 << false << stav
+                                          << QList<int>{4, 3, 1};
+    QTest::newRow("base kept, filter AND-ed") << own << 2021 << false << stav << QList<int>{1};
+    QTest::newRow("order kept") << own << 0 << true << stav << QList<int>{4, 1};
+    QTest::newRow("base, filter and order") << all << 2021 << true << QStringLiteral("Cislo <= 3") << QList<int>{3, 2, 1};
 }
 
-void tst_Filters::combineTail()
+void tst_Filters::filterWindowKeepsBaseAndOrder()
 {
-    QFETCH(QString, base);
-    QFETCH(bool, commandWhere);
-    QFETCH(QString, expected);
-    QCOMPARE(TFFormFiltrQ::CombineTail(base, commandWhere, QStringLiteral("c")), expected);
+    QFETCH(QString, command);
+    QFETCH(int, year);
+    QFETCH(bool, descending);
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, expected);
+    FakturyFile book("(1, 2100, 'Stavby', '2021-03-08 00:00:00'), (2, 2100, 'Kovo', '2021-12-31T23:00:00'), "
+                     "(3, 2200, 'Stavitel', '2021-01-01 00:00:00'), (4, 2100, 'Stav', '2020-12-31T23:59:59')");
+    QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+    TSqlDataSet faktury;
+    faktury.SetConnection(&book.db);
+    faktury.SetCommandText(command);
+    faktury.AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+    faktury.AddField(QStringLiteral("Dodavatel"), TFieldType::String, 50);
+    faktury.AddField(QStringLiteral("DatumPrijeti"), TFieldType::DateTime);
+    if (year)
+        faktury.SetBaseCondition(Condition::dayRange(QStringLiteral("DatumPrijeti"), QDate(year, 1, 1), QDate(year + 1, 1, 1)));
+    if (descending)
+        faktury.SetOrder({{QStringLiteral("Cislo"), Qt::DescendingOrder}});
+    const auto read = [&faktury] {
+        QList<int> out;
+        for (faktury.First(); !faktury.Eof(); faktury.Next())
+            out << faktury.FieldByName(QStringLiteral("Cislo"))->AsInteger();
+        return out;
+    };
+
+    TFFormFiltrQ form;
+    form.SetDataSet(&faktury);
+    form.SetConditionText(filter);
+    QVERIFY(form.SetFiltr(true));
+    QCOMPARE(read(), expected);
+    QVERIFY(!faktury.FilterCondition().isEmpty());
+
+    // Off: the base condition and the order stay.
+    QVERIFY(!form.SetFiltr(false));
+    QVERIFY(faktury.FilterCondition().isEmpty());
+    QVERIFY(faktury.BaseCondition().isEmpty() == (year == 0));
+    const QList<int> unfiltered = read();
+    QVERIFY(unfiltered.size() >= expected.size());
+    for (int cislo : expected)
+        QVERIFY(unfiltered.contains(cislo));
 }
 
 void tst_Filters::search()

@@ -73,21 +73,68 @@ private slots:
     void postgresCells_data() { cells_data(); }
     void postgresCells()
     {
-        if (!m_pgConn) {
-            QString why;
-            PgCluster *cluster = PgCluster::shared(&why);
-            if (!cluster)
-                QSKIP(qPrintable(QStringLiteral("PostgreSQL not available: ") + why));
-            const ConnectionParameters p = cluster->connectionParameters();
-            m_pgConn = std::make_unique<TADODatabaseNoActive>([p](const QVariantMap &) {
-                return std::make_unique<PgTestBackend>(p);
-            });
-            m_pgConn->Open();
-        }
+        QString why;
+        if (!startPostgres(&why))
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL not available: ") + why));
         checkCell(m_pgConn.get());
     }
 
+    // Base and filter condition AND-ed after a command with a parameter of its own, ordered; the
+    // year on dates stored in both SQLite forms.
+    void conditionsAndOrder_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+    void conditionsAndOrder()
+    {
+        QFETCH(bool, postgres);
+        QString why;
+        if (postgres && !startPostgres(&why))
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL not available: ") + why));
+        TADODatabaseNoActive *conn = postgres ? m_pgConn.get() : m_conn.get();
+        QSqlQuery q(conn->Database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"R\" (\"Cislo\" INTEGER, \"Text\" VARCHAR(20), \"Datum\" %1)")
+                           .arg(postgres ? QStringLiteral("TIMESTAMP(3)") : QStringLiteral("TEXT"))));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"R\" VALUES (1, 'a', '2020-12-31T23:59:59'), (2, 'A', '2021-01-01 00:00:00'), "
+                                      "(3, 'a', '2021-01-01T08:00:00'), (4, 'b', '2021-06-01 00:00:00'), "
+                                      "(5, 'a', '2021-12-31 23:59:59'), (6, 'a', '2022-01-01T00:00:00'), (7, 'a', NULL)")));
+        auto ds = dataSet(QStringLiteral("SELECT * FROM \"R\" WHERE \"Cislo\" >= :Od"), conn);
+        ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+        ds->AddField(QStringLiteral("Text"), TFieldType::String, 20);
+        ds->AddField(QStringLiteral("Datum"), TFieldType::DateTime);
+        ds->SetParameter(QStringLiteral("Od"), 2);
+        ds->SetBaseCondition(Condition::dayRange(QStringLiteral("Datum"), QDate(2021, 1, 1), QDate(2022, 1, 1)));
+        ConditionColumns columns;
+        columns.add(QStringLiteral("Text"), ColumnType::String);
+        ds->SetFilterCondition(Condition::parse(QStringLiteral("Text = 'a'"), columns));
+        ds->SetOrder({{QStringLiteral("Cislo"), Qt::DescendingOrder}});
+        QCOMPARE(ds->ParameterNames(), QStringList{QStringLiteral("Od")});
+        ds->Open();
+        QList<int> read;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            read << ds->FieldByName(QStringLiteral("Cislo"))->AsInteger();
+        QCOMPARE(read, (QList<int>{5, 3, 2}));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE \"R\"")));
+    }
+
 private:
+    bool startPostgres(QString *why)
+    {
+        if (m_pgConn)
+            return true;
+        PgCluster *cluster = PgCluster::shared(why);
+        if (!cluster)
+            return false;
+        const ConnectionParameters p = cluster->connectionParameters();
+        m_pgConn = std::make_unique<TADODatabaseNoActive>([p](const QVariantMap &) {
+            return std::make_unique<PgTestBackend>(p);
+        });
+        m_pgConn->Open();
+        return true;
+    }
+
     class PgTestBackend : public SqliteTestBackend
     {
     public:

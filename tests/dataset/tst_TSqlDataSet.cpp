@@ -58,7 +58,7 @@ private slots:
     void nestedTransactionUndoesOnlyItsPart();
 
 private:
-    TADODataSetPK1 *items(const QString &tail = {});
+    TADODataSetPK1 *items(const QString &orderBy = {});
     int count(const QString &sql);
     QVariant scalar(const QString &sql);
     QStringList writeLog();
@@ -92,12 +92,14 @@ void tst_TSqlDataSet::cleanup()
     m_dir.reset();
 }
 
-TADODataSetPK1 *tst_TSqlDataSet::items(const QString &tail)
+TADODataSetPK1 *tst_TSqlDataSet::items(const QString &orderBy)
 {
     auto *ds = new TADODataSetPK1;
     m_owned << ds;
     ds->SetConnection(m_db.get());
-    ds->SetRoutine(QStringLiteral("FIGetItems"), {QStringLiteral("StrediskoCislo")}, tail);
+    ds->SetRoutine(QStringLiteral("FIGetItems"), {QStringLiteral("StrediskoCislo")});
+    if (!orderBy.isEmpty())
+        ds->SetOrder({{orderBy}});
     ds->SetParameter(QStringLiteral("StrediskoCislo"), 512100);
     ds->SetUniqueTable(QStringLiteral("Items"));
     ds->SetKeyFields(QStringLiteral("Guid"));
@@ -147,7 +149,7 @@ void tst_TSqlDataSet::openBindsParameters()
 
 void tst_TSqlDataSet::routineDerivesFields()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Name\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Name"));
     ds->Open();
     QCOMPARE(ds->RecordCount(), 2);
     QCOMPARE(ds->FieldNames(), (QStringList{"Guid", "StrediskoCislo", "Name", "Castka", "Datum", "ServerNo", "DetailCount"}));
@@ -159,7 +161,7 @@ void tst_TSqlDataSet::routineDerivesFields()
 
 void tst_TSqlDataSet::declaredFieldsChooseAndType()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Name\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Name"));
     ds->AddField(QStringLiteral("Guid"), TFieldType::String, 38);
     ds->AddField(QStringLiteral("Castka"), TFieldType::Currency);
     ds->AddField(QStringLiteral("Datum"), TFieldType::DateTime);
@@ -241,7 +243,7 @@ void tst_TSqlDataSet::deleteHitsOneRow()
 
 void tst_TSqlDataSet::masterDetailReopens()
 {
-    TADODataSetPK1 *master = items(QStringLiteral("ORDER BY \"Guid\""));
+    TADODataSetPK1 *master = items(QStringLiteral("Guid"));
     TDataSource dsMaster(master);
     TADODataSetPK1 detail;
     detail.SetConnection(m_db.get());
@@ -275,7 +277,7 @@ void tst_TSqlDataSet::masterDetailReopens()
 
 void tst_TSqlDataSet::refreshKeepsRow()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Guid\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Guid"));
     ds->Open();
     ds->Next();
     QSqlQuery q(m_other->database());
@@ -402,7 +404,7 @@ void tst_TSqlDataSet::fetchErrorSwallowedOnlyByKeyedDataSet()
 
 void tst_TSqlDataSet::cachedUpdatesOneBatch()
 {
-    TADODataSetPK1 *ds = items(QStringLiteral("ORDER BY \"Guid\""));
+    TADODataSetPK1 *ds = items(QStringLiteral("Guid"));
     ds->SetCachedUpdates(true);
     ds->Open();
     ds->Edit();

@@ -119,6 +119,27 @@ private slots:
         QCOMPARE(d.count(), 0);
     }
 
+    // A year node shows the invoices received from its first midnight to its last second, stored
+    // with either separator of date and time.
+    void yearKeepsItsEdges()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        QSqlQuery q(x.m->Backend()->database());
+        const char *const prijeti[][2] = {{"B", "2019-01-01 00:00:00"}, {"E", "2019-01-01T00:00:00"},
+                                          {"D", "2019-12-31 23:59:59"}, {"H", "2019-12-31T23:59:59.500"},
+                                          {"C", "2020-01-01T00:00:00"}, {"F", "2018-12-31T23:59:59"}};
+        for (const auto &p : prijeti)
+            QVERIFY(q.exec(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumPrijeti\" = '%1' WHERE \"CisloFaktury\" = '%2'")
+                               .arg(QLatin1String(p[1]), QLatin1String(p[0]))));
+        ovladac<QTreeWidget>(*x.w, "TreeView")->setCurrentItem(rok(*x.w, 2019));
+        x.vypnoutInterval();
+        QCOMPARE(x.cisla(), (QStringList{"B", "D", "E", "H"}));
+        QCOMPARE(d.count(), 0);
+    }
+
     void beforeFirstYearNothingIsOpen()
     {
         ScriptedDialogs d;

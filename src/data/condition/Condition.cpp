@@ -5,6 +5,39 @@
 #include "data/condition/ConditionParser.h"
 #include "data/condition/ConditionSqlRenderer.h"
 
+#include "app/Currency.h"
+
+#include <QDateTime>
+
+namespace {
+
+std::unique_ptr<ConditionNode> exactCompare(const QString &column, ColumnType type, ConditionNode::Op op,
+                                            const QVariant &value)
+{
+    auto col = std::make_unique<ConditionNode>(ConditionNode::Kind::Column);
+    col->column = column;
+    col->type = valueTypeOf(type);
+    auto lit = std::make_unique<ConditionNode>(ConditionNode::Kind::Literal);
+    if (!value.isNull()) {
+        lit->type = col->type;
+        switch (type) {
+        case ColumnType::String: lit->value = value.toString(); break;
+        case ColumnType::Integer: lit->value = value.toLongLong(); break;
+        case ColumnType::Money: lit->value = QVariant::fromValue(Currency::fromVariant(value)); break;
+        case ColumnType::DateTime: lit->value = value.toDateTime(); break;
+        case ColumnType::Boolean: lit->value = value.toBool(); break;
+        }
+    }
+    auto cmp = std::make_unique<ConditionNode>(ConditionNode::Kind::Compare);
+    cmp->op = op;
+    cmp->exact = true;
+    cmp->children.push_back(std::move(col));
+    cmp->children.push_back(std::move(lit));
+    return cmp;
+}
+
+} // namespace
+
 Condition::Condition() = default;
 Condition::~Condition() = default;
 Condition::Condition(Condition &&) noexcept = default;
@@ -15,6 +48,44 @@ Condition Condition::parse(const QString &text, const ConditionColumns &columns,
     Condition c;
     c.m_root = ConditionParser(text, columns, dialect, {MaxLength, MaxDepth, MaxTerms, MaxInValues, MaxPatternLength}).parse();
     return c;
+}
+
+Condition Condition::equal(const QString &column, ColumnType type, const QVariant &value)
+{
+    Condition c;
+    c.m_root = exactCompare(column, type, ConditionNode::Op::Eq, value);
+    return c;
+}
+
+Condition Condition::notEqual(const QString &column, ColumnType type, const QVariant &value)
+{
+    Condition c;
+    c.m_root = exactCompare(column, type, ConditionNode::Op::Ne, value);
+    return c;
+}
+
+Condition Condition::dayRange(const QString &column, const QDate &from, const QDate &until)
+{
+    Condition lower, upper;
+    lower.m_root = exactCompare(column, ColumnType::DateTime, ConditionNode::Op::Ge, QDateTime(from, QTime(0, 0), Qt::UTC));
+    upper.m_root = exactCompare(column, ColumnType::DateTime, ConditionNode::Op::Lt, QDateTime(until, QTime(0, 0), Qt::UTC));
+    return all(std::move(lower), std::move(upper));
+}
+
+void Condition::andWith(Condition other)
+{
+    if (!other.m_root)
+        return;
+    if (!m_root) {
+        m_root = std::move(other.m_root);
+        return;
+    }
+    if (m_root->kind != ConditionNode::Kind::And) {
+        auto both = std::make_unique<ConditionNode>(ConditionNode::Kind::And);
+        both->children.push_back(std::move(m_root));
+        m_root = std::move(both);
+    }
+    m_root->children.push_back(std::move(other.m_root));
 }
 
 QStringList Condition::columns() const

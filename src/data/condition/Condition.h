@@ -4,10 +4,12 @@
 #include "data/condition/ConditionRow.h"
 #include "data/condition/ConditionTypes.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <utility>
 
 struct ConditionNode;
 
@@ -36,6 +38,22 @@ public:
 
     static Condition parse(const QString &text, const ConditionColumns &columns,
                            ConditionDialect dialect = ConditionDialect::Server);
+
+    // Conditions the program builds itself. Their comparisons are exact: text with its letter
+    // case, the column bare so that an index serves it. A null value matches no row.
+    static Condition equal(const QString &column, ColumnType type, const QVariant &value);
+    static Condition notEqual(const QString &column, ColumnType type, const QVariant &value);
+    // Rows whose date column falls on a day of [from, until): from the midnight of `from` up to,
+    // not including, the midnight of `until`. SQLite compares the stored text with date-only
+    // bounds, right for "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-ddTHH:mm:ss" alike.
+    static Condition dayRange(const QString &column, const QDate &from, const QDate &until);
+    // All of the conditions; empty ones restrict nothing.
+    template <typename... More>
+    static Condition all(Condition first, More &&...more)
+    {
+        (first.andWith(std::forward<More>(more)), ...);
+        return first;
+    }
 
     bool isEmpty() const { return !m_root; }
     // The column names the condition refers to, each once.
@@ -68,5 +86,7 @@ public:
     static constexpr int MaxPatternLength = 1000;
 
 private:
+    void andWith(Condition other);
+
     std::unique_ptr<ConditionNode> m_root;
 };

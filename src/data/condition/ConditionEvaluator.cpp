@@ -100,13 +100,15 @@ QVariant ConditionEvaluator::value(const ConditionNode &n) const
     }
 }
 
-std::optional<int> ConditionEvaluator::compare(const QVariant &a, const QVariant &b, ValueType as)
+std::optional<int> ConditionEvaluator::compare(const QVariant &a, const QVariant &b, ValueType as, bool exact)
 {
     if (a.isNull() || b.isNull())
         return std::nullopt;
     auto sign = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
     switch (as) {
     case ValueType::String:
+        if (exact)
+            return sign(QString::compare(a.toString(), b.toString()), 0);
         return sign(QString::compare(a.toString().toCaseFolded(), b.toString().toCaseFolded()), 0);
     case ValueType::Integer:
     case ValueType::Money:
@@ -154,7 +156,7 @@ Truth ConditionEvaluator::truth(const ConditionNode &n) const
     case K::IsNull:
         return fromBool(value(*n.children[0]).isNull() != n.negated);
     case K::Compare: {
-        const auto c = compare(value(*n.children[0]), value(*n.children[1]), n.compareType());
+        const auto c = compare(value(*n.children[0]), value(*n.children[1]), n.compareType(), n.exact);
         if (!c)
             return Truth::Unknown;
         switch (n.op) {

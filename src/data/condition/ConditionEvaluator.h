@@ -20,8 +20,8 @@ public:
 
 private:
     QVariant value(const ConditionNode &n) const;
-    // <0, 0, >0; empty when either side is null.
-    static std::optional<int> compare(const QVariant &a, const QVariant &b, ValueType as);
+    // <0, 0, >0; empty when either side is null. Exact: text with its letter case.
+    static std::optional<int> compare(const QVariant &a, const QVariant &b, ValueType as, bool exact = false);
 
     const ConditionRow &m_row;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/condition/ConditionTypes.h"
 #include "data/condition/LikePattern.h"
 
 #include <QString>
@@ -24,6 +25,9 @@ struct ConditionNode
     QVariant value;                   // Literal: QString, qlonglong, Currency, QDateTime, bool; null
     Op op = Op::Eq;                   // Compare
     bool negated = false;             // Like, IsNull, Between, In
+    // Compare built by the program (Condition::equal, dayRange): text with its letter case, the
+    // column bare; dates only as day bounds (>= or < a midnight).
+    bool exact = false;
     LikePattern pattern;              // Like
     std::vector<std::unique_ptr<ConditionNode>> children;
     int position = 0; // where the node starts in the text
@@ -34,6 +38,18 @@ struct ConditionNode
 };
 
 inline bool isNumeric(ValueType t) { return t == ValueType::Integer || t == ValueType::Money; }
+
+inline ValueType valueTypeOf(ColumnType t)
+{
+    switch (t) {
+    case ColumnType::String: return ValueType::String;
+    case ColumnType::Integer: return ValueType::Integer;
+    case ColumnType::Money: return ValueType::Money;
+    case ColumnType::DateTime: return ValueType::DateTime;
+    case ColumnType::Boolean: return ValueType::Boolean;
+    }
+    return ValueType::String;
+}
 
 inline ValueType ConditionNode::compareType() const
 {

@@ -22,18 +22,6 @@ QString typeName(ValueType t)
     return {};
 }
 
-ValueType fromColumnType(ColumnType t)
-{
-    switch (t) {
-    case ColumnType::String: return ValueType::String;
-    case ColumnType::Integer: return ValueType::Integer;
-    case ColumnType::Money: return ValueType::Money;
-    case ColumnType::DateTime: return ValueType::DateTime;
-    case ColumnType::Boolean: return ValueType::Boolean;
-    }
-    return ValueType::String;
-}
-
 bool compatible(ValueType a, ValueType b) { return a == b || (isNumeric(a) && isNumeric(b)); }
 
 // Largest whole part a money value holds.
@@ -519,7 +507,7 @@ ConditionParser::Node ConditionParser::parseOperand()
         node->position = t.position;
         node->source = t.source;
         node->column = c->name;
-        node->type = fromColumnType(c->type);
+        node->type = valueTypeOf(c->type);
         return node;
     }
     case Kind::End:

@@ -84,6 +84,14 @@ int ConditionSqlRenderer::sqliteStackUse(const QString &sql)
     return most;
 }
 
+QString ConditionSqlRenderer::orderBy(const QList<OrderColumn> &order)
+{
+    QStringList columns;
+    for (const OrderColumn &c : order)
+        columns << quotedName(c.column) + (c.order == Qt::DescendingOrder ? QLatin1String(" DESC") : QLatin1String());
+    return columns.isEmpty() ? QString() : QLatin1String("ORDER BY ") + columns.join(QLatin1String(", "));
+}
+
 QString ConditionSqlRenderer::sqliteFold(const QString &text)
 {
     static const QString small = foldSmall();
@@ -152,7 +160,7 @@ QString ConditionSqlRenderer::parameter(const QVariant &v, ValueType type)
         sql = QStringLiteral("CAST(%1 AS numeric)").arg(name);
         break;
     case ValueType::DateTime:
-        bound = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        bound = v.toDateTime().toString(m_exact && !pg ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (pg)
             sql = QStringLiteral("CAST(%1 AS timestamp)").arg(name);
         break;
@@ -186,10 +194,14 @@ QString ConditionSqlRenderer::value(const ConditionNode &n, ValueType as)
     const bool text = as == ValueType::String;
     switch (n.kind) {
     case ConditionNode::Kind::Column:
+        if (m_exact)
+            return column(n, true);
         return text ? foldSql(column(n, false)) : column(n, as == ValueType::Null);
     case ConditionNode::Kind::Literal: {
         if (n.type == ValueType::Null)
             return QStringLiteral("NULL");
+        if (m_exact)
+            return parameter(n.value, n.type);
         const ValueType type = isNumeric(as) && isNumeric(n.type) ? n.type : (as == ValueType::Null ? n.type : as);
         if (type == ValueType::String) {
             if (m_engine == SqlEngine::Sqlite)
@@ -228,8 +240,11 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
         return QStringLiteral("NOT (%1)").arg(predicate(*n.children[0]));
     case K::Compare: {
         const ValueType as = n.compareType();
+        m_exact = n.exact;
         const QString left = value(*n.children[0], as);
-        return QStringLiteral("%1 %2 %3").arg(left, opText(n.op), value(*n.children[1], as));
+        const QString right = value(*n.children[1], as);
+        m_exact = false;
+        return QStringLiteral("%1 %2 %3").arg(left, opText(n.op), right);
     }
     case K::IsNull:
         return QStringLiteral("%1 IS %2NULL")

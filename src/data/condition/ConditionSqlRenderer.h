@@ -2,6 +2,7 @@
 
 #include "data/condition/Condition.h"
 #include "data/condition/ConditionNode.h"
+#include "data/condition/OrderColumn.h"
 
 // Writes a parsed condition as SQL of one engine with bound parameters.
 //
@@ -14,6 +15,10 @@
 // German capitals mapped to small letters by replace() (SQLite, whose lower() and LIKE know only
 // ASCII; only the capitals whose small letters occur in the values, which is exact for =, <>,
 // LIKE and IN) or translate() (PostgreSQL, whose lower() depends on the database's locale).
+//
+// Exact comparisons (built by the program, not typed) name the column bare and bind text as it
+// is; their dates are day bounds, bound on SQLite as "yyyy-MM-dd", which sorts before every stored
+// time of that day whether written with " " or "T".
 class ConditionSqlRenderer
 {
 public:
@@ -27,6 +32,8 @@ public:
     static constexpr int SqliteStackBudget = 900;
     // The stack the SQL takes on SQLite's parser, in tenths of entries.
     static int sqliteStackUse(const QString &sql);
+    // "ORDER BY "A", "B" DESC"; empty for no columns.
+    static QString orderBy(const QList<OrderColumn> &order);
 
     // The folding applied to text values bound for SQLite (the same as the SQL side's).
     static QString sqliteFold(const QString &text);
@@ -45,4 +52,5 @@ private:
     SqlCondition m_out;
     QString m_foldLetters; // SQLite: small letters of the values of the current comparison
     bool m_foldAll = false;
+    bool m_exact = false; // rendering an exact comparison
 };

@@ -17,6 +17,13 @@ TADODatabaseNoActive::~TADODatabaseNoActive()
         m_backend->database().rollback();
 }
 
+SqlEngine TADODatabaseNoActive::Engine() const
+{
+    if (!m_backend)
+        throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+    return m_backend->engine() == SqlBackend::Engine::PostgreSql ? SqlEngine::PostgreSql : SqlEngine::Sqlite;
+}
+
 bool TADODatabaseNoActive::Connected() const { return m_backend && m_backend->database().isOpen(); }
 
 void TADODatabaseNoActive::SetConnected(bool on)

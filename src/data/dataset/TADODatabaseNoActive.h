@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/backend/SqlBackend.h"
+#include "data/condition/ConditionTypes.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -36,6 +37,8 @@ public:
     // Open backend; nullptr when closed.
     SqlBackend *Backend() const { return m_backend.get(); }
     QSqlDatabase Database() const;
+    // The engine conditions are rendered for; throws EDatabaseError when closed.
+    SqlEngine Engine() const;
 
     // A SqlTransaction is running on the connection (closing the connection rolls it back).
     bool InTransaction() const;

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 
+#include "data/condition/ConditionSqlRenderer.h"
 #include "data/dataset/EUpdateRowCount.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
@@ -88,11 +89,10 @@ void TSqlDataSet::SetCommandText(const QString &sql)
     m_routine.clear();
 }
 
-void TSqlDataSet::SetRoutine(const QString &routine, const QStringList &paramNames, const QString &tail)
+void TSqlDataSet::SetRoutine(const QString &routine, const QStringList &paramNames)
 {
     m_routine = routine;
     m_routineParams = paramNames;
-    m_tail = tail;
 }
 
 QSqlDatabase TSqlDataSet::Db() const
@@ -102,52 +102,86 @@ QSqlDatabase TSqlDataSet::Db() const
     return m_connection->Database();
 }
 
-QString TSqlDataSet::EffectiveSql() const
+QString TSqlDataSet::CommandSql() const
 {
-    QString sql = m_sql;
-    if (!m_routine.isEmpty()) {
-        if (!m_connection || !m_connection->Backend())
-            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
-        sql = m_connection->Backend()->routineSelect(m_routine, m_routineParams);
-    }
-    if (!m_tail.isEmpty())
-        sql += QLatin1Char(' ') + m_tail;
-    return sql;
+    if (m_routine.isEmpty())
+        return m_sql;
+    if (!m_connection || !m_connection->Backend())
+        throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+    return m_connection->Backend()->routineSelect(m_routine, m_routineParams);
 }
 
-static QStringList placeholdersOf(const QString &sql)
+TSqlDataSet::Statement TSqlDataSet::Select() const
+{
+    Statement s{CommandSql(), {}};
+    if (m_base.isEmpty() && m_filter.isEmpty() && m_order.isEmpty())
+        return s;
+    // A routine's SELECT ends with its FROM; a command of its own is read as a subquery.
+    if (m_routine.isEmpty())
+        s.sql = QStringLiteral("SELECT * FROM (%1) AS \"q\"").arg(s.sql);
+    QStringList where;
+    if (!m_base.isEmpty() || !m_filter.isEmpty()) {
+        if (!m_connection)
+            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+        const SqlEngine engine = m_connection->Engine();
+        for (const auto &[condition, prefix] : {std::pair{&m_base, "base"}, std::pair{&m_filter, "filter"}}) {
+            const SqlCondition c = condition->toSql(engine, QLatin1String(prefix));
+            if (c.sql.isEmpty())
+                continue;
+            where << c.sql;
+            for (qsizetype i = 0; i < c.placeholders.size(); ++i)
+                s.values.insert(c.placeholders[i].mid(1), c.values[i]);
+        }
+    }
+    if (!where.isEmpty())
+        s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (!m_order.isEmpty())
+        s.sql += QLatin1Char(' ') + ConditionSqlRenderer::orderBy(m_order);
+    return s;
+}
+
+// The one scan of :name placeholders (outside quotes; "::" is a cast): their names in order, each
+// once, and, when `positional` is given, the text with $1, $2 … in their place (libpq).
+static QStringList scanPlaceholders(const QString &sql, QString *positional = nullptr)
 {
     QStringList names;
+    if (positional)
+        positional->reserve(sql.size());
     QChar quote;
+    qsizetype copied = 0; // sql[copied, i) is still to be copied to `positional`
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             quote = c;
-        } else if (c == QLatin1Char(':')) {
-            if (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
-                ++i; // a cast
-                continue;
-            }
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
             qsizetype j = i + 1;
             while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
                 ++j;
-            if (j > i + 1 && !sql[i + 1].isDigit()) {
-                const QString n = sql.mid(i + 1, j - i - 1);
-                if (!names.contains(n))
-                    names << n;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            qsizetype n = names.indexOf(name);
+            if (n < 0) {
+                n = names.size();
+                names.append(name);
+            }
+            if (positional) {
+                *positional += QStringView(sql).mid(copied, i - copied);
+                *positional += QLatin1Char('$') + QString::number(n + 1);
+                copied = j;
             }
             i = j - 1;
         }
     }
+    if (positional)
+        *positional += QStringView(sql).mid(copied);
     return names;
 }
 
-QStringList TSqlDataSet::ParameterNames() const { return placeholdersOf(EffectiveSql()); }
+QStringList TSqlDataSet::ParameterNames() const { return scanPlaceholders(CommandSql()); }
 
 QVariant TSqlDataSet::Bindable(const QVariant &v) const
 {
@@ -173,7 +207,7 @@ QSqlQuery TSqlDataSet::Prepare(const QString &sql, const QVariantMap &params) co
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         throw EDatabaseError(engineText(q.lastError()));
-    for (const QString &name : placeholdersOf(sql)) {
+    for (const QString &name : scanPlaceholders(sql)) {
         QVariant v = params.value(name);
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
@@ -195,7 +229,10 @@ void TSqlDataSet::InternalOpen()
         for (auto it = m_masterValues.begin(); it != m_masterValues.end(); ++it)
             params.insert(it.key(), it.value());
     }
-    const QString sql = EffectiveSql();
+    const Statement select = Select();
+    const QString &sql = select.sql;
+    for (auto it = select.values.begin(); it != select.values.end(); ++it)
+        params.insert(it.key(), it.value());
     if (!m_derivedFields && (LoadSqlite(sql, params) || LoadPostgres(sql, params)))
         return;
     QSqlQuery q = Prepare(sql, params);
@@ -457,7 +494,7 @@ void TSqlDataSet::OnMasterChanged()
 {
     QVariantMap values;
     TDataSet *m = m_master ? m_master->DataSet() : nullptr;
-    const QStringList names = placeholdersOf(EffectiveSql());
+    const QStringList names = scanPlaceholders(CommandSql());
     for (const QString &name : names) {
         TField *f = m ? m->FindField(name) : nullptr;
         if (f || (m && !m->Active()))
@@ -696,42 +733,6 @@ bool exactMoney(const char *s, qint64 *scaled)
     return true;
 }
 
-// SQL with :name placeholders as $1, $2 …; the names in the order of their numbers.
-QString positionalSql(const QString &sql, QStringList *names)
-{
-    QString out;
-    out.reserve(sql.size());
-    QChar quote;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
-            out += QLatin1String("::");
-            ++i;
-            continue;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            qsizetype n = names->indexOf(name);
-            if (n < 0) {
-                n = names->size();
-                names->append(name);
-            }
-            out += QLatin1Char('$') + QString::number(n + 1);
-            i = j - 1;
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
 struct ResultCloser
 {
     PGresult *r;
@@ -748,8 +749,9 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
     if (!conn)
         return false;
-    QStringList names;
-    const QByteArray text = positionalSql(sql, &names).toUtf8();
+    QString positional;
+    const QStringList names = scanPlaceholders(sql, &positional);
+    const QByteArray text = positional.toUtf8();
     // Values the driver would send as plain literals; anything else (dates, binary) goes through it.
     std::vector<QByteArray> values;
     std::vector<bool> nulls;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/condition/Condition.h"
+#include "data/condition/OrderColumn.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
@@ -12,8 +14,9 @@
 
 
 // A dataset read from the database: SQL text with :named parameters, or a routine of the backend
-// (SqlBackend::routineSelect) with an optional tail (conditions, ORDER BY). Values are always bound.
-// All rows are loaded on Open (static cursor).
+// (SqlBackend::routineSelect), restricted by a base and a filter condition and ordered by columns:
+// "… WHERE (base) AND (filter) ORDER BY …", the conditions rendered for the connection's engine
+// (ConditionSqlRenderer). Values are always bound. All rows are loaded on Open (static cursor).
 //
 // Declared data fields (AddField) choose and type the columns; without any, every column of the
 // result becomes a field with the type the driver reports. Lookup and calculated fields may be
@@ -37,11 +40,20 @@ public:
 
     void SetCommandText(const QString &sql);
     const QString &CommandText() const { return m_sql; }
-    // SELECT of a server routine with these parameters, then `tail` (may hold more :params).
-    void SetRoutine(const QString &routine, const QStringList &paramNames, const QString &tail = {});
+    // SELECT of a server routine with these parameters.
+    void SetRoutine(const QString &routine, const QStringList &paramNames);
     const QString &Routine() const { return m_routine; }
-    void SetCommandTail(const QString &tail) { m_tail = tail; }
-    // Parameter names found in the current command (":name", in order, each once).
+    // The query's own restriction (e.g. the year of the invoice book) and the one a filter window
+    // adds; an empty condition restricts nothing. Both take effect on the next Open.
+    void SetBaseCondition(Condition condition) { m_base = std::move(condition); }
+    const Condition &BaseCondition() const { return m_base; }
+    void SetFilterCondition(Condition condition) { m_filter = std::move(condition); }
+    const Condition &FilterCondition() const { return m_filter; }
+    void SetOrder(QList<OrderColumn> order) { m_order = std::move(order); }
+    const QList<OrderColumn> &Order() const { return m_order; }
+    // The statement Open sends, with its placeholders (for diagnostics).
+    QString SelectSql() const { return Select().sql; }
+    // Parameter names found in the command (":name", in order, each once).
     QStringList ParameterNames() const;
     void SetParameter(const QString &name, const QVariant &value) { m_params.insert(name, value); }
     QVariant Parameter(const QString &name) const { return m_params.value(name); }
@@ -103,7 +115,13 @@ protected:
     QSqlDatabase Db() const;
 
 private:
-    QString EffectiveSql() const;
+    struct Statement
+    {
+        QString sql;
+        QVariantMap values; // of the conditions' placeholders
+    };
+    QString CommandSql() const;
+    Statement Select() const;
     QSqlQuery Prepare(const QString &sql, const QVariantMap &params) const;
     struct ColumnMap
     {
@@ -126,9 +144,11 @@ private:
     QVariant Bindable(const QVariant &v) const;
 
     QPointer<TADODatabaseNoActive> m_connection;
-    QString m_sql, m_routine, m_tail;
+    QString m_sql, m_routine;
     QStringList m_routineParams;
     QVariantMap m_params;
+    Condition m_base, m_filter;
+    QList<OrderColumn> m_order;
     QPointer<TDataSource> m_master;
     QVariantMap m_masterValues;
     QMetaObject::Connection m_masterConnection;

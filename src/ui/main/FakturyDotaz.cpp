@@ -2,11 +2,9 @@
 
 namespace FakturyDotaz {
 
-QString TailRok(SqlBackend::Engine engine)
+Condition Rok(int rok)
 {
-    if (engine == SqlBackend::Engine::PostgreSql)
-        return QStringLiteral(" WHERE (EXTRACT(YEAR FROM \"DatumPrijeti\") = :Rok)");
-    return QStringLiteral(" WHERE (CAST(strftime('%Y', \"DatumPrijeti\") AS INTEGER) = :Rok)");
+    return Condition::dayRange(QStringLiteral("DatumPrijeti"), QDate(rok, 1, 1), QDate(rok + 1, 1, 1));
 }
 
 QString DatumText(const QDate &d)

@@ -1,21 +1,23 @@
 #pragma once
 
-#include "data/backend/SqlBackend.h"
+#include "data/condition/Condition.h"
 
 #include <QDate>
 #include <QString>
 
-// The command tails of the invoice query: the whole book or one year of receipt, and the
-// condition of the date interval.
+// The conditions of the invoice query: the whole book or one year of receipt, and the date
+// interval.
 namespace FakturyDotaz {
 
-// Tail for one year (":Rok" bound to the year); the whole book has no tail.
-QString TailRok(SqlBackend::Engine engine);
+// Invoices received in the year: DatumPrijeti from 1 January up to, not including, 1 January of
+// the next year (the column bare, so the index on it serves).
+Condition Rok(int rok);
 
 // Date as the interval boxes show it ("8.3.2021").
 QString DatumText(const QDate &d);
 
-// Invoices received or sent within [od, do], both ends included.
+// Invoices received or sent within [od, do], both ends included: the text of the filter window's
+// condition box, which the window parses into the query's filter condition.
 QString IntervalPodminka(const QString &odText, const QString &doText);
 
 } // namespace FakturyDotaz

@@ -750,9 +750,7 @@ void TFMain::VyberAktualniRok()
 void TFMain::DiagnostikaExecute()
 {
     const TSqlDataSet *q = m_dm.qrDfpFaktury;
-    QString sql = q->CommandText();
-    if (sql.isEmpty() && m_dm.dbFaktury->Backend())
-        sql = m_dm.Backend()->routineSelect(q->Routine(), {QStringLiteral("StrediskoCislo")}) + m_tailRoku;
+    const QString sql = m_dm.dbFaktury->Backend() ? q->SelectSql() : q->CommandText();
     const int osc = m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0;
     dialogs().information(QStringLiteral("SQL: %1\r\nOsč: %2").arg(sql).arg(osc));
 }

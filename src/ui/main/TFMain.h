@@ -104,7 +104,7 @@ private:
     void VytvorStavovyRadek();
     void TreeViewChange(QTreeWidgetItem *node);
     void VyberAktualniRok();
-    void NastavTailRoku();
+    void NastavPodminkuRoku();
     void ObnovStav();
     void NastavStavFiltru();
     QAction *Pridej(const char *name, const QString &caption, const QKeySequence &shortcut = {},
@@ -147,7 +147,6 @@ private:
     QHash<QString, QAction *> m_akce;
     TFFormFiltrQ *FFiltrFaktury = nullptr;
     QTimer *Timer1, *TimerInitESpis;
-    QString m_tailRoku;
     bool m_zavirani = false;
 };
 

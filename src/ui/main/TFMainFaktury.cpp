@@ -76,12 +76,11 @@ void TFMain::NastavZkratky()
         Akce(QLatin1String(akce[i]))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(klavesy[i])));
 }
 
-void TFMain::NastavTailRoku()
+void TFMain::NastavPodminkuRoku()
 {
     TSqlDataSet *q = m_dm.qrDfpFaktury;
-    q->SetCommandTail(m_tailRoku);
-    if (FFiltrFaktury)
-        FFiltrFaktury->SetBaseTail(m_tailRoku);
+    q->SetBaseCondition(FRokFaktur == -1 ? Condition() : FakturyDotaz::Rok(FRokFaktur));
+    q->SetFilterCondition(Condition());
 }
 
 void TFMain::TreeViewChange(QTreeWidgetItem *node)
@@ -101,17 +100,13 @@ void TFMain::TreeViewChange(QTreeWidgetItem *node)
         FRokFaktur = -1;
         lNazevFaktur->setText(QStringLiteral("Kniha přijatých faktur"));
         q->Close();
-        q->Parameters().remove(QStringLiteral("Rok"));
-        m_tailRoku.clear();
     } else {
         const int rok = RokVybranehoUzlu(node);
         FRokFaktur = rok;
         lNazevFaktur->setText(QStringLiteral("Kniha přijatých faktur za rok %1").arg(rok));
         q->Close();
-        m_tailRoku = FakturyDotaz::TailRok(m_dm.Backend()->engine());
-        q->SetParameter(QStringLiteral("Rok"), rok);
     }
-    NastavTailRoku();
+    NastavPodminkuRoku();
     if (FOtevritPriZmene)
         OpenFaktury();
 }
@@ -145,7 +140,6 @@ void TFMain::CreateFiltrFaktury()
     FFiltrFaktury = new TFFormFiltrQ(this);
     FFiltrFaktury->setObjectName(QStringLiteral("FFiltrFaktury"));
     FFiltrFaktury->SetDataSet(m_dm.qrDfpFaktury);
-    FFiltrFaktury->SetBaseTail(m_tailRoku);
     FFiltrFaktury->SetCheckBox(cbZapF);
     FFiltrFaktury->SetGrid(DBGridFaktury);
     connect(FFiltrFaktury, &TFFormFiltr::filterChanged, this, [this](bool active) {
