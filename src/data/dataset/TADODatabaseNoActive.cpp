@@ -45,4 +45,24 @@ QSqlDatabase TADODatabaseNoActive::Database() const
     return m_backend ? m_backend->database() : QSqlDatabase();
 }
 
+void TADODatabaseNoActive::ReopenIfLost()
+{
+    if (m_loading || !m_backend || !m_backend->connectionLost())
+        return;
+    const QString lost = QStringLiteral("Spojení s databází bylo přerušeno.");
+    if (EDatabaseError::told(EDatabaseError::Kind::ConnectionLost) || InTransaction())
+        EDatabaseError::raise(EDatabaseError(lost, EDatabaseError::Kind::ConnectionLost));
+    std::unique_ptr<SqlBackend> backend;
+    try {
+        backend = m_factory(m_parameters);
+    } catch (const EDatabaseError &e) {
+        EDatabaseError::raise(EDatabaseError(lost + QStringLiteral("\r\n\r\n") + e.Message(), EDatabaseError::Kind::ConnectionLost,
+                                             e.EngineText()));
+    }
+    if (!backend || !backend->database().isOpen())
+        EDatabaseError::raise(EDatabaseError(lost, EDatabaseError::Kind::ConnectionLost));
+    m_backend = std::move(backend);
+    emit connectedChanged(true);
+}
+
 bool TADODatabaseNoActive::InTransaction() const { return m_backend && SqlTransaction::isOpen(m_backend->database()); }
