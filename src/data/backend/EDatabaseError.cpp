@@ -86,6 +86,7 @@ EDatabaseError::Kind EDatabaseError::sqliteKind(int code)
     case SQLITE_CONSTRAINT_FOREIGNKEY: return Kind::ForeignKey;
     case SQLITE_CONSTRAINT_NOTNULL: return Kind::NotNull;
     case SQLITE_CONSTRAINT_CHECK: return Kind::Check;
+    case SQLITE_READONLY_DBMOVED: return Kind::CannotOpen; // the file was deleted or moved away
     default: break;
     }
     switch (code & 0xff) {

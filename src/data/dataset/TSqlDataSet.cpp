@@ -492,6 +492,8 @@ QStringList TSqlDataSet::TableColumns() const
         const QSqlRecord rec = Db().record(Db().driver()->escapeIdentifier(table, QSqlDriver::TableName));
         for (int i = 0; i < rec.count(); ++i)
             m_tableColumns << rec.fieldName(i);
+        if (m_tableColumns.isEmpty() && m_connection)
+            m_connection->CheckNotLost();
         if (m_tableColumns.isEmpty())
             throw EDatabaseError(QStringLiteral("Tabulka %1 pro zápis nebyla nalezena.").arg(m_uniqueTable));
     }
