@@ -90,6 +90,16 @@ const E *as(const std::exception_ptr &p, E &holder)
     return nullptr;
 }
 
+// A data module started over a fresh PostgreSQL book; null after QSKIP.
+std::unique_ptr<Tdm> startOnPostgres(TdmFixture &f, int invoices)
+{
+    if (!f.prepare(QStringLiteral("postgresql"), invoices))
+        return {};
+    std::unique_ptr<Tdm> m = f.create();
+    m->dmCreate(CommandLine::fromText(QStringLiteral("ledvora")), f.directory, QStringLiteral("clen"), f.site);
+    return m;
+}
+
 } // namespace
 
 class tst_EngineErrors : public QObject
@@ -302,11 +312,10 @@ private slots:
     void serverRestart()
     {
         TdmFixture f;
-        if (!f.prepare(QStringLiteral("postgresql"), 40))
-            return;
         ScriptedDialogs d;
-        std::unique_ptr<Tdm> m = f.create();
-        m->dmCreate(CommandLine::fromText(QStringLiteral("ledvora")), f.directory, QStringLiteral("clen"), f.site);
+        const std::unique_ptr<Tdm> m = startOnPostgres(f, 40);
+        if (!m)
+            return;
         m->qrDfpFaktury->Open();
         TADODataSetPK1 *faktury = m->qrDfpFaktury;
         while (!faktury->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull() && !faktury->Eof())
@@ -346,11 +355,10 @@ private slots:
     void serverDown()
     {
         TdmFixture f;
-        if (!f.prepare(QStringLiteral("postgresql"), 5))
-            return;
         ScriptedDialogs d;
-        std::unique_ptr<Tdm> m = f.create();
-        m->dmCreate(CommandLine::fromText(QStringLiteral("ledvora")), f.directory, QStringLiteral("clen"), f.site);
+        const std::unique_ptr<Tdm> m = startOnPostgres(f, 5);
+        if (!m)
+            return;
         QVERIFY(f.db.cluster(nullptr)->superuserSql(
             QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'ledvora'")));
         QVERIFY(f.db.cluster(nullptr)->superuserSql(QStringLiteral("ALTER ROLE ledvora NOLOGIN")));
