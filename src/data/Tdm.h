@@ -111,7 +111,12 @@ public:
 
     // The datasets start-up opens, in their order.
     QList<TSqlDataSet *> StartupDatasets() const;
-    SqlBackend *Backend() const { return dbFaktury->Backend(); }
+    // The open backend; a connection found lost is reopened first.
+    SqlBackend *Backend() const
+    {
+        dbFaktury->ReopenIfLost();
+        return dbFaktury->Backend();
+    }
 
 private:
     void CreateDatasets();

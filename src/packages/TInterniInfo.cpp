@@ -40,7 +40,6 @@ ConnectionParameters TInterniInfo::GetConnectionString(const QString &catalogue,
         p.Driver = QStringLiteral("QSQLITE");
         p.DatabaseName = Server;
         p.Integrated = true;
-        p.Options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=60000");
     }
     return p;
 }

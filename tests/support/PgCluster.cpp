@@ -155,6 +155,9 @@ bool PgCluster::start(QString *whyNot)
                          m_dir->path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"),
                          QStringLiteral("60"), QStringLiteral("start")},
                         &out);
+        if (m_running)
+            m_startArgs = {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
+                           m_dir->path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")};
     }
     if (!m_running)
         return fail(QStringLiteral("pg_ctl start failed: ") + out.trimmed());
@@ -163,6 +166,19 @@ bool PgCluster::start(QString *whyNot)
     if (!superuserSql(QStringLiteral("CREATE ROLE ledvora LOGIN PASSWORD '%1'").arg(m_password), &error)
         || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER ledvora"), &error))
         return fail(QStringLiteral("cannot create the role and the database: ") + error);
+    return true;
+}
+
+bool PgCluster::restart(QString *whyNot)
+{
+    QString out;
+    const QStringList stopArgs{QStringLiteral("-D"), m_dir->path() + QStringLiteral("/data"), QStringLiteral("-m"),
+                               QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")};
+    if (!m_running || !run(QStringLiteral("pg_ctl"), stopArgs, &out) || !run(QStringLiteral("pg_ctl"), m_startArgs, &out)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("pg_ctl could not restart the server: ") + out.trimmed();
+        return m_running = false;
+    }
     return true;
 }
 

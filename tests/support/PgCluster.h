@@ -3,6 +3,7 @@
 #include "packages/TInterniInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,6 +27,8 @@ public:
     // Starts the cluster; false with the reason (for QSKIP) when it cannot.
     bool start(QString *whyNot);
     bool isRunning() const { return m_running; }
+    // Stops the server (fast shutdown: open connections are cut) and starts it again on the same port.
+    bool restart(QString *whyNot = nullptr);
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }
@@ -52,6 +55,7 @@ private:
     QString m_bin;
     QString m_password;
     int m_port = 0;
+    QStringList m_startArgs; // pg_ctl start as the last successful start ran it
     bool m_asPostgres = false;
     bool m_running = false;
 };

@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -144,4 +146,17 @@ QVariant PostgresBackend::callFunction(const QString &function, const QVariantLi
 QString PostgresBackend::newId()
 {
     return scalar(QStringLiteral("SELECT \"NewId\"()"), {}, QStringLiteral("Získání nového klíče")).toString();
+}
+
+bool PostgresBackend::connectionLost() const
+{
+    const QSqlDatabase db = database();
+    if (!db.isOpen())
+        return true;
+    // Statements read straight through libpq leave the driver unaware of a broken connection.
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    return conn && PQstatus(conn) == CONNECTION_BAD;
 }

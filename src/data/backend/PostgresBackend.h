@@ -18,6 +18,7 @@ public:
     QVariant callFunction(const QString &function, const QVariantList &arguments) override;
     QString newId() override;
     void setArithAbort() override {}
+    bool connectionLost() const override;
 
     // The Czech message for a failed connection attempt (no password in it).
     static QString connectionFailure(const ConnectionParameters &p, const QString &driverText);

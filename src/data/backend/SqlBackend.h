@@ -20,6 +20,8 @@ public:
 
     virtual Engine engine() const = 0;
     virtual QSqlDatabase database() const = 0;
+    // The connection was opened and has since been cut (server restarted, network gone).
+    virtual bool connectionLost() const { return !database().isOpen(); }
 
     // A SELECT of the rows of a table-valued routine or resync procedure of the server
     // ("FIDfpGetFaktury", "PDfpFakturyResync", "PfpNabidkaStredisek", …) taking the named

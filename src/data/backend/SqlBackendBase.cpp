@@ -29,17 +29,18 @@ SqlBackendBase::~SqlBackendBase()
 QSqlQuery SqlBackendBase::run(const QString &sql, const QVariantList &values, const QString &context) const
 {
     QSqlQuery q(database());
+    const auto fail = [&] { EDatabaseError::raise(q.lastError(), database(), context + QStringLiteral(" selhalo: %1")); };
     if (values.isEmpty()) {
         if (!q.exec(sql))
-            throw EDatabaseError(QStringLiteral("%1 selhalo: %2").arg(context, q.lastError().text()));
+            fail();
         return q;
     }
     if (!q.prepare(sql))
-        throw EDatabaseError(QStringLiteral("%1 selhalo: %2").arg(context, q.lastError().text()));
+        fail();
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw EDatabaseError(QStringLiteral("%1 selhalo: %2").arg(context, q.lastError().text()));
+        fail();
     return q;
 }
 

@@ -24,7 +24,7 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
         m_savepoint = QStringLiteral("ledvora_sp%1").arg(depth);
         exec(QStringLiteral("SAVEPOINT ") + m_savepoint, "Nelze zahájit transakci databáze: %1");
     } else if (!m_db.transaction()) {
-        throw EDatabaseError(QStringLiteral("Nelze zahájit transakci databáze: %1").arg(m_db.lastError().text()));
+        EDatabaseError::raise(m_db.lastError(), m_db, QStringLiteral("Nelze zahájit transakci databáze: %1"));
     }
     m_open = true;
     ++depths()[m_db.connectionName()];
@@ -45,7 +45,7 @@ void SqlTransaction::exec(const QString &sql, const char *what)
 {
     QSqlQuery q(m_db);
     if (!q.exec(sql))
-        throw EDatabaseError(QString::fromUtf8(what).arg(q.lastError().text()));
+        EDatabaseError::raise(q.lastError(), m_db, QString::fromUtf8(what));
 }
 
 void SqlTransaction::commit()
@@ -58,9 +58,9 @@ void SqlTransaction::commit()
     if (!m_savepoint.isEmpty()) {
         exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint, "Nelze uložit změny do databáze: %1");
     } else if (!m_db.commit()) {
-        const QString why = m_db.lastError().text();
+        const QSqlError why = m_db.lastError();
         m_db.rollback();
-        throw EDatabaseError(QStringLiteral("Nelze uložit změny do databáze: %1").arg(why));
+        EDatabaseError::raise(why, m_db, QStringLiteral("Nelze uložit změny do databáze: %1"));
     }
 }
 

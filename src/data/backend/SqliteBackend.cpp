@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <sqlite3.h>
 #include <QUuid>
 
 namespace {
@@ -95,6 +97,9 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
     if (!db.open())
         throw EDatabaseError(QStringLiteral("Databázi faktur %1 nelze otevřít: %2")
                                  .arg(QDir::toNativeSeparators(file), db.lastError().text()));
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_busyWait.install(*static_cast<sqlite3 *const *>(handle.constData()));
     checkReadable(file);
 
     const SchemaMigrator main = mainMigrator();

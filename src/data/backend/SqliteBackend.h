@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/backend/SqlBackendBase.h"
+#include "data/backend/SqliteBusyWait.h"
 #include "packages/TInterniInfo.h"
 
 // The embedded engine: one SQLite file with the invoice book, and the staff directory in a second
@@ -30,4 +31,6 @@ private:
     // Attaches the staff directory as "adresar"; a missing one is created only for a new book.
     // Throws EDatabaseError naming the file for a missing, corrupt or foreign one.
     void attachDirectory(const QString &staff, bool newBook);
+
+    SqliteBusyWait m_busyWait;
 };

@@ -52,4 +52,30 @@ QSqlDatabase TADODatabaseNoActive::Database() const
     return m_backend ? m_backend->database() : QSqlDatabase();
 }
 
+void TADODatabaseNoActive::ReopenIfLost()
+{
+    if (m_loading || !m_backend || !m_backend->connectionLost())
+        return;
+    const EDatabaseError lost = EDatabaseError::of(EDatabaseError::Kind::ConnectionLost, {});
+    if (EDatabaseError::told(EDatabaseError::Kind::ConnectionLost) || InTransaction())
+        EDatabaseError::raise(lost);
+    std::unique_ptr<SqlBackend> backend;
+    try {
+        backend = m_factory(m_parameters);
+    } catch (const EDatabaseError &e) {
+        EDatabaseError::raise(EDatabaseError(lost.Message() + QStringLiteral("\r\n\r\n") + e.Message(),
+                                             EDatabaseError::Kind::ConnectionLost, e.EngineText()));
+    }
+    if (!backend || !backend->database().isOpen())
+        EDatabaseError::raise(lost);
+    m_backend = std::move(backend);
+    emit connectedChanged(true);
+}
+
+void TADODatabaseNoActive::CheckNotLost()
+{
+    if (m_backend && m_backend->connectionLost())
+        EDatabaseError::raise(EDatabaseError::of(EDatabaseError::Kind::ConnectionLost, {}));
+}
+
 bool TADODatabaseNoActive::InTransaction() const { return m_backend && SqlTransaction::isOpen(m_backend->database()); }

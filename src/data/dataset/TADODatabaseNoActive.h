@@ -43,6 +43,14 @@ public:
     // A SqlTransaction is running on the connection (closing the connection rolls it back).
     bool InTransaction() const;
 
+    // Called before a statement runs: a connection found lost is opened again with the same
+    // parameters. The loss is told once per user action (EDatabaseError::raise); within that action,
+    // and inside a transaction of the lost connection, the statement aborts without reopening.
+    void ReopenIfLost();
+    // After a call that fails without an error of its own (the driver's table metadata): a
+    // connection found lost is told as lost.
+    void CheckNotLost();
+
 signals:
     void connectedChanged(bool connected);
 

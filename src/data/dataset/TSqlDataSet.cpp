@@ -17,12 +17,6 @@
 #include <sqlite3.h>
 
 namespace {
-QString engineText(const QSqlError &e)
-{
-    const QString db = e.databaseText().trimmed();
-    return db.isEmpty() ? e.text().trimmed() : db;
-}
-
 TFieldType typeOf(QMetaType t)
 {
     switch (t.id()) {
@@ -97,6 +91,8 @@ void TSqlDataSet::SetRoutine(const QString &routine, const QStringList &paramNam
 
 QSqlDatabase TSqlDataSet::Db() const
 {
+    if (m_connection)
+        m_connection->ReopenIfLost();
     if (!m_connection || !m_connection->Connected())
         throw EDatabaseError(QStringLiteral("Databáze není připojena."));
     return m_connection->Database();
@@ -206,7 +202,7 @@ QSqlQuery TSqlDataSet::Prepare(const QString &sql, const QVariantMap &params) co
     QSqlQuery q(Db());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw EDatabaseError(engineText(q.lastError()));
+        EDatabaseError::raise(q.lastError(), m_connection->Database());
     for (const QString &name : scanPlaceholders(sql)) {
         QVariant v = params.value(name);
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
@@ -237,7 +233,7 @@ void TSqlDataSet::InternalOpen()
         return;
     QSqlQuery q = Prepare(sql, params);
     if (!q.exec())
-        throw EDatabaseError(engineText(q.lastError()));
+        EDatabaseError::raise(q.lastError(), m_connection->Database());
     Load(q);
 }
 
@@ -342,7 +338,7 @@ void TSqlDataSet::Load(QSqlQuery &q)
         return;
     }
     if (q.lastError().isValid())
-        FetchError(engineText(q.lastError()));
+        FetchError(EDatabaseError::fromSql(q.lastError(), m_connection->Database()).Message());
 }
 
 namespace {
@@ -388,7 +384,7 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
         return false;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare16_v2(conn, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
-        throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(conn)));
+        EDatabaseError::raise(EDatabaseError::fromSqlite(conn));
     StatementCloser closer{st};
     for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
         const char *marked = sqlite3_bind_parameter_name(st, i);
@@ -400,7 +396,7 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 v = it.value();
         if (bindSqlite(st, i, Bindable(v)) != SQLITE_OK)
-            throw EDatabaseError(QString::fromUtf8(sqlite3_errmsg(conn)));
+            EDatabaseError::raise(EDatabaseError::fromSqlite(conn));
     }
     QStringList names;
     for (int c = 0; c < sqlite3_column_count(st); ++c)
@@ -455,7 +451,7 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
         return true;
     }
     if (rc != SQLITE_DONE)
-        FetchError(QString::fromUtf8(sqlite3_errmsg(conn)));
+        FetchError(EDatabaseError::fromSqlite(conn).Message());
     return true;
 }
 
@@ -533,6 +529,8 @@ QStringList TSqlDataSet::TableColumns() const
         const QSqlRecord rec = Db().record(Db().driver()->escapeIdentifier(table, QSqlDriver::TableName));
         for (int i = 0; i < rec.count(); ++i)
             m_tableColumns << rec.fieldName(i);
+        if (m_tableColumns.isEmpty() && m_connection)
+            m_connection->CheckNotLost();
         if (m_tableColumns.isEmpty())
             throw EDatabaseError(QStringLiteral("Tabulka %1 pro zápis nebyla nalezena.").arg(m_uniqueTable));
     }
@@ -595,7 +593,7 @@ int TSqlDataSet::Execute(const Write &w)
     m_lastWriteSql = w.sql;
     QSqlQuery q = Prepare(w.sql, w.values);
     if (!q.exec())
-        throw EDatabaseError(engineText(q.lastError()));
+        EDatabaseError::raise(q.lastError(), m_connection->Database());
     return q.numRowsAffected();
 }
 
@@ -686,7 +684,7 @@ bool TSqlDataSet::Resync()
     }
     QSqlQuery q = Prepare(sql, params);
     if (!q.exec())
-        throw EDatabaseError(engineText(q.lastError()));
+        EDatabaseError::raise(q.lastError(), m_connection->Database());
     if (!q.next())
         return false;
     const QSqlRecord rec = q.record();
@@ -777,7 +775,7 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     PGresult *r = PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
     ResultCloser closer{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        throw EDatabaseError(QString::fromUtf8(PQresultErrorMessage(r)).trimmed());
+        EDatabaseError::raise(EDatabaseError::fromPostgres(r, conn));
     const std::vector<ColumnMap> map = MapColumns([r](const QString &name) {
         for (int c = 0; c < PQnfields(r); ++c)
             if (QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)
