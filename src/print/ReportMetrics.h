@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QStringList>
+
+// Text measures of one font in millimetres, the same on every device: taken at a fixed high
+// resolution, where hinting no longer changes the widths.
+class ReportMetrics
+{
+public:
+    static constexpr qreal kDpi = 600;
+    static constexpr qreal kMmPerPx = 25.4 / kDpi;
+
+    explicit ReportMetrics(const QFont &font);
+
+    qreal lineHeight() const { return m_lineHeight; }
+    qreal width(const QString &text) const { return m_fm.horizontalAdvance(text) * kMmPerPx; }
+    // Lines of at most `widthMm`, broken at spaces (a longer word is broken where it must);
+    // line breaks of the text are kept.
+    QStringList wrap(const QString &text, qreal widthMm) const;
+
+private:
+    QFontMetricsF m_fm;
+    qreal m_lineHeight;
+    qreal m_maxCharWidth;
+};
