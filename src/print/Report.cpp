@@ -238,6 +238,13 @@ private:
         m_y = qMin(m_y + h, m_bottom);
     }
 
+    void placeAll(T type, const QString &dataset)
+    {
+        for (const ReportBand *b : m_t.bandsOf(type))
+            if (b->dataset == dataset)
+                place(*b);
+    }
+
     void runMaster(const ReportBand &master, ProgressWindow *progress)
     {
         TDataSet *ds = dataSet(master.dataset);
@@ -262,11 +269,15 @@ private:
             place(master);
             for (const ReportBand *d : details) {
                 TDataSet *detail = dataSet(d->dataset);
+                placeAll(T::DetailHeader, d->dataset);
                 for (detail->First(); !detail->Eof(); detail->Next()) {
                     count(*d);
                     place(*d);
                 }
+                placeAll(T::DetailFooter, d->dataset);
             }
+            if (const ReportBand *footer = m_t.band(T::MasterFooter))
+                place(*footer);
             if (++done % 250 == 0)
                 report();
         }

@@ -40,11 +40,22 @@ public:
         if (m_xml.hasError())
             fail(m_xml.errorString());
         for (ReportBand::Type t : {ReportBand::Type::PageHeader, ReportBand::Type::Title, ReportBand::Type::Master,
-                                   ReportBand::Type::Summary, ReportBand::Type::PageFooter})
+                                   ReportBand::Type::MasterFooter, ReportBand::Type::Summary,
+                                   ReportBand::Type::PageFooter})
             if (m_t.bandsOf(t).size() > 1)
                 fail(QStringLiteral("pruh typu „%1“ je v šabloně víckrát").arg(typeName(t)));
-        if (!m_t.band(ReportBand::Type::Master) && !m_t.bandsOf(ReportBand::Type::Detail).isEmpty())
-            fail(QStringLiteral("pruh detail bez pruhu master"));
+        for (const ReportBand &b : m_t.bands) {
+            if (b.type != ReportBand::Type::DetailHeader && b.type != ReportBand::Type::DetailFooter)
+                continue;
+            bool found = false;
+            for (const ReportBand *d : m_t.bandsOf(ReportBand::Type::Detail))
+                found = found || d->dataset == b.dataset;
+            if (!found)
+                fail(QStringLiteral("pruh %1 nad datovou sadou %2, nad kterou není pruh detail")
+                         .arg(typeName(b.type), b.dataset));
+        }
+        if (m_t.band(ReportBand::Type::MasterFooter) && !m_t.band(ReportBand::Type::Master))
+            fail(QStringLiteral("pruh masterfooter bez pruhu master"));
         const qreal body = m_t.bodyMm().height();
         qreal fixed = 0;
         for (const ReportBand &b : m_t.bands)
@@ -70,7 +81,10 @@ private:
         case ReportBand::Type::PageHeader: return QStringLiteral("pageheader");
         case ReportBand::Type::Title: return QStringLiteral("title");
         case ReportBand::Type::Master: return QStringLiteral("master");
+        case ReportBand::Type::DetailHeader: return QStringLiteral("detailheader");
         case ReportBand::Type::Detail: return QStringLiteral("detail");
+        case ReportBand::Type::DetailFooter: return QStringLiteral("detailfooter");
+        case ReportBand::Type::MasterFooter: return QStringLiteral("masterfooter");
         case ReportBand::Type::Summary: return QStringLiteral("summary");
         case ReportBand::Type::PageFooter: return QStringLiteral("pagefooter");
         }
@@ -188,12 +202,14 @@ private:
         ReportBand b;
         b.type = choice<T>(QStringLiteral("type"), QString(),
                            {{"pageheader", T::PageHeader}, {"title", T::Title}, {"master", T::Master},
-                            {"detail", T::Detail}, {"summary", T::Summary}, {"pagefooter", T::PageFooter}});
+                            {"detailheader", T::DetailHeader}, {"detail", T::Detail}, {"detailfooter", T::DetailFooter},
+                            {"masterfooter", T::MasterFooter}, {"summary", T::Summary}, {"pagefooter", T::PageFooter}});
         b.height = number(QStringLiteral("height"), 0, 0, 1000);
         b.stretch = flag(QStringLiteral("stretch"));
         b.newPage = flag(QStringLiteral("newpage"));
         b.dataset = attr(QStringLiteral("dataset"));
-        if ((b.type == T::Master || b.type == T::Detail) && b.dataset.isEmpty())
+        if ((b.type == T::Master || b.type == T::Detail || b.type == T::DetailHeader || b.type == T::DetailFooter)
+            && b.dataset.isEmpty())
             fail(QStringLiteral("pruh %1 bez datové sady (atribut dataset)").arg(typeName(b.type)));
         if (b.type == T::Detail && m_t.band(T::Master) && m_t.band(T::Master)->dataset == b.dataset)
             fail(QStringLiteral("pruh detail nad stejnou datovou sadou jako master"));

@@ -44,12 +44,12 @@ struct ReportTextObject
 
 struct ReportBand
 {
-    enum class Type { PageHeader, Title, Master, Detail, Summary, PageFooter };
+    enum class Type { PageHeader, Title, Master, DetailHeader, Detail, DetailFooter, MasterFooter, Summary, PageFooter };
     Type type = Type::Master;
     qreal height = 0;     // mm; the least height with stretch
     bool stretch = false; // grows to its tallest wrapped object
     bool newPage = false; // master: every row after the first starts a new page
-    QString dataset;      // master and detail
+    QString dataset;      // master, detail and the detail's header and footer
     QList<ReportTextObject> objects;
 };
 
