@@ -33,18 +33,22 @@ QString KnihaFaktur::PracovisteText() const
 
 bool KnihaFaktur::GetValue(const QString &name, QString *value) const
 {
-    TDataSet *f = m_dm.qrDfpFaktury;
-    auto field = [f](const char *n) { return f->FieldByName(QLatin1String(n))->AsString(); };
+    return Value(name, *m_dm.qrDfpFaktury, name == QLatin1String("PracovisteText") ? PracovisteText() : QString(), value);
+}
+
+bool KnihaFaktur::Value(const QString &name, const TDataSet &f, const QString &pracoviste, QString *value)
+{
+    auto field = [&f](const char *n) { return f.FieldByName(QLatin1String(n))->AsString(); };
     if (name == QLatin1String("Titulek"))
         *value = Titulek();
     else if (name == QLatin1String("Dodavatel"))
-        *value = f->IsEmpty() ? QString()
-                              : Dodavatel(field("Dodavatel"), field("UliceDodavatele"), field("MestoDodavatele"),
-                                          field("PscDodavatele"));
+        *value = f.IsEmpty() ? QString()
+                             : Dodavatel(field("Dodavatel"), field("UliceDodavatele"), field("MestoDodavatele"),
+                                         field("PscDodavatele"));
     else if (name == QLatin1String("PrilohyText"))
-        *value = f->IsEmpty() ? QString() : AttachmentText(f->FieldByName(QStringLiteral("Prilohy"))->AsInteger());
+        *value = f.IsEmpty() ? QString() : AttachmentText(f.FieldByName(QStringLiteral("Prilohy"))->AsInteger());
     else if (name == QLatin1String("PracovisteText"))
-        *value = PracovisteText();
+        *value = pracoviste;
     else
         return false;
     return true;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class ProgressWindow;
+class TDataSet;
 class Tdm;
 
 // Shows a prepared report; the windows supply the preview window.
@@ -30,6 +31,8 @@ public:
     QString PracovisteText() const;
     // The report's variables for the current invoice row (frKnihaFakturGetValue).
     bool GetValue(const QString &name, QString *value) const;
+    // The same over any invoice dataset with the workplace's text given.
+    static bool Value(const QString &name, const TDataSet &faktury, const QString &pracoviste, QString *value);
 
     // Loads template 0 and lays the list out; the list's controls stay disabled meanwhile and the
     // list returns to its current row afterwards, also after an error or a cancel.

@@ -166,19 +166,7 @@ Report::GetValue ReportFixture::knihaFakturValues(TDataSet &faktury)
 {
     TDataSet *f = &faktury;
     return [f](const QString &name, QString *value) {
-        auto field = [f](const char *n) { return f->FieldByName(QLatin1String(n))->AsString(); };
-        if (name == QLatin1String("Titulek"))
-            *value = KnihaFaktur::Titulek();
-        else if (name == QLatin1String("Dodavatel"))
-            *value = KnihaFaktur::Dodavatel(field("Dodavatel"), field("UliceDodavatele"), field("MestoDodavatele"),
-                                            field("PscDodavatele"));
-        else if (name == QLatin1String("PrilohyText"))
-            *value = AttachmentText(f->FieldByName(QStringLiteral("Prilohy"))->AsInteger());
-        else if (name == QLatin1String("PracovisteText"))
-            *value = QStringLiteral("512201, Krajská pobočka v Jihlavě pro Kraj Vysočina");
-        else
-            return false;
-        return true;
+        return KnihaFaktur::Value(name, *f, QStringLiteral("512201, Krajská pobočka v Jihlavě pro Kraj Vysočina"), value);
     };
 }
 
