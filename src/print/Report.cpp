@@ -28,6 +28,11 @@ public:
         m_header = t.band(T::PageHeader);
         m_footer = t.band(T::PageFooter);
         m_bottom = m_body.bottom() - (m_footer ? m_footer->height : 0);
+        for (const ReportBand &b : t.bands)
+            for (const ReportTextObject &o : b.objects)
+                for (const ReportExpression &e : o.parts)
+                    if (e.kind == K::Sum)
+                        m_sumsOf[e.dataset].append(e);
     }
 
     void check() const
@@ -134,21 +139,18 @@ private:
     void count(const ReportBand &band)
     {
         m_counts[band.dataset] += 1;
-        for (const ReportBand &b : m_t.bands)
-            for (const ReportTextObject &o : b.objects)
-                for (const ReportExpression &e : o.parts)
-                    if (e.kind == K::Sum && e.dataset == band.dataset) {
-                        const TField *f = field(e);
-                        Sum &sum = m_sums[e.dataset + QLatin1Char('.') + e.text];
-                        if (f->IsNull())
-                            continue;
-                        if (f->DataType() == TFieldType::Currency) {
-                            sum.money += f->AsCurrency();
-                        } else {
-                            sum.isMoney = false;
-                            sum.number += f->AsFloat();
-                        }
-                    }
+        for (const ReportExpression &e : m_sumsOf.value(band.dataset)) {
+            const TField *f = field(e);
+            Sum &sum = m_sums[e.dataset + QLatin1Char('.') + e.text];
+            if (f->IsNull())
+                continue;
+            if (f->DataType() == TFieldType::Currency) {
+                sum.money += f->AsCurrency();
+            } else {
+                sum.isMoney = false;
+                sum.number += f->AsFloat();
+            }
+        }
     }
 
     // The band's items at its top left corner (0, 0) and its height.
@@ -300,6 +302,7 @@ private:
     QList<std::pair<int, int>> m_withPages;
     QHash<QString, int> m_counts;
     QHash<QString, Sum> m_sums;
+    QHash<QString, QList<ReportExpression>> m_sumsOf; // the sums over each dataset's rows
 };
 
 } // namespace

@@ -22,6 +22,17 @@ ReportMetrics::ReportMetrics(const QFont &font)
 {
 }
 
+qreal ReportMetrics::width(const QString &text) const
+{
+    if (const auto it = m_widths.constFind(text); it != m_widths.constEnd())
+        return *it;
+    if (m_widths.size() > 20000)
+        m_widths.clear();
+    const qreal w = m_fm.horizontalAdvance(text) * kMmPerPx;
+    m_widths.insert(text, w);
+    return w;
+}
+
 QStringList ReportMetrics::wrap(const QString &text, qreal widthMm) const
 {
     QStringList lines;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 
 // Text measures of one font in millimetres, the same on every device: taken at a fixed high
@@ -15,7 +16,8 @@ public:
     explicit ReportMetrics(const QFont &font);
 
     qreal lineHeight() const { return m_lineHeight; }
-    qreal width(const QString &text) const { return m_fm.horizontalAdvance(text) * kMmPerPx; }
+    // Widths of texts seen before come from a small cache: suppliers and dates repeat in a list.
+    qreal width(const QString &text) const;
     // Lines of at most `widthMm`, broken at spaces (a longer word is broken where it must);
     // line breaks of the text are kept.
     QStringList wrap(const QString &text, qreal widthMm) const;
@@ -24,4 +26,5 @@ private:
     QFontMetricsF m_fm;
     qreal m_lineHeight;
     qreal m_maxCharWidth;
+    mutable QHash<QString, qreal> m_widths;
 };
