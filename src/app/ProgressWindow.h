@@ -13,6 +13,9 @@ public:
     virtual void showAndPaint() = 0;
     virtual void hide() = 0;
     virtual bool isVisible() const = 0;
+    // Long work that can stop asks this between its steps; a window with a cancel button says yes
+    // once it was pressed.
+    virtual bool cancelRequested() const { return false; }
 };
 
 // A wait window without a screen: keeps its text and visibility (tests, tools).

@@ -323,7 +323,8 @@ private slots:
                                    "StornoFaktury2", "FiltrFaktura2", "NahledFaktura2", "TiskFaktura2",
                                    "PruvodcePruvodniListFaktura2", "Konec2"}));
         QVERIFY(!w.Akce(QStringLiteral("NahledFaktura2"))->isVisible());
-        QVERIFY(!w.Akce(QStringLiteral("Preview"))->isEnabled());
+        QVERIFY(w.Akce(QStringLiteral("Preview"))->isEnabled());
+        QCOMPARE(w.Akce(QStringLiteral("Preview"))->toolTip(), QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
         QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("Jednoduchý filltr"));
 
         // Ctrl+Q: the invoice query and the user.

@@ -10,6 +10,7 @@
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
+#include "print/KnihaFaktur.h"
 #include "ui/controls/TDBCustomEdit.h"
 #include "ui/controls/TDBCheckListBox.h"
 #include "ui/controls/TDBCurrencyEdit.h"
@@ -24,6 +25,8 @@
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
+#include "ui/print/TFNahledTisku.h"
+#include "ui/print/TFPrubehTisku.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -154,6 +157,13 @@ TFMain *createMainWindow(Tdm &modul)
     return new TFMain(modul);
 }
 
+void TFMain::TiskFaktury(bool Preview)
+{
+    NahledTiskuPreviewer nahled(this);
+    TFPrubehTisku prubeh(this);
+    ::TiskFaktury(m_dm, Preview, &nahled, &prubeh);
+}
+
 template <typename F>
 void TFMain::Proved(F &&f)
 {
@@ -205,8 +215,8 @@ void TFMain::VytvorAkce()
     ikona(Pridej("UlozitFakturu2", QStringLiteral("Uložit fakturu"), ctrl('S')), QStyle::SP_DialogSaveButton);
     ikona(Pridej("StornoFaktury2", QStringLiteral("Storno změny"), ctrl('Z')), QStyle::SP_DialogCancelButton);
     ikona(Pridej("FiltrFaktura2", QStringLiteral("Filtrovat faktury"), ctrl('F')), QStyle::SP_FileDialogContentsView);
-    ikona(Pridej("NahledFaktura2", QStringLiteral("Náhled tisku"), ctrl('H'), false), QStyle::SP_FileDialogInfoView);
-    ikona(Pridej("TiskFaktura2", QStringLiteral("Tisk faktur"), ctrl('T'), false), QStyle::SP_DriveFDIcon);
+    ikona(Pridej("NahledFaktura2", QStringLiteral("Náhled tisku"), ctrl('H')), QStyle::SP_FileDialogInfoView);
+    ikona(Pridej("TiskFaktura2", QStringLiteral("Tisk faktur"), ctrl('T')), QStyle::SP_DriveFDIcon);
     ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("Tisk průvodního listu"), {}, false),
           QStyle::SP_FileDialogListView);
     ikona(Pridej("Konec2", QStringLiteral("Konec"), ctrl('K')), QStyle::SP_DialogCloseButton);
@@ -215,9 +225,10 @@ void TFMain::VytvorAkce()
 
     Pridej("Konec1", QStringLiteral("Konec"));
     Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"), {}, false);
-    Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"), {}, false);
-    Pridej("Tisk1Faktury", QStringLiteral("Tisk faktur"), {}, false);
-    Pridej("Preview", QStringLiteral("Prohlížení uložených tiskových sestav"), {}, false);
+    Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"));
+    Pridej("Tisk1Faktury", QStringLiteral("Tisk faktur"));
+    Pridej("Preview", QStringLiteral("Prohlížení uložených tiskových sestav"))
+        ->setToolTip(QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
     Pridej("PruvodcePruvodniListFaktura", QStringLiteral("Průvodce tiskem průvodních listů faktur"), {}, false);
     Pridej("aVyberUpF", QStringLiteral("Výběr územního pracoviště"));
     Pridej("aRychlyFiltrFaktury", QStringLiteral("Jednoduchý filltr"));
@@ -274,6 +285,11 @@ void TFMain::VytvorAkce()
     on("SetriditVzestupneFaktury", [this] { ASetridit(DBGridFaktury, false); });
     on("aZnovuFiltrujFaktury", [this] { aZnovuFiltrujFakturyExecute(); });
     on("aPrihlasit", [this] { PrihlasKESpis(); });
+    on("NahledFaktura2", [this] { TiskFaktury(true); });
+    on("Nahled1Faktury", [this] { TiskFaktury(true); });
+    on("TiskFaktura2", [this] { TiskFaktury(false); });
+    on("Tisk1Faktury", [this] { TiskFaktury(false); });
+    on("Preview", [this] { TFNahledTisku::ZobrazUlozene(this); });
     on("aZobrazitText", [this] {
         Konfigurace.TOOLBAR_CAPTION = Akce(QStringLiteral("aZobrazitText"))->isChecked();
         WriteSettings();

@@ -69,6 +69,8 @@ public:
     void SetFiltrFakturyExecute();
     void OnFiltrFakturyExecute();
     void DiagnostikaExecute(); // Ctrl+Q
+    // Prints the invoice book (false) or shows it in the preview (true).
+    void TiskFaktury(bool Preview);
     void DBCisloFakturyEditButtons0Click();
 
     // MainWindowLink.

@@ -1,0 +1,134 @@
+#include "print/ReportRenderer.h"
+
+#include "app/Exception.h"
+#include "print/ReportTemplate.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace {
+
+void paintPages(const ReportDocument &doc, QPagedPaintDevice &device, QPainter &painter)
+{
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0)
+            device.newPage();
+        ReportRenderer::renderPage(doc, i, painter);
+    }
+}
+
+QString escaped(QString s)
+{
+    return s.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+}
+
+} // namespace
+
+void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &painter)
+{
+    const QPaintDevice *device = painter.device();
+    const qreal sx = device->logicalDpiX() / 25.4, sy = device->logicalDpiY() / 25.4;
+    auto px = [sx, sy](const QRectF &mm) { return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy); };
+    int font = -1;
+    for (const ReportItem &it : doc.pages.at(page).items) {
+        if (it.frame) {
+            painter.setPen(QPen(Qt::black, it.frameWidth * sx, Qt::SolidLine, Qt::SquareCap));
+            const QRectF r = px(it.rect);
+            if (it.frame & ReportTextObject::Left)
+                painter.drawLine(r.topLeft(), r.bottomLeft());
+            if (it.frame & ReportTextObject::Top)
+                painter.drawLine(r.topLeft(), r.topRight());
+            if (it.frame & ReportTextObject::Right)
+                painter.drawLine(r.topRight(), r.bottomRight());
+            if (it.frame & ReportTextObject::Bottom)
+                painter.drawLine(r.bottomLeft(), r.bottomRight());
+            painter.setPen(Qt::black);
+        }
+        if (font != it.font) {
+            font = it.font;
+            painter.setFont(doc.fonts.value(font));
+            painter.setPen(Qt::black);
+        }
+        const int flags = int(it.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine;
+        const qreal bottom = it.rect.bottom() - it.padding + 0.01;
+        for (int i = 0; i < it.lines.size(); ++i) {
+            const QRectF line = it.lineRect(i);
+            if (line.bottom() > bottom && i > 0)
+                break; // cut at the object's box
+            if (!it.lines[i].isEmpty())
+                painter.drawText(px(line), flags, it.lines[i]);
+        }
+    }
+}
+
+void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(doc.pageLayout());
+    printer.setDocName(doc.title);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Tiskovou sestavu „%1“ nelze vytisknout: tiskárna %2 tisk nepřijala.")
+                            .arg(doc.title, printer.printerName()));
+    paintPages(doc, printer, painter);
+    painter.end();
+}
+
+void ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(600);
+        pdf.setTitle(doc.title);
+        pdf.setCreator(QStringLiteral("Ledvora"));
+        pdf.setPageLayout(doc.pageLayout());
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw Exception(QStringLiteral("Soubor %1 nelze zapsat.").arg(path));
+        paintPages(doc, pdf, painter);
+        painter.end();
+    }
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+}
+
+QString ReportRenderer::textDump(const ReportDocument &doc)
+{
+    QString out;
+    const QSizeF size = doc.pageSizeMm();
+    out += QStringLiteral("report \"%1\" %2x%3 mm, %4 pages\n")
+               .arg(escaped(doc.title))
+               .arg(size.width(), 0, 'f', 1)
+               .arg(size.height(), 0, 'f', 1)
+               .arg(doc.pages.size());
+    for (int i = 0; i < doc.fonts.size(); ++i) {
+        const QFont &f = doc.fonts[i];
+        out += QStringLiteral("font %1 \"%2\" %3%4%5\n")
+                   .arg(i)
+                   .arg(f.family())
+                   .arg(f.pointSizeF())
+                   .arg(f.bold() ? QStringLiteral(" bold") : QString())
+                   .arg(f.italic() ? QStringLiteral(" italic") : QString());
+    }
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        out += QStringLiteral("page %1\n").arg(p + 1);
+        for (const ReportItem &it : doc.pages[p].items) {
+            QStringList lines;
+            for (const QString &l : it.lines)
+                lines << QLatin1Char('"') + escaped(l) + QLatin1Char('"');
+            out += QStringLiteral("  %1 %2 %3x%4 f%5 %6\n")
+                       .arg(it.rect.x(), 0, 'f', 1)
+                       .arg(it.rect.y(), 0, 'f', 1)
+                       .arg(it.rect.width(), 0, 'f', 1)
+                       .arg(it.rect.height(), 0, 'f', 1)
+                       .arg(it.font)
+                       .arg(lines.join(QLatin1Char(' ')));
+        }
+    }
+    return out;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "print/ReportDocument.h"
+
+class QPainter;
+class QPrinter;
+
+// Draws laid-out reports: on a painter of any device, into a PDF file, on a printer, or as text
+// (one line per object: page, position and size in mm, font, text) for comparisons.
+namespace ReportRenderer {
+
+// Draws one page; the painter's device gives the resolution, its origin is the page's corner.
+void renderPage(const ReportDocument &doc, int page, QPainter &painter);
+// Every page in turn on the printer (its copy count and page range stay as set). The printer is
+// set to the document's page size with the origin at the paper's corner.
+void print(const ReportDocument &doc, QPrinter &printer);
+// Writes a PDF file; throws Exception naming the file when it cannot be written.
+void writePdf(const ReportDocument &doc, const QString &path);
+QString textDump(const ReportDocument &doc);
+
+} // namespace ReportRenderer

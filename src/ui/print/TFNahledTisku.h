@@ -1,0 +1,48 @@
+#pragma once
+
+#include "print/KnihaFaktur.h"
+#include "print/ReportDocument.h"
+
+#include <QDialog>
+#include <memory>
+
+class QAction;
+class QPrinter;
+class QPrintPreviewWidget;
+
+// The preview window of a prepared report: zoom, open a saved report, save it, save it as PDF,
+// print it (with the system's printer dialog), close. Shown modally.
+class TFNahledTisku final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFNahledTisku(const ReportDocument &doc, QWidget *parent = nullptr);
+    ~TFNahledTisku() override;
+
+    // The viewer of reports saved earlier: opens on an empty page; "Otevřít" loads a saved report.
+    static void ZobrazUlozene(QWidget *parent);
+
+    const ReportDocument &Document() const { return m_doc; }
+    void SetDocument(const ReportDocument &doc);
+    void Otevrit(const QString &path);
+    void Ulozit(const QString &path) const;
+    void UlozitPdf(const QString &path) const;
+    QAction *Akce(const QString &name) const;
+
+private:
+    void Tisk();
+    ReportDocument m_doc;
+    std::unique_ptr<QPrinter> m_printer;
+    QPrintPreviewWidget *Nahled;
+};
+
+// Shows prepared reports in TFNahledTisku (TiskFaktury's preview).
+class NahledTiskuPreviewer final : public ReportPreviewer
+{
+public:
+    explicit NahledTiskuPreviewer(QWidget *parent) : m_parent(parent) {}
+    void Preview(const ReportDocument &doc) override;
+
+private:
+    QWidget *m_parent;
+};
