@@ -446,7 +446,8 @@ private slots:
         QVERIFY(!f.dm->Faktury().ResyncPoChybe());
     }
 
-    // Every way registration can fail leaves either the invoice with its document or neither.
+    // Every way registration can fail leaves the invoice with its document, neither, or the invoice
+    // marked pending; after the recovery of the next login only the first two remain.
     void registrationFaults_data()
     {
         QTest::addColumn<QString>("engine");
@@ -461,9 +462,10 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, kase);
         START(f, engine)
+        QSqlQuery ddl(f.dm->Backend()->database());
+        const bool sqlite = engine == QLatin1String("sqlite");
         if (kase == QLatin1String("write-back")) {
-            QSqlQuery q(f.dm->Backend()->database());
-            const QStringList ddl = engine == QLatin1String("sqlite")
+            const QStringList create = sqlite
                 ? QStringList{QStringLiteral(
                       "CREATE TRIGGER \"tstOdmitni\" BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
                       "WHEN NEW.\"DokumentSID\" IS NOT NULL BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END")}
@@ -471,8 +473,8 @@ private slots:
                                              "RAISE EXCEPTION 'zapis odmitnut'; END $$ LANGUAGE plpgsql"),
                               QStringLiteral("CREATE TRIGGER tst_odmitni BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
                                              "FOR EACH ROW WHEN (NEW.\"DokumentSID\" IS NOT NULL) EXECUTE FUNCTION tst_odmitni()")};
-            for (const QString &s : ddl)
-                QVERIFY2(q.exec(s), qPrintable(q.lastError().text()));
+            for (const QString &s : create)
+                QVERIFY2(ddl.exec(s), qPrintable(ddl.lastError().text()));
         } else if (kase == QLatin1String("after create")) {
             f.sim.setFaultAfter(1, QStringLiteral("zalozitPisemnost"), QStringLiteral("refuse"));
         } else {
@@ -485,28 +487,48 @@ private slots:
         } catch (const std::exception &) {
         }
         f.sim.clearFaults();
-        const QJsonArray live = f.liveDocumentsOf(guid);
-        QSqlQuery row = f.sql(QStringLiteral("SELECT \"DokumentSID\", \"CisloJednaciPosty\", \"DokumentUID\" "
-                                             "FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid});
-        const bool invoice = row.next();
-        if (kase == QLatin1String("after create")) {
-            QVERIFY2(invoice, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
-        } else {
-            QVERIFY(!invoice);
-            QVERIFY(f.dialogs.last().startsWith(
-                QStringLiteral("Fakturu se nepodařilo uložit do eSpisu, proto musím ji musím smazat i v programu Ledvora.\r\n\r\n")));
+        const auto row = [&] {
+            return f.sql(QStringLiteral("SELECT \"DokumentSID\", \"CisloJednaciPosty\", \"DokumentUID\", \"ESpisOperace\" "
+                                        "FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid});
+        };
+        // refused by eSpis: deleted; not known or not written: kept, marked, nothing said to be deleted
+        const bool odmitnuto = kase == QLatin1String("refuse") || kase == QLatin1String("okno") || kase == QLatin1String("error");
+        const bool ceka = !odmitnuto && kase != QLatin1String("after create");
+        const QString smazano =
+            QStringLiteral("Fakturu se nepodařilo uložit do eSpisu, proto musím ji musím smazat i v programu Ledvora.\r\n\r\n");
+        QCOMPARE(f.dialogs.last().startsWith(smazano), odmitnuto);
+        {
+            QSqlQuery r = row();
+            QCOMPARE(r.next(), !odmitnuto);
+            if (ceka) {
+                QCOMPARE(r.value(3).toString(), QStringLiteral("Z"));
+                QVERIFY(r.value(0).isNull());
+                QCOMPARE(f.liveDocumentsOf(guid).size(), kase == QLatin1String("write-back") ? 1 : 0);
+                QVERIFY(!f.dialogs.texts().join(QLatin1Char('|')).contains(smazano));
+            }
         }
-        if (invoice) {
+        QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
+        if (ceka) {
+            if (kase == QLatin1String("write-back"))
+                QVERIFY(ddl.exec(sqlite ? QStringLiteral("DROP TRIGGER \"tstOdmitni\"")
+                                        : QStringLiteral("DROP TRIGGER tst_odmitni ON \"DfpFaktury\"")));
+            f.dialogs.clear();
+            QCOMPARE(f.dm->DokoncitESpis(), 1);
+            QCOMPARE(f.dialogs.shown().size(), 1);
+            QCOMPARE(f.dialogs.shown().first().kind, Dialogs::Kind::Information);
+        }
+        const QJsonArray live = f.liveDocumentsOf(guid);
+        QSqlQuery r = row();
+        if (r.next()) {
             QCOMPARE(live.size(), 1);
             const QJsonObject doc = live.first().toObject();
-            QCOMPARE(row.value(0).toLongLong(), doc.value(QStringLiteral("sid")).toVariant().toLongLong());
-            QCOMPARE(row.value(1).toString(), doc.value(QStringLiteral("evidencni_cislo")).toString());
-            QCOMPARE(row.value(2).toString(), doc.value(QStringLiteral("espis_uid")).toString());
+            QCOMPARE(r.value(0).toLongLong(), doc.value(QStringLiteral("sid")).toVariant().toLongLong());
+            QCOMPARE(r.value(1).toString(), doc.value(QStringLiteral("evidencni_cislo")).toString());
+            QCOMPARE(r.value(2).toString(), doc.value(QStringLiteral("espis_uid")).toString());
+            QVERIFY(r.value(3).isNull());
         } else {
             QCOMPARE(live.size(), 0);
         }
-        QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
-        QVERIFY(!f.dm->qrDfpFaktury->Locate(QStringLiteral("FakturaGuid"), guid) || invoice);
     }
 
     // Items.
