@@ -19,7 +19,7 @@ bool LifecycleFixture::start(const QString &e, bool withWindow)
     engine = e;
     if (!tdm.prepare(engine, 20))
         return false;
-    if (!sim.start(1)) {
+    if (!sim.start(2)) { // the second address for fail-over
         QTest::qSkip(qPrintable(QStringLiteral("eSpis simulator cannot start: ") + sim.errorString()), __FILE__, __LINE__);
         return false;
     }

@@ -531,6 +531,142 @@ private slots:
         }
     }
 
+    // A create answered after the client's time-out has made its document: neither the retry
+    // prompt nor the next server makes a second one.
+    void lateAnswer_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kase");
+        engineCross({QStringLiteral("retry Yes"), QStringLiteral("retry No"), QStringLiteral("fail-over"),
+                     QStringLiteral("search refused")},
+                    [](QTestData &row, const QString &c) { row << c; });
+    }
+    void lateAnswer()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kase);
+        START(f, engine)
+        TESpis &espis = *f.dm->Espis.ESpis;
+        if (kase == QLatin1String("fail-over") || kase == QLatin1String("search refused"))
+            espis.Urls = {f.sim.apiUrl(1), f.sim.apiUrl(2)};
+        if (kase == QLatin1String("search refused"))
+            f.sim.setFault(2, QStringLiteral("error"), {{QStringLiteral("code"), QStringLiteral("PARAM")}});
+        f.sim.setFault(1, QStringLiteral("slow"), {{QStringLiteral("delayMs"), 2500}, {QStringLiteral("count"), 1}});
+        if (kase == QLatin1String("retry Yes"))
+            f.dialogs.answer({A::Yes});
+        f.appendInvoice();
+        const QString guid = f.field("FakturaGuid").toString();
+        f.dm->qrDfpFaktury->Post();
+        int creates = 0;
+        for (const QByteArray &body : f.sim.requests())
+            creates += body.contains("<zalozitPisemnost>") ? 1 : 0;
+        QCOMPARE(creates, 1);
+        QCOMPARE(f.liveDocumentsOf(guid).size(), 1);
+        const QString texts = f.dialogs.texts().join(QLatin1Char('|'));
+        const bool pending = kase == QLatin1String("retry No") || kase == QLatin1String("search refused");
+        if (kase == QLatin1String("fail-over"))
+            QVERIFY2(f.dialogs.count() == 0, qPrintable(texts));
+        if (kase.startsWith(QLatin1String("retry")))
+            QVERIFY(f.dialogs.shown().first().text.startsWith(QStringLiteral("Aplikace eSpis není dostupná.")));
+        if (kase == QLatin1String("search refused"))
+            QVERIFY2(texts.contains(QStringLiteral("ext_id")), qPrintable(texts));
+        QCOMPARE(f.dm->qrDfpFaktury->FieldByName(QStringLiteral("ESpisOperace"))->IsNull(), !pending);
+        f.sim.clearFaults();
+        if (pending)
+            QCOMPARE(f.dm->DokoncitESpis(), 1);
+        const QJsonObject doc = f.liveDocumentsOf(guid).first().toObject();
+        QVERIFY(f.dm->qrDfpFaktury->Locate(QStringLiteral("FakturaGuid"), guid));
+        QCOMPARE(f.field("DokumentSID").toLongLong(), doc.value(QStringLiteral("sid")).toVariant().toLongLong());
+        QCOMPARE(f.field("CisloJednaciPosty").toString(), doc.value(QStringLiteral("evidencni_cislo")).toString());
+        QVERIFY(f.field("ESpisOperace").isNull());
+        QCOMPARE(f.liveDocumentsOf(guid).size(), 1);
+    }
+
+    // A cancel answered late: the invoice goes when its document is cancelled, whatever the answer.
+    void lateCancel_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kase");
+        engineCross({QStringLiteral("retry Yes"), QStringLiteral("retry No")},
+                    [](QTestData &row, const QString &c) { row << c; });
+    }
+    void lateCancel()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kase);
+        START(f, engine)
+        const QString guid = f.postedInvoice();
+        f.duvod.answer = QStringLiteral("Chybně zapsaná");
+        f.sim.setFaultAfter(1, QStringLiteral("najitPisemnosti"), QStringLiteral("slow"),
+                            {{QStringLiteral("delayMs"), 2500}, {QStringLiteral("count"), 1}});
+        f.dialogs.answer({kase == QLatin1String("retry Yes") ? A::Yes : A::No});
+        f.dm->qrDfpFaktury->Delete();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid}).toInt(), 0);
+        QCOMPARE(f.liveDocumentsOf(guid).size(), 0);
+    }
+
+    // What an interrupted run leaves is settled by the next login's recovery.
+    void recovery_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kase");
+        engineCross({QStringLiteral("registration, no document"), QStringLiteral("registration, one document"),
+                     QStringLiteral("registration, two documents"), QStringLiteral("cancellation, cancelled"),
+                     QStringLiteral("cancellation, live")},
+                    [](QTestData &row, const QString &c) { row << c; });
+    }
+    void recovery()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kase);
+        START(f, engine)
+        TESpis &espis = *f.dm->Espis.ESpis;
+        const QString guid = f.postedInvoice();
+        const qint64 sid = f.field("DokumentSID").toLongLong();
+        const QString ev = f.field("EvidencniCisloFaktury").toString();
+        QString stav;
+        const bool registration = kase.startsWith(QLatin1String("registration"));
+        if (kase.endsWith(QLatin1String("no document")) || kase.endsWith(QLatin1String(", cancelled")))
+            QVERIFY(espis.ZrusitPisemnost(sid, QStringLiteral("test"), stav));
+        if (kase.endsWith(QLatin1String("two documents"))) {
+            TNovaPisemnost p;
+            p.ext_id = guid;
+            qint64 s2 = 0;
+            QString cj, uid;
+            espis.ZalozitPisemnost(p, s2, cj, uid);
+            QVERIFY(s2 > sid);
+        }
+        if (registration)
+            f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DokumentSID\" = NULL, \"CisloJednaciPosty\" = NULL, "
+                                 "\"DokumentUID\" = NULL, \"ESpisOperace\" = 'Z' WHERE \"FakturaGuid\" = ?"), {guid});
+        else
+            f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = 'R' WHERE \"FakturaGuid\" = ?"), {guid});
+        f.dialogs.clear();
+        QCOMPARE(f.dm->DokoncitESpis(), registration && kase.endsWith(QLatin1String("two documents")) ? 2 : 1);
+        QCOMPARE(f.dialogs.count(), 1);
+        QCOMPARE(f.dialogs.shown().first().kind, Dialogs::Kind::Information);
+        QVERIFY(f.dialogs.last().contains(ev));
+        QSqlQuery r = f.sql(QStringLiteral("SELECT \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\" FROM \"DfpFaktury\" "
+                                           "WHERE \"FakturaGuid\" = ?"), {guid});
+        const QJsonArray live = f.liveDocumentsOf(guid);
+        if (kase == QLatin1String("cancellation, cancelled")) {
+            QVERIFY(!r.next());
+            QCOMPARE(live.size(), 0);
+            return;
+        }
+        QVERIFY(r.next());
+        QVERIFY(r.value(2).isNull());
+        QCOMPARE(live.size(), 1);
+        const qint64 kept = live.first().toObject().value(QStringLiteral("sid")).toVariant().toLongLong();
+        QCOMPARE(r.value(0).toLongLong(), kept);
+        QCOMPARE(r.value(1).toString(), live.first().toObject().value(QStringLiteral("evidencni_cislo")).toString());
+        if (kase.endsWith(QLatin1String("no document")))
+            QVERIFY(kept != sid);
+        else
+            QCOMPARE(kept, sid);
+        QCOMPARE(f.dm->DokoncitESpis(), 0); // nothing left
+    }
+
     // Items.
 
     void newItemAmounts_data()
