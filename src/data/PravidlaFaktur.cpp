@@ -6,6 +6,7 @@
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
+#include "data/ESpisZurnal.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
@@ -18,7 +19,6 @@ constexpr int kProgramId = 37;
 
 const QString kOdeslana =
     QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
-const QString kDuvodNeulozene = QStringLiteral("Faktura se nepodařilo uložit v programu Ledvora.");
 
 QString S(const char *name) { return QString::fromLatin1(name); }
 
@@ -349,6 +349,23 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
         adresaZmenena = adresaZmenena || HodnotaZmenena(ds.FieldByName(QLatin1String(name)));
     const bool zaskrtnuto = m_dm.MainWindow().UlozAdresuChecked();
     m_ulozitAdresu = zaskrtnuto && (inserting || (m_stavPredUlozenim == TDataSet::State::Edit && adresaZmenena));
+
+    if (inserting && m_dm.MainWindow().ZalozitVESpisu())
+        OznacitRegistraci(ds);
+}
+
+QString PravidlaFaktur::ServerESpisu() const
+{
+    const TESpisStav &e = m_dm.Espis;
+    return (e.ESpis ? e.ESpis->Urls : e.EspisUrls).value(0).left(300);
+}
+
+void PravidlaFaktur::OznacitRegistraci(TDataSet &ds)
+{
+    // Written with the insert: the invoice is known to wait for its document before eSpis is asked.
+    ds.FieldByName(ESpisZurnal::Operace)->SetAsString(ESpisZurnal::Zalozeni);
+    ds.FieldByName(ESpisZurnal::Cas)->SetAsDateTime(QDateTime::currentDateTime());
+    ds.FieldByName(ESpisZurnal::Server)->SetAsString(ServerESpisu());
 }
 
 void PravidlaFaktur::ResetESpisOvladacu()
@@ -358,34 +375,27 @@ void PravidlaFaktur::ResetESpisOvladacu()
 
 void PravidlaFaktur::ZaregistrovatVESpisu()
 {
-    qint64 zalozenySid = 0;
     const PoleFaktury pole = [this](const QString &name) { return m_dm.qrDfpFaktury->FieldByName(name)->Value(); };
     const auto zapsat = [&](qint64 sid, const QString &cj, const QString &uid) {
-        zalozenySid = sid;
-        m_dm.qrDfpFaktury->Edit();
-        m_dm.qrDfpFaktury->FieldByName(S("CisloJednaciPosty"))->SetAsString(cj);
-        m_dm.qrDfpFaktury->FieldByName(S("DokumentSID"))->SetAsLargeInt(sid);
-        m_dm.qrDfpFaktury->FieldByName(S("DokumentUID"))->SetAsString(uid);
-        m_dm.qrDfpFaktury->Post();
+        TADODataSetPK1 *f = m_dm.qrDfpFaktury;
+        withFinally([&] {
+            f->Edit();
+            f->FieldByName(S("CisloJednaciPosty"))->SetAsString(cj);
+            f->FieldByName(S("DokumentSID"))->SetAsLargeInt(sid);
+            f->FieldByName(S("DokumentUID"))->SetAsString(uid);
+            // the numbers and the end of the mark in one UPDATE
+            for (const QString &journal : {ESpisZurnal::Operace, ESpisZurnal::Cas, ESpisZurnal::Server})
+                f->FieldByName(journal)->Clear();
+            f->Post();
+        }, [&] {
+            // A refused write-back leaves the row as the book has it, mark and all.
+            if (f->GetState() != TDataSet::State::Browse)
+                f->Cancel();
+        });
     };
     const auto smazat = [&] {
         if (m_dm.qrDfpFaktury->GetState() != TDataSet::State::Browse)
             m_dm.qrDfpFaktury->Cancel();
-        // A document made for an invoice that could not keep its numbers must not stay live.
-        if (zalozenySid != 0) {
-            try {
-                QString stav;
-                if (!m_dm.Espis.ESpis || !m_dm.Espis.ESpis->HttpKlient)
-                    throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
-                m_dm.Espis.ESpis->ZrusitPisemnost(zalozenySid, kDuvodNeulozene, stav);
-            } catch (const Exception &e) {
-                dialogs().error(QStringLiteral("Písemnost sid=%1 se nepodařilo v eSpisu zrušit, proto faktura "
-                                               "zůstává v programu Ledvora.\r\n\r\n%2")
-                                    .arg(zalozenySid)
-                                    .arg(e.Message()));
-                return;
-            }
-        }
         m_bezDuvoduSmazani = true;
         withFinally([&] { m_dm.qrDfpFaktury->Delete(); }, [&] { m_bezDuvoduSmazani = false; });
     };
@@ -427,8 +437,29 @@ void PravidlaFaktur::qrDfpFakturyBeforeDelete(TDataSet &ds)
     m_duvodSmazani = duvod;
     if (!m_dm.Espis.ESpis || !m_dm.Espis.ESpis->HttpKlient)
         throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
+    ZrusitDokument(ds.FieldByName(S("FakturaGuid"))->AsString(), sidField->AsLargeInt());
+}
+
+void PravidlaFaktur::ZrusitDokument(const QString &guid, qint64 sid)
+{
+    ESpisZurnal zurnal(m_dm.Backend()->database());
+    zurnal.OznacitZruseni(guid, ServerESpisu(), m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
+    TESpis &espis = *m_dm.Espis.ESpis;
     QString stav;
-    m_dm.Espis.ESpis->ZrusitPisemnost(sidField->AsLargeInt(), m_duvodSmazani, stav);
+    try {
+        espis.ZrusitPisemnost(sid, m_duvodSmazani, stav);
+    } catch (const Exception &) {
+        // A lost answer or a resend may hide a cancellation that happened: the document decides.
+        // Not readable: the mark stays for the recovery after the next login.
+        QString timestamp;
+        if (!espis.NacistStavPisemnosti(sid, timestamp, stav))
+            throw;
+        if (!TESpis::JeStavUzavreny(stav)) {
+            zurnal.ZrusitOznaceni(guid, ESpisZurnal::Zruseni);
+            throw;
+        }
+        // cancelled after all: the invoice goes
+    }
 }
 
 void PravidlaFaktur::qrDfpFakturyAfterDelete(TDataSet &)

@@ -70,6 +70,11 @@ private:
     void KontrolaPovinnychPolozek();
     void KontrolaFakturyVESpisu();
     void ZaregistrovatVESpisu();
+    void OznacitRegistraci(TDataSet &ds);
+    // Cancels the invoice's document with the journal's mark around it; throws when the invoice
+    // must stay.
+    void ZrusitDokument(const QString &guid, qint64 sid);
+    QString ServerESpisu() const;
     void ResetESpisOvladacu();
     void NastavPaticky();
     void NastavPovoleniDat();

@@ -9,6 +9,7 @@
 #include "app/SiteSettings.h"
 #include "app/StartupIdentity.h"
 #include "data/ConnectionParameterMap.h"
+#include "data/ESpisObnova.h"
 #include "data/PravidlaFaktur.h"
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
@@ -218,6 +219,26 @@ QString Tdm::GetPlneJmenoZamestnance(int osc)
 QString Tdm::GetNewId() { return Backend()->newId(); }
 
 bool Tdm::ESpisPripraven() const { return Espis.ESpis && Espis.ESpis->PrihlasenAplikace; }
+
+void Tdm::InitESpis()
+{
+    ::InitESpis(Espis);
+    if (!ESpisPripraven())
+        return;
+    try {
+        DokoncitESpis();
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+    }
+}
+
+int Tdm::DokoncitESpis()
+{
+    const int hotovo = ESpisObnova(*this).Proved();
+    if (hotovo > 0 && qrDfpFaktury->Active())
+        m_faktury->RefreshFaktura();
+    return hotovo;
+}
 
 bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {

@@ -69,6 +69,12 @@ public:
     // Whether the table has a row that meets the condition (rendered with bound values).
     bool RecordExists(const QString &table, const Condition &condition);
     bool ESpisPripraven() const;
+    // Logs in to eSpis (the start-up timer, the connect command); after a successful login the
+    // invoices an interrupted run left pending are settled (DokoncitESpis).
+    void InitESpis();
+    // Settles the invoices of the centre left between the book and eSpis and tells what was done;
+    // the number of invoices settled or listed.
+    int DokoncitESpis();
 
     // The invoice catalogue on the server.
     QString Katalog = QStringLiteral("Dravek");

@@ -202,6 +202,12 @@ void Tdm::CreateDatasets()
                              {"ZmenilPlneJmeno", T::String, 304},
                              {"UcetniPolozkyCastka", T::Currency, 0},
                              {"RozpoctovePolozkyCastka", T::Currency, 0}});
+    // The eSpis journal of the invoice: written with the insert and the write-back, never shown.
+    addFields(qrDfpFaktury, {{"ESpisOperace", T::String, 1},
+                             {"ESpisOperaceCas", T::DateTime, 0},
+                             {"ESpisOperaceServer", T::String, 300}});
+    for (const char *journal : {"ESpisOperace", "ESpisOperaceCas", "ESpisOperaceServer"})
+        qrDfpFaktury->FieldByName(QLatin1String(journal))->SetVisible(false);
     for (const char *serverFilled : {"FakturaId", "EvidencniCisloFaktury", "DatumVytvoreni", "DatumZmeny",
                                      "VyrizovalPlneJmeno", "VytvorilPlneJmeno", "ZmenilPlneJmeno",
                                      "UcetniPolozkyCastka", "RozpoctovePolozkyCastka"})

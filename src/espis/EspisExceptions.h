@@ -34,3 +34,11 @@ class EFMNotExist : public Exception
 public:
     using Exception::Exception;
 };
+
+// A create may have reached eSpis without its answer coming back, and whether the document exists
+// could not be settled: it must not be sent again blindly.
+class ENeovereneZalozeni : public EProxyHTTPSend
+{
+public:
+    using EProxyHTTPSend::EProxyHTTPSend;
+};

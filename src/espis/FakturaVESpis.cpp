@@ -87,27 +87,40 @@ void ZalozitFakturuVESpis(TESpisStav &stav, const PoleFaktury &pole,
     ProgressWindow &okno = *stav.OknoPrubehu;
     okno.setText(QStringLiteral("Ukládám fakturu do eSpisu..."));
     okno.showAndPaint();
-    bool selhalo = false;
-    QString chyba;
+    const auto chyba = [&okno](const QString &text) {
+        okno.hide();
+        dialogs().error(text);
+    };
+    qint64 sid = 0;
+    QString evidencniCislo, uid;
     try {
         if (!stav.ESpis)
             throw EMAbort(QStringLiteral("Aplikace eSpis není dostupná."));
-        qint64 sid = 0;
-        QString evidencniCislo, uid;
         stav.ESpis->ZalozitPisemnost(p, sid, evidencniCislo, uid);
+    } catch (const ENeovereneZalozeni &e) {
+        // The document may exist: the invoice stays, marked, until the search settles it.
+        chyba(QStringLiteral("Nepodařilo se ověřit, zda eSpis fakturu založil, proto ji nelze odeslat znovu ani "
+                             "smazat.\r\nFaktura zůstává v programu Ledvora označená k dokončení registrace; dokončí se "
+                             "po příštím přihlášení do eSpisu.\r\n\r\n%1")
+                  .arg(e.Message()));
+        return;
+    } catch (const Exception &e) {
+        chyba(QStringLiteral("Fakturu se nepodařilo uložit do eSpisu, proto musím ji musím smazat i v programu "
+                             "Ledvora.\r\n\r\n%1")
+                  .arg(e.Message()));
+        smazat();
+        return;
+    }
+    try {
         zapsat(sid, evidencniCislo, uid);
     } catch (const Exception &e) {
-        selhalo = true;
-        chyba = e.Message();
-    } catch (const std::exception &e) {
-        selhalo = true;
-        chyba = QString::fromUtf8(e.what());
+        chyba(QStringLiteral("Faktura je v eSpisu založena (číslo jednací %1, sid %2), ale tato čísla se nepodařilo "
+                             "zapsat do knihy faktur:\r\n\r\n%3\r\n\r\nFaktura zůstává v programu Ledvora označená k "
+                             "dokončení registrace; čísla se do ní zapíší po příštím přihlášení do eSpisu.")
+                  .arg(evidencniCislo)
+                  .arg(sid)
+                  .arg(e.Message()));
+        return;
     }
     okno.hide();
-    if (!selhalo)
-        return;
-    dialogs().error(QStringLiteral("Fakturu se nepodařilo uložit do eSpisu, proto musím ji musím smazat i v programu "
-                                   "Ledvora.\r\n\r\n%1")
-                        .arg(chyba));
-    smazat();
 }

@@ -18,8 +18,10 @@ QString DruhyPriloh(int prilohy);
 TNovaPisemnost ArgumentyFakturyProESpis(const PoleFaktury &pole, qint64 typPisemnostiSid);
 
 // Registers the current invoice in eSpis. On success zapsat gets sid, evidencni_cislo and espis_uid
-// (to be posted into the record); on any failure the error box is shown and smazat is called so
-// that no invoice stays without its document.
+// (to be posted into the record). When eSpis refused the document, the error box is shown and
+// smazat is called so that no invoice stays without its document. When it is not known whether the
+// document was made, or the book refuses its numbers, the invoice stays marked pending and the
+// message says so.
 void ZalozitFakturuVESpis(TESpisStav &stav, const PoleFaktury &pole,
                           const std::function<void(qint64, const QString &, const QString &)> &zapsat,
                           const std::function<void()> &smazat);

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <string_view>
 
 using EspisXml::escape;
@@ -67,6 +68,14 @@ QString precistOdpoved(const THttpKlient &klient, QDomDocument &doc)
     return {};
 }
 
+// A request that must not be resent reached URL number `index` (it may have) without a usable answer.
+class ENejistyPrenos : public EProxyHTTPSend
+{
+public:
+    ENejistyPrenos(QString message, int index) : EProxyHTTPSend(std::move(message)), Index(index) {}
+    int Index;
+};
+
 } // namespace
 
 QString AutentizaceXmlPro(const QString &prihlasovaciJmeno, const QString &kodFunkcnihoMista)
@@ -94,13 +103,18 @@ void TESpis::OdeslatPozadavek(const QString &pozadavek)
             PosunoutUrls(PoslatNaUrls(telo));
             return;
         } catch (const EProxyHTTPSend &e) {
-            if (!dialogs().questionYesNo(e.Message() + QStringLiteral("\r\nPokusit se znovu připojit k eSpisu?")))
+            if (!OpakovatDotaz(e))
                 throw;
         }
     }
 }
 
-int TESpis::PoslatNaUrls(const QByteArray &telo)
+bool TESpis::OpakovatDotaz(const EProxyHTTPSend &e)
+{
+    return dialogs().questionYesNo(e.Message() + QStringLiteral("\r\nPokusit se znovu připojit k eSpisu?"));
+}
+
+int TESpis::PoslatNaUrls(const QByteArray &telo, bool opakovatelny)
 {
     if (!HttpKlient)
         throw EProxyHTTPSend(Nedostupna);
@@ -109,11 +123,18 @@ int TESpis::PoslatNaUrls(const QByteArray &telo)
         HttpKlient->Clear();
         HttpKlient->Document = telo;
         HttpKlient->MimeType = QStringLiteral("text/xml");
-        if (!HttpKlient->HTTPMethod(QStringLiteral("POST"), urls[i]))
+        HttpKlient->Opakovatelny = opakovatelny;
+        if (!HttpKlient->HTTPMethod(QStringLiteral("POST"), urls[i])) {
+            if (!opakovatelny && HttpKlient->MoznaDoruceno)
+                throw ENejistyPrenos(Nedostupna + QStringLiteral("\r\n\r\n") + HttpKlient->Chyba, i);
             continue;
+        }
         QDomDocument doc;
         const QString chyba = precistOdpoved(*HttpKlient, doc);
         if (!chyba.isEmpty()) {
+            // An unreadable answer does not say whether the server ran the command.
+            if (!opakovatelny)
+                throw ENejistyPrenos(Nedostupna + QStringLiteral("\r\n\r\n") + chyba, i);
             if (i == urls.size() - 1)
                 throw EProxyHTTPSend(Nedostupna + QStringLiteral("\r\n\r\n") + chyba);
             continue;
@@ -364,10 +385,54 @@ bool TESpis::ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evi
     pridat(doruceni, QStringLiteral("druh_zasilky"), QStringLiteral("PSANI"));
     PridatAutentizaci(prikaz);
 
-    const QDomElement koren = OdeslatAPrecist(Text(doc));
+    QByteArray telo(EspisXml::Deklarace);
+    EspisXml::appendWindows1250(telo, doc.toString(-1));
     sid = 0;
     evidencni_cislo.clear();
     espis_uid.clear();
+    // hledat: an earlier attempt may have created the document; zkouseno: URLs used up in this round
+    bool hledat = false;
+    int zkouseno = 0;
+    for (;;) {
+        try {
+            if (hledat) {
+                QList<TNalezenaPisemnost> nalezene;
+                try {
+                    nalezene = NajitPodleExtId(p.ext_id);
+                } catch (const Exception &e) {
+                    throw ENeovereneZalozeni(e.Message()); // nothing is sent again
+                }
+                if (!nalezene.isEmpty() && !JeStavUzavreny(nalezene.first().stav)) {
+                    sid = nalezene.first().sid;
+                    evidencni_cislo = nalezene.first().evidencni_cislo;
+                    espis_uid = nalezene.first().espis_uid;
+                    return true;
+                }
+            }
+            PosunoutUrls(PoslatNaUrls(telo, false));
+            break;
+        } catch (const ENejistyPrenos &e) {
+            // The next server is asked first; the prompt only once every server was tried.
+            hledat = hledat || !p.ext_id.isEmpty();
+            zkouseno += e.Index + 1;
+            PosunoutUrls(e.Index + 1);
+            if (zkouseno < Urls.size())
+                continue;
+            zkouseno = 0;
+            if (!OpakovatDotaz(e))
+                throw ENeovereneZalozeni(e.Message());
+        } catch (const ENeovereneZalozeni &) {
+            throw;
+        } catch (const EProxyHTTPSend &e) {
+            zkouseno = 0;
+            if (!OpakovatDotaz(e)) {
+                if (hledat)
+                    throw ENeovereneZalozeni(e.Message());
+                throw;
+            }
+        }
+    }
+    const QDomElement koren = XmlDokument.documentElement();
     if (!JeOk(koren))
         Selhat(ret(koren), Styl::B, QStringLiteral("Nelze založit nový dokument v programu eSpis."));
     const QDomElement vysledek = EspisXml::child(ret(koren), QStringLiteral("objektsps"));
@@ -421,6 +486,46 @@ bool TESpis::NajitPodleEspisUid(const QString &autentizace, const QString &espis
 {
     return NajitPisemnosti(autentizace, QStringLiteral("<espis_uid>") + escape(espis_uid) + QStringLiteral("</espis_uid>"),
                            {}, 1, true, pocet, koren);
+}
+
+QList<TNalezenaPisemnost> TESpis::NajitPodleExtId(const QString &ext_id)
+{
+    int pocet = 0;
+    QDomElement koren;
+    try {
+        NajitPisemnosti(AutentizaceXml(), QStringLiteral("<ext_id>") + escape(ext_id) + QStringLiteral("</ext_id>"), {}, 1,
+                        true, pocet, koren);
+    } catch (const EMException &e) {
+        throw EMAbort(QStringLiteral("eSpis odmítl hledání písemnosti podle ext_id %1, proto ji nelze bezpečně založit "
+                                     "znovu.\r\n\r\n%2")
+                          .arg(ext_id, e.Message()));
+    }
+    if (!HttpKlient)
+        throw EProxyHTTPSend(Nedostupna);
+    QList<TNalezenaPisemnost> ziva, uzavrena;
+    const QDomElement objekty = EspisXml::child(ret(koren), QStringLiteral("objektysps"));
+    for (QDomElement e = EspisXml::child(objekty, QStringLiteral("objektsps")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("objektsps"))) {
+        QString ext;
+        EspisXml::read(e, QStringLiteral("ext_id"), ext);
+        // A server that ignores the criterion answers with other documents.
+        if (ext != ext_id)
+            throw EMAbort(QStringLiteral("eSpis nehledá písemnosti podle ext_id (na dotaz po %1 vrátil jiné písemnosti), "
+                                         "proto ji nelze bezpečně založit znovu.")
+                              .arg(ext_id));
+        TNalezenaPisemnost n;
+        n.stav = NeznamyStav;
+        EspisXml::read(e, QStringLiteral("sid"), n.sid);
+        EspisXml::read(e, QStringLiteral("evidencni_cislo"), n.evidencni_cislo);
+        EspisXml::read(e, QStringLiteral("espis_uid"), n.espis_uid);
+        EspisXml::read(e, QStringLiteral("timestamp"), n.timestamp);
+        EspisXml::read(e, QStringLiteral("id_stavu_aktivity"), n.stav);
+        (JeStavUzavreny(n.stav) ? uzavrena : ziva).append(n);
+    }
+    const auto podleSid = [](const TNalezenaPisemnost &a, const TNalezenaPisemnost &b) { return a.sid < b.sid; };
+    std::sort(ziva.begin(), ziva.end(), podleSid);
+    std::sort(uzavrena.begin(), uzavrena.end(), podleSid);
+    return ziva + uzavrena;
 }
 
 bool TESpis::NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren)

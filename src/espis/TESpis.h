@@ -19,6 +19,16 @@ class THttpKlient;
 // The authentication block for the given login name and functional-place code.
 QString AutentizaceXmlPro(const QString &prihlasovaciJmeno, const QString &kodFunkcnihoMista);
 
+// A document found in eSpis.
+struct TNalezenaPisemnost
+{
+    qint64 sid = 0;
+    QString evidencni_cislo;
+    QString espis_uid;
+    QString timestamp;
+    QString stav;
+};
+
 // The eSpis client: one HTTP POST of an XML document per command, over the candidate URLs.
 class TESpis
 {
@@ -66,7 +76,14 @@ public:
     void VybratFunkcniMisto();
     bool NastavitFunkcniMisto();
 
+    // Creates the document. The create is never resent blindly: after a lost answer (time-out,
+    // dropped connection, an unreadable reply) the document is first looked up by its ext_id, on
+    // the next server or after the retry prompt, and taken when found. ENeovereneZalozeni when that
+    // could not be settled.
     bool ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evidencni_cislo, QString &espis_uid);
+    // The documents with that ext_id across all documents, the live ones first by sid, then the
+    // closed ones. Throws when eSpis refuses the criterion or answers with other documents.
+    QList<TNalezenaPisemnost> NajitPodleExtId(const QString &ext_id);
     bool NajitPisemnosti(const QString &autentizace, const QString &kriterium, const QString &filtr, int pozice,
                          bool vse, int &pocet, QDomElement &koren);
     bool NajitPodleEvidencnihoCisla(const QString &autentizace, const QString &evidencni_cislo, int &pocet,
@@ -83,7 +100,10 @@ public:
     static inline const QString NeznamyStav = QStringLiteral("NEZNAMY_STAV");
 
 private:
-    int PoslatNaUrls(const QByteArray &telo);
+    // Index of the answering URL. A request that is not resendable stops at the first URL that
+    // may have received it without a usable answer.
+    int PoslatNaUrls(const QByteArray &telo, bool opakovatelny = true);
+    bool OpakovatDotaz(const EProxyHTTPSend &e);
     QDomDocument NovyPozadavek(const QString &prikaz, QDomElement &element) const;
 
     std::unique_ptr<TFunkcniMistaTabulka> m_tabulka;

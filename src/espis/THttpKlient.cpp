@@ -34,6 +34,7 @@ void THttpKlient::Clear()
     MimeType.clear();
     UserName.clear();
     Password.clear();
+    Opakovatelny = true;
     ResultCode = 0;
     Odpoved.clear();
     Chyba.clear();
@@ -46,6 +47,7 @@ bool THttpKlient::HTTPMethod(const QString &method, const QString &urlText)
     Odpoved.clear();
     Chyba.clear();
     OdpovedPrilisVelka = false;
+    MoznaDoruceno = false;
 
     if (!m_adresaZnama || urlText != m_adresaText) {
         m_adresa = QUrl(urlText.trimmed(), QUrl::StrictMode);
@@ -104,9 +106,10 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
     const QByteArray pozadavek = this->pozadavek(method, url);
     HttpReplyParser &odpoved = m_odpoved;
 
-    // A kept-alive connection that the server closed meanwhile gets one fresh attempt.
-    for (int pokus = 0; pokus < 2; ++pokus) {
-        const bool znovu = m_spojeni && m_spojeni->state() == QAbstractSocket::ConnectedState
+    // A kept-alive connection that the server closed meanwhile gets one fresh attempt; a request
+    // that must not be repeated takes a fresh connection and has no second attempt.
+    for (int pokus = 0; pokus < (Opakovatelny ? 2 : 1); ++pokus) {
+        const bool znovu = Opakovatelny && m_spojeni && m_spojeni->state() == QAbstractSocket::ConnectedState
             && m_spojeniHost == host && m_spojeniPort == port;
         if (!znovu) {
             delete m_spojeni;
@@ -192,6 +195,7 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
             return true;
 
         ResultCode = 0;
+        MoznaDoruceno = pripojeno;
         if (znovu && (konec == Konec::Zavreno || konec == Konec::SelhaloSpojeni) && odpoved.received() == 0) {
             Chyba.clear();
             continue; // closed while idle: once more on a new connection
@@ -245,6 +249,9 @@ bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
         request.setRawHeader("Authorization", "Basic " + credentials.toBase64());
     }
 
+    // Qt resends a request itself when a reused connection turns out closed: not this one.
+    if (!Opakovatelny)
+        m_nam->clearConnectionCache();
     QNetworkReply *reply = m_nam->sendCustomRequest(request, method.toLatin1(), Document);
 
     // The connect time-out until the request is out, then the exchange time-out to the whole reply.
@@ -305,10 +312,13 @@ bool THttpKlient::httpPresNam(const QString &method, const QUrl &url)
             Odpoved += reply->readAll();
         }
     } else if (timedOut) {
+        MoznaDoruceno = reached;
         Odpoved.clear();
         Chyba = QStringLiteral("Server %1 neodpověděl do %2 ms.").arg(url.host()).arg(reached ? TimeoutMs : ConnectTimeoutMs);
     } else {
         Chyba = reply->errorString();
+        const QNetworkReply::NetworkError e = reply->error();
+        MoznaDoruceno = reached || (e != QNetworkReply::ConnectionRefusedError && e != QNetworkReply::HostNotFoundError);
     }
     delete reply;
     return answered;

@@ -32,6 +32,9 @@ public:
     QString MimeType;     // Content-Type
     QString UserName;     // with Password: basic authentication sent with the first request
     QString Password;
+    // False for a request that must not reach the server twice (a document being created): it
+    // goes out once on a fresh connection and is never sent again by the client itself.
+    bool Opakovatelny = true;
 
     // Time-outs in milliseconds: reaching the server, and the exchange after that, from the
     // request to the whole reply however slowly it comes.
@@ -49,6 +52,9 @@ public:
     QByteArray Odpoved;        // reply body
     QString Chyba;             // why there was no answer (false result)
     bool OdpovedPrilisVelka = false; // an answer came but its body exceeded MaxVelikostOdpovedi
+    // No answer, but the request may have reached the server (it was being sent or awaited its
+    // reply); false when the server was never reached.
+    bool MoznaDoruceno = false;
 
 private:
     bool httpPrimo(const QString &method, const QUrl &url);

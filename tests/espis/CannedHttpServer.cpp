@@ -45,6 +45,10 @@ void CannedHttpServer::setDrip(const QByteArray &body, int intervalMs)
 
 void CannedHttpServer::answer(QTcpSocket *socket)
 {
+    if (closeOnRequest) {
+        socket->disconnectFromHost();
+        return;
+    }
     if (!m_raw.isEmpty()) {
         socket->write(m_raw);
         if (m_rawClose)

@@ -20,6 +20,8 @@ public:
     void setRawReply(const QByteArray &bytes, bool close = true);
     // A head promising the body, then the body one byte every intervalMs.
     void setDrip(const QByteArray &body, int intervalMs);
+    // Every request read is answered by closing the connection, nothing written.
+    bool closeOnRequest = false;
     QList<QByteArray> requests;
     int connections = 0;
 

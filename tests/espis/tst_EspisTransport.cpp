@@ -32,6 +32,8 @@ private slots:
     void hostileReplies_data();
     void hostileReplies();
     void connectionKeptOnlyAfterCleanReply();
+    void notResendableGoesOutOnce_data();
+    void notResendableGoesOutOnce();
     void timeoutFromSecondsIsBounded_data();
     void timeoutFromSecondsIsBounded();
 };
@@ -297,6 +299,33 @@ void tst_EspisTransport::connectionKeptOnlyAfterCleanReply()
     QCOMPARE(http.Odpoved, QByteArray("ok"));
     QVERIFY(post());
     QCOMPARE(server.connections, 2);
+}
+
+// A server that closes the kept-alive connection on reading the request: an ordinary request is
+// sent again on a new connection, one that must not be repeated goes out once and is reported
+// as possibly delivered.
+void tst_EspisTransport::notResendableGoesOutOnce_data()
+{
+    QTest::addColumn<bool>("opakovatelny");
+    QTest::newRow("resendable") << true;
+    QTest::newRow("not resendable") << false;
+}
+
+void tst_EspisTransport::notResendableGoesOutOnce()
+{
+    QFETCH(bool, opakovatelny);
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    THttpKlient http;
+    server.setRawReply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", false);
+    QVERIFY(http.HTTPMethod(QStringLiteral("POST"), server.url()));
+    server.closeOnRequest = true;
+    const qsizetype before = server.requests.size();
+    http.Opakovatelny = opakovatelny;
+    QVERIFY(!http.HTTPMethod(QStringLiteral("POST"), server.url()));
+    QCOMPARE(server.requests.size() - before, opakovatelny ? 2 : 1);
+    QCOMPARE(server.connections, 2); // the request not to repeat takes a fresh one
+    QCOMPARE(http.MoznaDoruceno, true);
 }
 
 void tst_EspisTransport::timeoutFromSecondsIsBounded_data()

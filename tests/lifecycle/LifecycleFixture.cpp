@@ -19,10 +19,22 @@ bool LifecycleFixture::start(const QString &e, bool withWindow)
     engine = e;
     if (!tdm.prepare(engine, 20))
         return false;
-    if (!sim.start(1)) {
+    if (!sim.start(2)) { // the second address for fail-over
         QTest::qSkip(qPrintable(QStringLiteral("eSpis simulator cannot start: ") + sim.errorString()), __FILE__, __LINE__);
         return false;
     }
+    return open(sim.apiUrl(1), withWindow);
+}
+
+bool LifecycleFixture::attach(const QString &e, const ConnectionParameters &book, const QString &url)
+{
+    engine = e;
+    tdm.useBook(engine, book);
+    return open(url, true);
+}
+
+bool LifecycleFixture::open(const QString &url, bool withWindow)
+{
     DefaultSettings();
     dm = tdm.create();
     try {
@@ -35,7 +47,7 @@ bool LifecycleFixture::start(const QString &e, bool withWindow)
     s.HttpKlient = std::make_unique<THttpKlient>();
     s.HttpKlient->ConnectTimeoutMs = 1000;
     s.HttpKlient->TimeoutMs = 1500;
-    s.EspisUrls = {sim.apiUrl(1)};
+    s.EspisUrls = {url};
     s.UserName = QStringLiteral("uzivatel");
     InitESpis(s);
     if (!dm->ESpisPripraven()) {

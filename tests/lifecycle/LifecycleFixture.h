@@ -74,6 +74,8 @@ class LifecycleFixture
 public:
     // False (after QSKIP) when the engine or the simulator is missing.
     bool start(const QString &engine, bool window = true);
+    // The same over a book and an eSpis of another process (a helper it runs).
+    bool attach(const QString &engine, const ConnectionParameters &book, const QString &url);
 
     // A new invoice with every required field filled (not posted).
     void appendInvoice(const QString &cislo = QStringLiteral("TST-0001"));
@@ -85,6 +87,8 @@ public:
     QVariant scalar(const QString &text, const QVariantList &values = {});
     QVariant field(const char *name) const;
     void set(const char *name, const QVariant &value);
+
+    bool open(const QString &url, bool withWindow);
 
     TdmFixture tdm;
     ScriptedDialogs dialogs;

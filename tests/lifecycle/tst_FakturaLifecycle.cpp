@@ -6,6 +6,11 @@
 
 #include "data/backend/DemoData.h"
 
+#include "data/ConnectionParameterMap.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QSqlError>
 #include <QtTest>
 
@@ -446,7 +451,8 @@ private slots:
         QVERIFY(!f.dm->Faktury().ResyncPoChybe());
     }
 
-    // Every way registration can fail leaves either the invoice with its document or neither.
+    // Every way registration can fail leaves the invoice with its document, neither, or the invoice
+    // marked pending; after the recovery of the next login only the first two remain.
     void registrationFaults_data()
     {
         QTest::addColumn<QString>("engine");
@@ -461,9 +467,10 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, kase);
         START(f, engine)
+        QSqlQuery ddl(f.dm->Backend()->database());
+        const bool sqlite = engine == QLatin1String("sqlite");
         if (kase == QLatin1String("write-back")) {
-            QSqlQuery q(f.dm->Backend()->database());
-            const QStringList ddl = engine == QLatin1String("sqlite")
+            const QStringList create = sqlite
                 ? QStringList{QStringLiteral(
                       "CREATE TRIGGER \"tstOdmitni\" BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
                       "WHEN NEW.\"DokumentSID\" IS NOT NULL BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END")}
@@ -471,8 +478,8 @@ private slots:
                                              "RAISE EXCEPTION 'zapis odmitnut'; END $$ LANGUAGE plpgsql"),
                               QStringLiteral("CREATE TRIGGER tst_odmitni BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
                                              "FOR EACH ROW WHEN (NEW.\"DokumentSID\" IS NOT NULL) EXECUTE FUNCTION tst_odmitni()")};
-            for (const QString &s : ddl)
-                QVERIFY2(q.exec(s), qPrintable(q.lastError().text()));
+            for (const QString &s : create)
+                QVERIFY2(ddl.exec(s), qPrintable(ddl.lastError().text()));
         } else if (kase == QLatin1String("after create")) {
             f.sim.setFaultAfter(1, QStringLiteral("zalozitPisemnost"), QStringLiteral("refuse"));
         } else {
@@ -485,28 +492,249 @@ private slots:
         } catch (const std::exception &) {
         }
         f.sim.clearFaults();
-        const QJsonArray live = f.liveDocumentsOf(guid);
-        QSqlQuery row = f.sql(QStringLiteral("SELECT \"DokumentSID\", \"CisloJednaciPosty\", \"DokumentUID\" "
-                                             "FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid});
-        const bool invoice = row.next();
-        if (kase == QLatin1String("after create")) {
-            QVERIFY2(invoice, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
-        } else {
-            QVERIFY(!invoice);
-            QVERIFY(f.dialogs.last().startsWith(
-                QStringLiteral("Fakturu se nepodařilo uložit do eSpisu, proto musím ji musím smazat i v programu Ledvora.\r\n\r\n")));
+        const auto row = [&] {
+            return f.sql(QStringLiteral("SELECT \"DokumentSID\", \"CisloJednaciPosty\", \"DokumentUID\", \"ESpisOperace\" "
+                                        "FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid});
+        };
+        // refused by eSpis: deleted; not known or not written: kept, marked, nothing said to be deleted
+        const bool odmitnuto = kase == QLatin1String("refuse") || kase == QLatin1String("okno") || kase == QLatin1String("error");
+        const bool ceka = !odmitnuto && kase != QLatin1String("after create");
+        const QString smazano =
+            QStringLiteral("Fakturu se nepodařilo uložit do eSpisu, proto musím ji musím smazat i v programu Ledvora.\r\n\r\n");
+        QCOMPARE(f.dialogs.last().startsWith(smazano), odmitnuto);
+        {
+            QSqlQuery r = row();
+            QCOMPARE(r.next(), !odmitnuto);
+            if (ceka) {
+                QCOMPARE(r.value(3).toString(), QStringLiteral("Z"));
+                QVERIFY(r.value(0).isNull());
+                QCOMPARE(f.liveDocumentsOf(guid).size(), kase == QLatin1String("write-back") ? 1 : 0);
+                QVERIFY(!f.dialogs.texts().join(QLatin1Char('|')).contains(smazano));
+            }
         }
-        if (invoice) {
+        QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
+        if (ceka) {
+            if (kase == QLatin1String("write-back"))
+                QVERIFY(ddl.exec(sqlite ? QStringLiteral("DROP TRIGGER \"tstOdmitni\"")
+                                        : QStringLiteral("DROP TRIGGER tst_odmitni ON \"DfpFaktury\"")));
+            f.dialogs.clear();
+            QCOMPARE(f.dm->DokoncitESpis(), 1);
+            QCOMPARE(f.dialogs.shown().size(), 1);
+            QCOMPARE(f.dialogs.shown().first().kind, Dialogs::Kind::Information);
+        }
+        const QJsonArray live = f.liveDocumentsOf(guid);
+        QSqlQuery r = row();
+        if (r.next()) {
             QCOMPARE(live.size(), 1);
             const QJsonObject doc = live.first().toObject();
-            QCOMPARE(row.value(0).toLongLong(), doc.value(QStringLiteral("sid")).toVariant().toLongLong());
-            QCOMPARE(row.value(1).toString(), doc.value(QStringLiteral("evidencni_cislo")).toString());
-            QCOMPARE(row.value(2).toString(), doc.value(QStringLiteral("espis_uid")).toString());
+            QCOMPARE(r.value(0).toLongLong(), doc.value(QStringLiteral("sid")).toVariant().toLongLong());
+            QCOMPARE(r.value(1).toString(), doc.value(QStringLiteral("evidencni_cislo")).toString());
+            QCOMPARE(r.value(2).toString(), doc.value(QStringLiteral("espis_uid")).toString());
+            QVERIFY(r.value(3).isNull());
         } else {
             QCOMPARE(live.size(), 0);
         }
-        QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
-        QVERIFY(!f.dm->qrDfpFaktury->Locate(QStringLiteral("FakturaGuid"), guid) || invoice);
+    }
+
+    // A create answered after the client's time-out has made its document: neither the retry
+    // prompt nor the next server makes a second one.
+    void lateAnswer_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kase");
+        engineCross({QStringLiteral("retry Yes"), QStringLiteral("retry No"), QStringLiteral("fail-over"),
+                     QStringLiteral("search refused")},
+                    [](QTestData &row, const QString &c) { row << c; });
+    }
+    void lateAnswer()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kase);
+        START(f, engine)
+        TESpis &espis = *f.dm->Espis.ESpis;
+        if (kase == QLatin1String("fail-over") || kase == QLatin1String("search refused"))
+            espis.Urls = {f.sim.apiUrl(1), f.sim.apiUrl(2)};
+        if (kase == QLatin1String("search refused"))
+            f.sim.setFault(2, QStringLiteral("error"), {{QStringLiteral("code"), QStringLiteral("PARAM")}});
+        f.sim.setFault(1, QStringLiteral("slow"), {{QStringLiteral("delayMs"), 2500}, {QStringLiteral("count"), 1}});
+        if (kase == QLatin1String("retry Yes"))
+            f.dialogs.answer({A::Yes});
+        f.appendInvoice();
+        const QString guid = f.field("FakturaGuid").toString();
+        f.dm->qrDfpFaktury->Post();
+        int creates = 0;
+        for (const QByteArray &body : f.sim.requests())
+            creates += body.contains("<zalozitPisemnost>") ? 1 : 0;
+        QCOMPARE(creates, 1);
+        QCOMPARE(f.liveDocumentsOf(guid).size(), 1);
+        const QString texts = f.dialogs.texts().join(QLatin1Char('|'));
+        const bool pending = kase == QLatin1String("retry No") || kase == QLatin1String("search refused");
+        if (kase == QLatin1String("fail-over"))
+            QVERIFY2(f.dialogs.count() == 0, qPrintable(texts));
+        if (kase.startsWith(QLatin1String("retry")))
+            QVERIFY(f.dialogs.shown().first().text.startsWith(QStringLiteral("Aplikace eSpis není dostupná.")));
+        if (kase == QLatin1String("search refused"))
+            QVERIFY2(texts.contains(QStringLiteral("ext_id")), qPrintable(texts));
+        QCOMPARE(f.dm->qrDfpFaktury->FieldByName(QStringLiteral("ESpisOperace"))->IsNull(), !pending);
+        f.sim.clearFaults();
+        if (pending)
+            QCOMPARE(f.dm->DokoncitESpis(), 1);
+        const QJsonObject doc = f.liveDocumentsOf(guid).first().toObject();
+        QVERIFY(f.dm->qrDfpFaktury->Locate(QStringLiteral("FakturaGuid"), guid));
+        QCOMPARE(f.field("DokumentSID").toLongLong(), doc.value(QStringLiteral("sid")).toVariant().toLongLong());
+        QCOMPARE(f.field("CisloJednaciPosty").toString(), doc.value(QStringLiteral("evidencni_cislo")).toString());
+        QVERIFY(f.field("ESpisOperace").isNull());
+        QCOMPARE(f.liveDocumentsOf(guid).size(), 1);
+    }
+
+    // A cancel answered late: the invoice goes when its document is cancelled, whatever the answer.
+    void lateCancel_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kase");
+        engineCross({QStringLiteral("retry Yes"), QStringLiteral("retry No")},
+                    [](QTestData &row, const QString &c) { row << c; });
+    }
+    void lateCancel()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kase);
+        START(f, engine)
+        const QString guid = f.postedInvoice();
+        f.duvod.answer = QStringLiteral("Chybně zapsaná");
+        f.sim.setFaultAfter(1, QStringLiteral("najitPisemnosti"), QStringLiteral("slow"),
+                            {{QStringLiteral("delayMs"), 2500}, {QStringLiteral("count"), 1}});
+        f.dialogs.answer({kase == QLatin1String("retry Yes") ? A::Yes : A::No});
+        f.dm->qrDfpFaktury->Delete();
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid}).toInt(), 0);
+        QCOMPARE(f.liveDocumentsOf(guid).size(), 0);
+    }
+
+    // What an interrupted run leaves is settled by the next login's recovery.
+    void recovery_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("kase");
+        engineCross({QStringLiteral("registration, no document"), QStringLiteral("registration, one document"),
+                     QStringLiteral("registration, two documents"), QStringLiteral("cancellation, cancelled"),
+                     QStringLiteral("cancellation, live")},
+                    [](QTestData &row, const QString &c) { row << c; });
+    }
+    void recovery()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, kase);
+        START(f, engine)
+        TESpis &espis = *f.dm->Espis.ESpis;
+        const QString guid = f.postedInvoice();
+        const qint64 sid = f.field("DokumentSID").toLongLong();
+        const QString ev = f.field("EvidencniCisloFaktury").toString();
+        QString stav;
+        const bool registration = kase.startsWith(QLatin1String("registration"));
+        if (kase.endsWith(QLatin1String("no document")) || kase.endsWith(QLatin1String(", cancelled")))
+            QVERIFY(espis.ZrusitPisemnost(sid, QStringLiteral("test"), stav));
+        if (kase.endsWith(QLatin1String("two documents"))) {
+            TNovaPisemnost p;
+            p.ext_id = guid;
+            qint64 s2 = 0;
+            QString cj, uid;
+            espis.ZalozitPisemnost(p, s2, cj, uid);
+            QVERIFY(s2 > sid);
+        }
+        if (registration)
+            f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DokumentSID\" = NULL, \"CisloJednaciPosty\" = NULL, "
+                                 "\"DokumentUID\" = NULL, \"ESpisOperace\" = 'Z' WHERE \"FakturaGuid\" = ?"), {guid});
+        else
+            f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = 'R' WHERE \"FakturaGuid\" = ?"), {guid});
+        f.dialogs.clear();
+        QCOMPARE(f.dm->DokoncitESpis(), registration && kase.endsWith(QLatin1String("two documents")) ? 2 : 1);
+        QCOMPARE(f.dialogs.count(), 1);
+        QCOMPARE(f.dialogs.shown().first().kind, Dialogs::Kind::Information);
+        QVERIFY(f.dialogs.last().contains(ev));
+        QSqlQuery r = f.sql(QStringLiteral("SELECT \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\" FROM \"DfpFaktury\" "
+                                           "WHERE \"FakturaGuid\" = ?"), {guid});
+        const QJsonArray live = f.liveDocumentsOf(guid);
+        if (kase == QLatin1String("cancellation, cancelled")) {
+            QVERIFY(!r.next());
+            QCOMPARE(live.size(), 0);
+            return;
+        }
+        QVERIFY(r.next());
+        QVERIFY(r.value(2).isNull());
+        QCOMPARE(live.size(), 1);
+        const qint64 kept = live.first().toObject().value(QStringLiteral("sid")).toVariant().toLongLong();
+        QCOMPARE(r.value(0).toLongLong(), kept);
+        QCOMPARE(r.value(1).toString(), live.first().toObject().value(QStringLiteral("evidencni_cislo")).toString());
+        if (kase.endsWith(QLatin1String("no document")))
+            QVERIFY(kept != sid);
+        else
+            QCOMPARE(kept, sid);
+        QCOMPARE(f.dm->DokoncitESpis(), 0); // nothing left
+    }
+
+    // A helper registering and deleting invoices is killed (SIGKILL) at random moments; after each
+    // kill the next start's recovery leaves every invoice of the helper with exactly one live
+    // document carrying its numbers, and no live document of the helper without its invoice.
+    void killAtRandomMoments_data() { DbFixture::engineRows(); }
+    void killAtRandomMoments()
+    {
+        QFETCH(QString, engine);
+        START(f, engine)
+        // every answer a little late, so that kills land inside the exchanges
+        f.sim.setFault(1, QStringLiteral("slow"), {{QStringLiteral("delayMs"), 120}});
+        const QByteArray job = QJsonDocument(QJsonObject{
+            {QStringLiteral("engine"), engine},
+            {QStringLiteral("book"), QJsonObject::fromVariantMap(ConnectionParameterMap::toMap(f.tdm.parameters))},
+            {QStringLiteral("url"), f.sim.apiUrl(1)}}).toJson(QJsonDocument::Compact) + '\n';
+        constexpr int kills = 25;
+        int outOfStep = 0, steps = 0, recovered = 0;
+        for (int k = 0; k < kills; ++k) {
+            QProcess helper;
+            helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            helper.start(QStringLiteral(LIFECYCLE_HELPER), {});
+            QVERIFY2(helper.waitForStarted(10000), qPrintable(helper.errorString()));
+            helper.write(job);
+            QByteArray out;
+            while (!out.contains("ready\n") && helper.waitForReadyRead(20000))
+                out += helper.readAllStandardOutput();
+            QVERIFY2(out.contains("ready\n"), out.constData());
+            QTest::qWait(QRandomGenerator::global()->bounded(50, 1800));
+            helper.kill();
+            QVERIFY(helper.waitForFinished(10000));
+            steps += int((out + helper.readAllStandardOutput()).count("\n")) - 1;
+
+            f.dialogs.clear();
+            recovered += f.dm->DokoncitESpis();
+            QMap<QString, QList<QJsonObject>> live;
+            for (const QJsonValue &v : f.sim.documents()) {
+                const QJsonObject d = v.toObject();
+                if (d.value(QStringLiteral("agendove_cislo")).toString().contains(QStringLiteral("KILL-"))
+                    && !TESpis::JeStavUzavreny(d.value(QStringLiteral("id_stavu_aktivity")).toString()))
+                    live[d.value(QStringLiteral("ext_id")).toString()].append(d);
+            }
+            QSqlQuery q = f.sql(QStringLiteral("SELECT \"FakturaGuid\", \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\" "
+                                               "FROM \"DfpFaktury\" WHERE \"CisloFaktury\" LIKE 'KILL-%'"));
+            int bad = 0;
+            QSet<QString> invoices;
+            while (q.next()) {
+                const QString guid = q.value(0).toString();
+                invoices.insert(guid);
+                const QList<QJsonObject> docs = live.value(guid);
+                if (!q.value(3).isNull() || docs.size() != 1
+                    || docs.first().value(QStringLiteral("sid")).toVariant().toLongLong() != q.value(1).toLongLong()
+                    || docs.first().value(QStringLiteral("evidencni_cislo")).toString() != q.value(2).toString())
+                    ++bad;
+            }
+            for (auto it = live.cbegin(); it != live.cend(); ++it)
+                if (!invoices.contains(it.key()))
+                    ++bad;
+            if (bad)
+                qWarning("kill %d: %d out of step; %s", k, bad, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+            outOfStep += bad > 0 ? 1 : 0;
+        }
+        qInfo("%s: %d kills, %d finished steps, %d invoices settled by recovery, %d kills out of step",
+              qPrintable(engine), kills, steps, recovered, outOfStep);
+        QCOMPARE(outOfStep, 0);
     }
 
     // Items.

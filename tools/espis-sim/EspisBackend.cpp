@@ -591,13 +591,14 @@ EspisReply EspisBackend::najitPisemnosti(const QDomElement &cmd)
         return failure;
     const QDomElement o = cmd.firstChildElement(QStringLiteral("objektsps"));
     QString key, value;
-    for (const QString &k : {QStringLiteral("sid"), QStringLiteral("evidencni_cislo"), QStringLiteral("espis_uid")})
+    for (const QString &k : {QStringLiteral("sid"), QStringLiteral("evidencni_cislo"), QStringLiteral("espis_uid"),
+                            QStringLiteral("ext_id")})
         if (has(o, k)) {
             key = k;
             value = text(o, k).trimmed();
         }
     if (key.isEmpty() || value.isEmpty())
-        return paramError(QStringLiteral("Chybí kritérium hledání (sid, evidencni_cislo nebo espis_uid)."));
+        return paramError(QStringLiteral("Chybí kritérium hledání (sid, evidencni_cislo, espis_uid nebo ext_id)."));
     qint64 position = 1;
     if (!readNumber(cmd, QStringLiteral("position"), &position) || position < 0)
         return paramError(QStringLiteral("Prvek position není kladné celé číslo."));

@@ -818,7 +818,7 @@ void TFMain::closeEvent(QCloseEvent *event)
 
 void TFMain::PrihlasKESpis()
 {
-    Proved([this] { InitESpis(m_dm.Espis); });
+    Proved([this] { m_dm.InitESpis(); });
     m_dm.Faktury().AktualizujPovoleni();
     ZobrazStavPrihlaseni();
 }

@@ -21,6 +21,13 @@ bool TdmFixture::prepare(const QString &engine, int invoices)
                            [&o](SqlBackend &b) { DemoData::fill(b, o); });
     if (parameters.Driver.isEmpty())
         return false;
+    useBook(engine, parameters);
+    return true;
+}
+
+void TdmFixture::useBook(const QString &engine, const ConnectionParameters &p)
+{
+    parameters = p;
     site = SiteSettings::embedded();
     if (engine == QLatin1String("postgresql")) {
         site.DatabaseEngine = QStringLiteral("postgresql");
@@ -31,7 +38,6 @@ bool TdmFixture::prepare(const QString &engine, int invoices)
         site.DatabasePath = parameters.DatabaseName;
     }
     directory.add(QStringLiteral("clen"), DemoData::kUserOsc, DemoData::kUserCentre);
-    return true;
 }
 
 std::unique_ptr<Tdm> TdmFixture::create()

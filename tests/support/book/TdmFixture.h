@@ -39,6 +39,8 @@ public:
     // A copy of the demonstration book with that many invoices (built once per process);
     // QSKIPs when the engine is missing.
     bool prepare(const QString &engine, int invoices = 50);
+    // A book made elsewhere (another process's fixture), for the account "clen".
+    void useBook(const QString &engine, const ConnectionParameters &p);
     std::unique_ptr<Tdm> create();
     SiteSettings site;
     TestDirectory directory;

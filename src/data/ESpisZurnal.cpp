@@ -1,0 +1,74 @@
+#include "data/ESpisZurnal.h"
+
+#include "data/backend/EDatabaseError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+int ESpisZurnal::Provest(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(m_db);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    return q.numRowsAffected();
+}
+
+void ESpisZurnal::OznacitZruseni(const QString &guid, const QString &server, int osc)
+{
+    if (Provest(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = ?, \"ESpisOperaceCas\" = ?, "
+                               "\"ESpisOperaceServer\" = ?, \"ZmenilOSC\" = ? WHERE \"FakturaGuid\" = ?"),
+                {Zruseni, QDateTime::currentDateTime(), server.left(300), osc, guid})
+        != 1)
+        throw EDatabaseError(QStringLiteral("Fakturu se nepodařilo označit ke zrušení v eSpisu: v databázi už není."));
+}
+
+bool ESpisZurnal::ZrusitOznaceni(const QString &guid, const QString &operace)
+{
+    return Provest(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = NULL, \"ESpisOperaceCas\" = NULL, "
+                                  "\"ESpisOperaceServer\" = NULL WHERE \"FakturaGuid\" = ? AND \"ESpisOperace\" = ?"),
+                   {guid, operace})
+        == 1;
+}
+
+QList<ESpisZurnal::Cekajici> ESpisZurnal::CekajiciFaktury(int stredisko)
+{
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT * FROM \"DfpFaktury\" WHERE \"ESpisOperace\" IS NOT NULL "
+                                  "AND \"StrediskoCislo\" = ? ORDER BY \"ESpisOperaceCas\", \"FakturaGuid\"")))
+        throw EDatabaseError(q.lastError().text());
+    q.addBindValue(stredisko);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    QList<Cekajici> out;
+    while (q.next()) {
+        Cekajici c;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            c.radek.insert(r.fieldName(i), q.value(i));
+        out.append(c);
+    }
+    return out;
+}
+
+bool ESpisZurnal::ZapsatCisla(const QString &guid, qint64 sid, const QString &cisloJednaci, const QString &uid, int osc)
+{
+    return Provest(QStringLiteral("UPDATE \"DfpFaktury\" SET \"CisloJednaciPosty\" = ?, \"DokumentSID\" = ?, "
+                                  "\"DokumentUID\" = ?, \"ZmenilOSC\" = ?, \"ESpisOperace\" = NULL, "
+                                  "\"ESpisOperaceCas\" = NULL, \"ESpisOperaceServer\" = NULL "
+                                  "WHERE \"FakturaGuid\" = ? AND \"ESpisOperace\" = ?"),
+                   {cisloJednaci, sid, uid, osc, guid, Zalozeni})
+        == 1;
+}
+
+bool ESpisZurnal::SmazatFakturu(const QString &guid)
+{
+    return Provest(QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ? AND \"ESpisOperace\" = ?"),
+                   {guid, Zruseni})
+        == 1;
+}

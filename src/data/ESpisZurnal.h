@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+// The eSpis journal of the invoices in the book: an invoice whose change in eSpis has two steps
+// (the document, then the book) carries a mark from before the request until the book has
+// caught up. Registration: the mark comes with the insert and goes with the write-back of the
+// document's numbers, in the same UPDATE. Deletion: the mark is committed before the document is
+// cancelled and goes with the invoice.
+class ESpisZurnal
+{
+public:
+    static inline const QString Zalozeni = QStringLiteral("Z");
+    static inline const QString Zruseni = QStringLiteral("R");
+    static inline const QString Operace = QStringLiteral("ESpisOperace");
+    static inline const QString Cas = QStringLiteral("ESpisOperaceCas");
+    static inline const QString Server = QStringLiteral("ESpisOperaceServer");
+
+    explicit ESpisZurnal(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // A pending invoice: every column of its row.
+    struct Cekajici
+    {
+        QVariantMap radek;
+        QString guid() const { return radek.value(QStringLiteral("FakturaGuid")).toString(); }
+        QString operace() const { return radek.value(Operace).toString(); }
+    };
+
+    // Marks the invoice "cancellation pending" (committed when no transaction is open).
+    void OznacitZruseni(const QString &guid, const QString &server, int osc);
+    // Clears a mark of that kind; whether the row had it.
+    bool ZrusitOznaceni(const QString &guid, const QString &operace);
+    // The invoices of the centre with a mark.
+    QList<Cekajici> CekajiciFaktury(int stredisko);
+    // Writes the document's numbers into an invoice pending registration and clears the mark;
+    // false when the invoice is no longer pending.
+    bool ZapsatCisla(const QString &guid, qint64 sid, const QString &cisloJednaci, const QString &uid, int osc);
+    // Deletes an invoice pending cancellation; false when it is not (any more).
+    bool SmazatFakturu(const QString &guid);
+
+private:
+    int Provest(const QString &sql, const QVariantList &values);
+
+    QSqlDatabase m_db;
+};
