@@ -6,6 +6,7 @@
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
+#include "data/KonfliktZapisu.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
@@ -135,6 +136,7 @@ PravidlaFaktur::PravidlaFaktur(Tdm &dm) : m_dm(dm)
     f->AfterCancel = [this](TDataSet &ds) { qrDfpFakturyAfterCancel(ds); };
     f->BeforeDelete = [this](TDataSet &ds) { qrDfpFakturyBeforeDelete(ds); };
     f->AfterDelete = [this](TDataSet &ds) { qrDfpFakturyAfterDelete(ds); };
+    NastavOdmitnuteZapisy();
 
     // Handlers of signals: an error must not leave through the emission, the error handler shows it.
     connect(m_dm.dsDfpFaktury, &TDataSource::dataChanged, this,
@@ -151,6 +153,22 @@ PravidlaFaktur::PravidlaFaktur(Tdm &dm) : m_dm(dm)
         connect(items, &TDataSource::dataChanged, this, polozkyZmeneny);
         connect(items, &TDataSource::stateChanged, this, polozkyZmeneny);
     }
+}
+
+void PravidlaFaktur::NastavOdmitnuteZapisy()
+{
+    KonfliktZapisu konflikt{
+        QStringLiteral("Fakturu mezitím změnil jiný uživatel. Vaše úpravy zůstaly neuložené v okně.\r\n\r\n"
+                       "Načíst fakturu znovu (Vaše úpravy se ztratí)?"),
+        QStringLiteral("Fakturu mezitím smazal jiný uživatel. Vaše úpravy zůstaly neuložené v okně.\r\n\r\n"
+                       "Načíst seznam faktur znovu (Vaše úpravy se ztratí)?"),
+        QStringLiteral("Fakturu mezitím změnil jiný uživatel, proto nebyla smazána.\r\n\r\nNačíst fakturu znovu?"),
+        QStringLiteral("Fakturu mezitím smazal jiný uživatel."),
+        [this] { RefreshFaktura(); }};
+    m_dm.qrDfpFaktury->OnKonfliktVerze = [konflikt](TADODataSetPK1 &ds, const EKonfliktVerze &e, bool mazani) {
+        konflikt.Ohlasit(ds, e, mazani);
+    };
+    m_dm.qrDfpFaktury->OnOdeslanaFaktura = [](TADODataSetPK1 &) { Odmitnout(kOdeslana); };
 }
 
 void PravidlaFaktur::VychoziPriznaky()

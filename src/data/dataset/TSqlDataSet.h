@@ -22,6 +22,9 @@
 // Writes go to the unique table only, for its columns only, and name the changed columns only:
 // UPDATE "T" SET "a" = :v0 … WHERE "Key" = :k (the key's old value); INSERT INTO "T" (set columns);
 // DELETE … WHERE "Key" = :k. A write that hits other than exactly one row throws EUpdateRowCount.
+// With a version field (kept by the server) the WHERE also names the version the row was read with;
+// hitting no row then reads once whether the row is still there and throws EKonfliktVerze. A write
+// the server refuses for a sent invoice throws EOdeslanaFaktura.
 // With cached updates the changes wait in a list until ApplyUpdates writes them in one transaction.
 class TSqlDataSet : public TDataSet
 {
@@ -68,6 +71,10 @@ public:
     const QString &ResyncRoutine() const { return m_resyncRoutine; }
     // Refresh re-reads only the current row through the resync routine.
     void SetRefreshByResync(bool on) { m_refreshByResync = on; }
+    // The row-version column ("Verze"): never written; the server adds one on every UPDATE and a
+    // new row starts at 1, which the dataset mirrors after a successful write.
+    void SetVersionField(const QString &field) { m_versionField = field; }
+    const QString &VersionField() const { return m_versionField; }
 
     // Re-reads the current row from the server by its key; false when the server has no such row.
     bool Resync();
@@ -88,6 +95,7 @@ protected:
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
     void InternalRefresh() override;
+    void InternalAfterPost(int row) override;
     // An error while reading rows: thrown by default; keyed datasets keep the rows read so far.
     virtual void FetchError(const QString &message);
 
@@ -95,6 +103,7 @@ protected:
     {
         QString sql;
         QVariantMap values;
+        QString exists; // versioned writes: the SELECT that tells whether the row is still there
     };
     Write BuildPost(bool inserting) const;
     Write BuildDelete() const;
@@ -123,6 +132,7 @@ private:
     QStringList KeyList() const;
     QString Quote(const QString &identifier) const;
     QString QuoteTable() const;
+    bool IsVersionField(const TField *f) const;
     QVariant Bindable(const QVariant &v) const;
 
     QPointer<TADODatabaseNoActive> m_connection;
@@ -137,6 +147,8 @@ private:
     bool m_derivedFields = false;
     QString m_uniqueTable, m_keyFields, m_resyncRoutine;
     bool m_refreshByResync = false;
+    QString m_versionField;
+    QVariant m_postedVersion; // the row's version after the last post, for InternalAfterPost
     mutable QStringList m_tableColumns;
     int m_rowsAffected = 0;
     QString m_lastWriteSql;
