@@ -428,13 +428,13 @@ private slots:
               {QStringLiteral("změněno jinde"), kept});
         postNote(QStringLiteral("přepsala by"));
         QVERIFY(f.scalar(QStringLiteral("SELECT \"Poznamka\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {kept})
-                    .toString() != QLatin1String("přepsala by"));
-        QVERIFY(f.dialogs.last().startsWith(QLatin1String("Fakturu mezitím změnil jiný uživatel.")));
+                    .toString() != QStringLiteral("přepsala by"));
+        QVERIFY(f.dialogs.last().startsWith(QStringLiteral("Fakturu mezitím změnil jiný uživatel.")));
 
         q->Locate(QStringLiteral("FakturaGuid"), gone);
         f.sql(QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {gone});
         postNote(QStringLiteral("zmizelá"));
-        QVERIFY(f.dialogs.last().startsWith(QLatin1String("Fakturu mezitím smazal jiný uživatel.")));
+        QVERIFY(f.dialogs.last().startsWith(QStringLiteral("Fakturu mezitím smazal jiný uživatel.")));
         QVERIFY(!f.dm->Faktury().ResyncPoChybe());
     }
 
