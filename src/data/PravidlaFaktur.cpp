@@ -7,6 +7,7 @@
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
 #include "data/KonfliktZapisu.h"
+#include "data/dataset/EKonfliktVerze.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
@@ -169,6 +170,18 @@ void PravidlaFaktur::NastavOdmitnuteZapisy()
         konflikt.Ohlasit(ds, e, mazani);
     };
     m_dm.qrDfpFaktury->OnOdeslanaFaktura = [](TADODataSetPK1 &) { Odmitnout(kOdeslana); };
+}
+
+void PravidlaFaktur::KontrolaAktualnostiPredZrusenim()
+{
+    // The document must not be cancelled for a delete the row's version will refuse.
+    try {
+        m_dm.qrDfpFaktury->CheckRowCurrent();
+    } catch (const EKonfliktVerze &e) {
+        m_dm.qrDfpFaktury->OnKonfliktVerze(*m_dm.qrDfpFaktury, e, true);
+        RefreshFaktura(); // gone already
+        throw EAbort();
+    }
 }
 
 void PravidlaFaktur::VychoziPriznaky()
@@ -439,6 +452,7 @@ void PravidlaFaktur::qrDfpFakturyBeforeDelete(TDataSet &ds)
     const TField *sidField = ds.FieldByName(S("DokumentSID"));
     if (m_bezDuvoduSmazani || sidField->IsNull())
         return;
+    KontrolaAktualnostiPredZrusenim();
     QString duvod;
     if (!m_dm.DuvodSmazaniDialog() || !m_dm.DuvodSmazaniDialog()->ask(duvod))
         throw EAbort();

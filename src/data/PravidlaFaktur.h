@@ -77,6 +77,7 @@ private:
     void PouzitPovoleni();
     // Writes another user got in the way of, and the server's refusal of a sent invoice.
     void NastavOdmitnuteZapisy();
+    void KontrolaAktualnostiPredZrusenim();
 
     Tdm &m_dm;
     FakturyEnabling m_enabling;

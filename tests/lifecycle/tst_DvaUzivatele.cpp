@@ -197,6 +197,30 @@ private slots:
         QCOMPARE(u.fa()->RecordCount(), rows - 1);
     }
 
+    // An invoice registered in eSpis: its document is not cancelled for a delete the version refuses.
+    void deleteRegisteredAfterOther_data() { DbFixture::engineRows(); }
+    void deleteRegisteredAfterOther()
+    {
+        QFETCH(QString, engine);
+        START(u, engine)
+        const QString guid = u.a.postedInvoice();
+        QCOMPARE(u.a.liveDocumentsOf(guid).size(), 1);
+        u.b->Faktury().RefreshFaktura();
+        QVERIFY(u.fb()->Locate(QStringLiteral("FakturaGuid"), guid));
+        u.edit(u.fb(), "Predmet", QStringLiteral("od B"));
+        u.fb()->Post();
+        u.a.duvod.answer = QStringLiteral("omyl");
+        u.a.dialogs.clear();
+        u.a.dialogs.answer({A::No});
+        QVERIFY_THROWS_EXCEPTION(EAbort, u.fa()->Delete());
+        QCOMPARE(u.a.dialogs.texts(),
+                 QStringList{QStringLiteral("Fakturu mezitím změnil jiný uživatel, proto nebyla smazána.\r\n\r\n"
+                                            "Načíst fakturu znovu?")});
+        QCOMPARE(u.a.duvod.asked, 0);
+        QCOMPARE(u.a.liveDocumentsOf(guid).size(), 1);
+        QVERIFY(u.fa()->Locate(QStringLiteral("FakturaGuid"), guid));
+    }
+
     // B sends the invoice; A's stale copy can change neither the invoice nor its items.
     void sentByOther_data() { DbFixture::engineRows(); }
     void sentByOther()

@@ -596,6 +596,21 @@ void TSqlDataSet::ExecuteExpectingOne(const Write &w)
                               m_rowsAffected);
 }
 
+void TSqlDataSet::CheckRowCurrent()
+{
+    if (m_versionField.isEmpty() || !FindField(m_versionField) || CurrentRow() < 0)
+        return;
+    const Write w = BuildDelete();
+    const auto found = [this, &w](const QString &sql) {
+        QSqlQuery q = Prepare(QStringLiteral("SELECT 1") + sql.mid(sql.indexOf(QStringLiteral(" FROM "))), w.values);
+        if (!q.exec())
+            throw EDatabaseError(engineText(q.lastError()));
+        return q.next();
+    };
+    if (!found(w.sql))
+        throw EKonfliktVerze(!found(w.exists));
+}
+
 void TSqlDataSet::InternalPost(bool inserting)
 {
     if (m_uniqueTable.isEmpty())

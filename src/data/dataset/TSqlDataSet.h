@@ -78,6 +78,9 @@ public:
 
     // Re-reads the current row from the server by its key; false when the server has no such row.
     bool Resync();
+    // With a version field: throws EKonfliktVerze when the current row is no longer the version
+    // read (a read, two when it is not), before work outside the database that a delete must not follow.
+    void CheckRowCurrent();
     // Rows the last write hit.
     int RowsAffected() const { return m_rowsAffected; }
     // The last statement written (text with placeholders), for diagnostics.
