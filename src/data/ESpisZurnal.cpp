@@ -18,13 +18,20 @@ int ESpisZurnal::Provest(const QString &sql, const QVariantList &values)
     return q.numRowsAffected();
 }
 
-void ESpisZurnal::OznacitZruseni(const QString &guid, const QString &server, int osc)
+bool ESpisZurnal::OznacitZruseni(const QString &guid, const QString &server, int osc, const QVariant &verze)
 {
-    if (Provest(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = ?, \"ESpisOperaceCas\" = ?, "
-                               "\"ESpisOperaceServer\" = ?, \"ZmenilOSC\" = ? WHERE \"FakturaGuid\" = ?"),
-                {Zruseni, QDateTime::currentDateTime(), server.left(300), osc, guid})
-        != 1)
-        throw EDatabaseError(QStringLiteral("Fakturu se nepodařilo označit ke zrušení v eSpisu: v databázi už není."));
+    QString sql = QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = ?, \"ESpisOperaceCas\" = ?, "
+                                 "\"ESpisOperaceServer\" = ?, \"ZmenilOSC\" = ? WHERE \"FakturaGuid\" = ?");
+    QVariantList values{Zruseni, QDateTime::currentDateTime(), server.left(300), osc, guid};
+    if (verze.isValid()) {
+        sql += QStringLiteral(" AND \"Verze\" = ?");
+        values << verze;
+    }
+    if (Provest(sql, values) == 1)
+        return true;
+    if (verze.isValid())
+        return false;
+    throw EDatabaseError(QStringLiteral("Fakturu se nepodařilo označit ke zrušení v eSpisu: v databázi už není."));
 }
 
 bool ESpisZurnal::ZrusitOznaceni(const QString &guid, const QString &operace)

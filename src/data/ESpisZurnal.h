@@ -30,8 +30,9 @@ public:
         QString operace() const { return radek.value(Operace).toString(); }
     };
 
-    // Marks the invoice "cancellation pending" (committed when no transaction is open).
-    void OznacitZruseni(const QString &guid, const QString &server, int osc);
+    // Marks the invoice "cancellation pending" (committed when no transaction is open). With a
+    // version the row must still have it; otherwise the row changed meanwhile and false is returned.
+    bool OznacitZruseni(const QString &guid, const QString &server, int osc, const QVariant &verze = {});
     // Clears a mark of that kind; whether the row had it.
     bool ZrusitOznaceni(const QString &guid, const QString &operace);
     // The invoices of the centre with a mark.

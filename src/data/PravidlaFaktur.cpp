@@ -7,6 +7,8 @@
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
 #include "data/ESpisZurnal.h"
+#include "data/KonfliktZapisu.h"
+#include "data/dataset/EKonfliktVerze.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
@@ -135,6 +137,7 @@ PravidlaFaktur::PravidlaFaktur(Tdm &dm) : m_dm(dm)
     f->AfterCancel = [this](TDataSet &ds) { qrDfpFakturyAfterCancel(ds); };
     f->BeforeDelete = [this](TDataSet &ds) { qrDfpFakturyBeforeDelete(ds); };
     f->AfterDelete = [this](TDataSet &ds) { qrDfpFakturyAfterDelete(ds); };
+    NastavOdmitnuteZapisy();
 
     // Handlers of signals: an error must not leave through the emission, the error handler shows it.
     connect(m_dm.dsDfpFaktury, &TDataSource::dataChanged, this,
@@ -150,6 +153,34 @@ PravidlaFaktur::PravidlaFaktur(Tdm &dm) : m_dm(dm)
     for (TDataSource *items : {m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky}) {
         connect(items, &TDataSource::dataChanged, this, polozkyZmeneny);
         connect(items, &TDataSource::stateChanged, this, polozkyZmeneny);
+    }
+}
+
+void PravidlaFaktur::NastavOdmitnuteZapisy()
+{
+    KonfliktZapisu konflikt{
+        QStringLiteral("Fakturu mezitím změnil jiný uživatel. Vaše úpravy zůstaly neuložené v okně.\r\n\r\n"
+                       "Načíst fakturu znovu (Vaše úpravy se ztratí)?"),
+        QStringLiteral("Fakturu mezitím smazal jiný uživatel. Vaše úpravy zůstaly neuložené v okně.\r\n\r\n"
+                       "Načíst seznam faktur znovu (Vaše úpravy se ztratí)?"),
+        QStringLiteral("Fakturu mezitím změnil jiný uživatel, proto nebyla smazána.\r\n\r\nNačíst fakturu znovu?"),
+        QStringLiteral("Fakturu mezitím smazal jiný uživatel."),
+        [this] { RefreshFaktura(); }};
+    m_dm.qrDfpFaktury->OnKonfliktVerze = [konflikt](TADODataSetPK1 &ds, const EKonfliktVerze &e, bool mazani) {
+        konflikt.Ohlasit(ds, e, mazani);
+    };
+    m_dm.qrDfpFaktury->OnOdeslanaFaktura = [](TADODataSetPK1 &) { Odmitnout(kOdeslana); };
+}
+
+void PravidlaFaktur::KontrolaAktualnostiPredZrusenim()
+{
+    // The document must not be cancelled for a delete the row's version will refuse.
+    try {
+        m_dm.qrDfpFaktury->CheckRowCurrent();
+    } catch (const EKonfliktVerze &e) {
+        m_dm.qrDfpFaktury->OnKonfliktVerze(*m_dm.qrDfpFaktury, e, true);
+        RefreshFaktura(); // gone already
+        throw EAbort();
     }
 }
 
@@ -431,6 +462,7 @@ void PravidlaFaktur::qrDfpFakturyBeforeDelete(TDataSet &ds)
     const TField *sidField = ds.FieldByName(S("DokumentSID"));
     if (m_bezDuvoduSmazani || sidField->IsNull())
         return;
+    KontrolaAktualnostiPredZrusenim();
     QString duvod;
     if (!m_dm.DuvodSmazaniDialog() || !m_dm.DuvodSmazaniDialog()->ask(duvod))
         throw EAbort();
@@ -443,7 +475,13 @@ void PravidlaFaktur::qrDfpFakturyBeforeDelete(TDataSet &ds)
 void PravidlaFaktur::ZrusitDokument(const QString &guid, qint64 sid)
 {
     ESpisZurnal zurnal(m_dm.Backend()->database());
-    zurnal.OznacitZruseni(guid, ServerESpisu(), m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
+    TADODataSetPK1 &faktury = *m_dm.qrDfpFaktury;
+    const QVariant verze = faktury.CurrentVersion();
+    if (!zurnal.OznacitZruseni(guid, ServerESpisu(), m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0, verze)) {
+        KontrolaAktualnostiPredZrusenim(); // tells the clerk what changed
+        throw EAbort();
+    }
+    faktury.VersionBumpedOutside();
     TESpis &espis = *m_dm.Espis.ESpis;
     QString stav;
     try {
@@ -455,7 +493,8 @@ void PravidlaFaktur::ZrusitDokument(const QString &guid, qint64 sid)
         if (!espis.NacistStavPisemnosti(sid, timestamp, stav))
             throw;
         if (!TESpis::JeStavUzavreny(stav)) {
-            zurnal.ZrusitOznaceni(guid, ESpisZurnal::Zruseni);
+            if (zurnal.ZrusitOznaceni(guid, ESpisZurnal::Zruseni))
+                faktury.VersionBumpedOutside();
             throw;
         }
         // cancelled after all: the invoice goes

@@ -80,6 +80,9 @@ private:
     void NastavPovoleniDat();
     void NastavPovoleniStavu();
     void PouzitPovoleni();
+    // Writes another user got in the way of, and the server's refusal of a sent invoice.
+    void NastavOdmitnuteZapisy();
+    void KontrolaAktualnostiPredZrusenim();
 
     Tdm &m_dm;
     FakturyEnabling m_enabling;

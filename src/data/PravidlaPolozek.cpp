@@ -2,12 +2,16 @@
 
 #include "app/Dialogs.h"
 #include "app/Exception.h"
+#include "data/KonfliktZapisu.h"
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 
 namespace {
 
 QString S(const char *name) { return QString::fromLatin1(name); }
+
+const QString kOdeslana =
+    QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
 
 void clearFields(TDataSet &ds, std::initializer_list<const char *> names)
 {
@@ -51,6 +55,8 @@ PravidlaPolozek::PravidlaPolozek(Tdm &dm, PravidlaFaktur &faktury) : m_dm(dm), m
             r->Refresh();
     };
     r->AfterDelete = [this, r](TDataSet &) { PolozkyAfterChange(*r, false); };
+    NastavOdmitnuteZapisy(*u);
+    NastavOdmitnuteZapisy(*r);
 
     // A parent code changed: the dependent codes are no longer known to be allowed.
     r->FieldByName(S("ParagrafKod"))->OnChange = [](TField &f) {
@@ -74,7 +80,29 @@ void PravidlaPolozek::PolozkyBeforeInsert(const QString &otazka)
 void PravidlaPolozek::PolozkyZamekOdeslane()
 {
     if (m_faktury.Odeslana())
-        PravidlaFaktur::Odmitnout(QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání)."));
+        PravidlaFaktur::Odmitnout(kOdeslana);
+}
+
+void PravidlaPolozek::NastavOdmitnuteZapisy(TADODataSetPK1 &items)
+{
+    KonfliktZapisu konflikt{
+        QStringLiteral("Položku mezitím změnil jiný uživatel. Vaše úpravy zůstaly neuložené v okně.\r\n\r\n"
+                       "Načíst položku znovu (Vaše úpravy se ztratí)?"),
+        QStringLiteral("Položku mezitím smazal jiný uživatel. Vaše úpravy zůstaly neuložené v okně.\r\n\r\n"
+                       "Načíst položky znovu (Vaše úpravy se ztratí)?"),
+        QStringLiteral("Položku mezitím změnil jiný uživatel, proto nebyla smazána.\r\n\r\nNačíst položku znovu?"),
+        QStringLiteral("Položku mezitím smazal jiný uživatel."),
+        {}};
+    items.OnKonfliktVerze = [konflikt](TADODataSetPK1 &ds, const EKonfliktVerze &e, bool mazani) {
+        konflikt.Ohlasit(ds, e, mazani);
+    };
+    // The invoice was sent elsewhere: read it again, so that it shows as sent; the typing stays.
+    items.OnOdeslanaFaktura = [this](TADODataSetPK1 &) {
+        TADODataSetPK1 *f = m_dm.qrDfpFaktury;
+        if (f->Active() && !f->IsEmpty() && f->GetState() == TDataSet::State::Browse)
+            f->Resync();
+        PravidlaFaktur::Odmitnout(kOdeslana);
+    };
 }
 
 void PravidlaPolozek::qrDfpFakturyUcetniPolozkyNewRecord(TDataSet &ds)

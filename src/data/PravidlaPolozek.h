@@ -23,6 +23,8 @@ private:
     void PolozkyBeforeInsert(const QString &otazka);
     void PolozkyZamekOdeslane();
     void PolozkyAfterChange(TADODataSetPK1 &items, bool refreshItems);
+    // Writes another user got in the way of, and the server's refusal of a sent invoice.
+    void NastavOdmitnuteZapisy(TADODataSetPK1 &items);
     void qrDfpFakturyUcetniPolozkyNewRecord(TDataSet &ds);
     void qrDfpFakturyRozpoctovePolozkyNewRecord(TDataSet &ds);
     void PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid);

@@ -26,6 +26,13 @@ void addAudit(TDataSet *ds)
                    {"VytvorilOSC", T::SmallInt, 0}, {"ZmenilOSC", T::SmallInt, 0}});
 }
 
+// The row version the server keeps; every update and delete names the one read.
+void addVersion(TSqlDataSet *ds)
+{
+    ds->AddField(QStringLiteral("Verze"), T::Integer)->SetReadOnly(true);
+    ds->SetVersionField(QStringLiteral("Verze"));
+}
+
 const QString kRegionOffice = QStringLiteral("(CAST(:StrediskoCislo AS INTEGER) / 1000) * 1000 + 100");
 
 // Employees with their full name ("P J, T, Z") and telephone come from the view VZamestnanci.
@@ -196,6 +203,7 @@ void Tdm::CreateDatasets()
                {"CisloAkceISU", T::String, 10},         {"CisloSmlouvy", T::String, 100},
                {"FakturaObsahujePozastavku", T::Boolean, 0}, {"DatumOdeslani", T::DateTime, 0}});
     addAudit(qrDfpFaktury);
+    addVersion(qrDfpFaktury);
     addFields(qrDfpFaktury, {{"ProgramId", T::SmallInt, 0},
                              {"VyrizovalPlneJmeno", T::String, 304},
                              {"VytvorilPlneJmeno", T::String, 304},
@@ -247,6 +255,7 @@ void Tdm::CreateDatasets()
                {"UcetKod", T::String, 6}, {"TypCinnostiKod", T::String, 2}, {"MajetekId", T::String, 50},
                {"ZdrojFinancovaniKod", T::String, 10}});
     addAudit(qrDfpFakturyUcetniPolozky);
+    addVersion(qrDfpFakturyUcetniPolozky);
     {
         TDataSet *u = qrDfpFakturyUcetniPolozky;
         u->AddLookupField(QStringLiteral("StediskoKodLookup"), T::Integer, 0, qrCfpStrediska,
@@ -275,6 +284,7 @@ void Tdm::CreateDatasets()
                {"ParagrafKod", T::String, 4}, {"RozpoctovaPolozkaKod", T::String, 7}, {"AkceKod", T::String, 20},
                {"TypPraceKod", T::String, 3}, {"CisloJednaciZPRK", T::String, 50}});
     addAudit(qrDfpFakturyRozpoctovePolozky);
+    addVersion(qrDfpFakturyRozpoctovePolozky);
     {
         TDataSet *r = qrDfpFakturyRozpoctovePolozky;
         lookup(r, "RozpoctovaJednotkaKodLookup", T::String, 3, qrCfpRozpoctoveJednotky, "RozpoctovaJednotkaKod",

@@ -178,6 +178,107 @@ private slots:
         QVERIFY(user);
     }
 
+    // Every update adds one to the row's version, a new row has 1, and the routines return it.
+    void rowVersions_data() { DbFixture::engineRows(); }
+    void rowVersions()
+    {
+        QFETCH(QString, engine);
+        auto b = m_fixture.fresh(engine);
+        const QString key = DbFixture::insertInvoice(*b, 512201, 1000);
+        const QString item = b->newId();
+        DbFixture::exec(*b, QStringLiteral("INSERT INTO \"DfpFakturyRozpoctovePolozky\" (\"FakturaRozpoctovaPolozkaGuid\", "
+                                           "\"FakturaGuid\", \"Castka\") VALUES (?, ?, 10)"),
+                        {item, key});
+        const auto verze = [&](const QString &routine, const QString &param, const QString &value) {
+            const QList<QVariantMap> rows = routineRows(*b, routine, {{param, value}});
+            return rows.size() == 1 ? rows[0].value(QStringLiteral("Verze")).toInt() : -1;
+        };
+        QCOMPARE(verze(QStringLiteral("PDfpFakturyResync"), QStringLiteral("FakturaGuid"), key), 1);
+        QCOMPARE(verze(QStringLiteral("PDfpFakturyRozpoctovePolozkyResync"), QStringLiteral("FakturaRozpoctovaPolozkaGuid"), item), 1);
+        for (const char *predmet : {"první", "druhá"})
+            DbFixture::exec(*b, QStringLiteral("UPDATE \"DfpFaktury\" SET \"Predmet\" = ? WHERE \"FakturaGuid\" = ?"),
+                            {QString::fromUtf8(predmet), key});
+        DbFixture::exec(*b, QStringLiteral("UPDATE \"DfpFakturyRozpoctovePolozky\" SET \"Castka\" = 11 WHERE \"FakturaGuid\" = ?"), {key});
+        QCOMPARE(verze(QStringLiteral("PDfpFakturyResync"), QStringLiteral("FakturaGuid"), key), 3);
+        QCOMPARE(routineRows(*b, QStringLiteral("FIDfpGetFaktury"), {{QStringLiteral("StrediskoCislo"), 512201}})
+                     .value(0).value(QStringLiteral("Verze")).toInt(), 3);
+        QCOMPARE(verze(QStringLiteral("PDfpFakturyRozpoctovePolozkyResync"), QStringLiteral("FakturaRozpoctovaPolozkaGuid"), item), 2);
+        QCOMPARE(routineRows(*b, QStringLiteral("FIDfpGetFakturyRozpoctovePolozky"), {{QStringLiteral("FakturaGuid"), key}})
+                     .value(0).value(QStringLiteral("Verze")).toInt(), 2);
+        QCOMPARE(routineRows(*b, QStringLiteral("FIDfpGetFakturyUcetniPolozky"), {{QStringLiteral("FakturaGuid"), key}}).size(), 0);
+    }
+
+    // A sent invoice: only its send date may be cleared; its items are locked. Refused writes
+    // leave the row as it was.
+    void sentLock_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("refused");
+        const struct
+        {
+            const char *name, *sql;
+            bool refused;
+        } cases[] = {
+            {"other column", "UPDATE \"DfpFaktury\" SET \"Predmet\" = 'jinak' WHERE \"FakturaGuid\" = :f", true},
+            {"send date moved", "UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\" WHERE \"FakturaGuid\" = :f", true},
+            {"send date cleared", "UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = NULL, \"Predmet\" = 'jinak' "
+                                  "WHERE \"FakturaGuid\" = :f", false},
+            {"item added", "INSERT INTO \"DfpFakturyUcetniPolozky\" (\"FakturaUcetniPolozkaGuid\", \"FakturaGuid\", \"Castka\") "
+                           "VALUES ('{N}', :f, 1)", true},
+            {"item changed", "UPDATE \"DfpFakturyRozpoctovePolozky\" SET \"Castka\" = 2 WHERE \"FakturaGuid\" = :f", true},
+            {"item deleted", "DELETE FROM \"DfpFakturyUcetniPolozky\" WHERE \"FakturaGuid\" = :f", true},
+            {"item moved here", "UPDATE \"DfpFakturyUcetniPolozky\" SET \"FakturaGuid\" = :f WHERE \"FakturaGuid\" = :g", true},
+            {"invoice deleted with its items", "DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = :f", false},
+        };
+        for (const char *engine : {"sqlite", "postgresql"})
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1:%2").arg(QLatin1String(engine), QLatin1String(c.name))))
+                    << QString::fromLatin1(engine) << QString::fromUtf8(c.sql) << c.refused;
+    }
+    void sentLock()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, statement);
+        QFETCH(bool, refused);
+        auto b = m_fixture.fresh(engine);
+        const QString sent = DbFixture::insertInvoice(*b, 512201, 10);
+        const QString other = DbFixture::insertInvoice(*b, 512201, 10);
+        for (const QString &invoice : {sent, other}) {
+            DbFixture::exec(*b, QStringLiteral("INSERT INTO \"DfpFakturyUcetniPolozky\" (\"FakturaUcetniPolozkaGuid\", "
+                                               "\"FakturaGuid\", \"Castka\") VALUES (?, ?, 10)"), {b->newId(), invoice});
+            DbFixture::exec(*b, QStringLiteral("INSERT INTO \"DfpFakturyRozpoctovePolozky\" (\"FakturaRozpoctovaPolozkaGuid\", "
+                                               "\"FakturaGuid\", \"Castka\") VALUES (?, ?, 10)"), {b->newId(), invoice});
+        }
+        DbFixture::exec(*b, QStringLiteral("UPDATE \"DfpFaktury\" SET \"Predmet\" = 'předmět'"));
+        DbFixture::exec(*b, QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = ? WHERE \"FakturaGuid\" = ?"),
+                        {QDateTime(QDate(2021, 3, 10), QTime()), sent});
+        const auto state = [&] {
+            return DbFixture::scalar(*b, QStringLiteral("SELECT (SELECT \"Verze\" || '/' || \"Predmet\" FROM \"DfpFaktury\" "
+                                                        "WHERE \"FakturaGuid\" = :f) || '/' || (SELECT COUNT(*) FROM "
+                                                        "\"DfpFakturyUcetniPolozky\" WHERE \"FakturaGuid\" = :f) || '/' || "
+                                                        "(SELECT SUM(\"Castka\") FROM \"DfpFakturyRozpoctovePolozky\")")
+                                            .replace(QLatin1String(":f"), QLatin1String("?")),
+                                    {sent, sent})
+                .toString();
+        };
+        const QString before = state();
+        QSqlQuery q(b->database());
+        QVERIFY(q.prepare(statement));
+        q.bindValue(QStringLiteral(":f"), sent);
+        if (statement.contains(QLatin1String(":g")))
+            q.bindValue(QStringLiteral(":g"), other);
+        QCOMPARE(!q.exec(), refused);
+        if (refused) {
+            QVERIFY2(q.lastError().databaseText().contains(
+                         QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).")),
+                     qPrintable(q.lastError().text()));
+            QCOMPARE(state(), before);
+        } else {
+            QVERIFY(state() != before);
+        }
+    }
+
     void coverSheetCandidates_data() { DbFixture::engineRows(); }
     void coverSheetCandidates()
     {

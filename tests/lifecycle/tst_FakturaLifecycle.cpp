@@ -408,8 +408,10 @@ private slots:
         QCOMPARE(f.dm->qrDfpFaktury->RecordCount(), before - 1);
     }
 
-    void resyncAfterVanishedRow_data() { DbFixture::engineRows(); }
-    void resyncAfterVanishedRow()
+    // A row changed or removed on the server since it was read is neither written over nor
+    // absorbed: the post asks, keeps the typing and never sets ResyncPoChybe.
+    void rowChangedBehindIsNotAbsorbed_data() { DbFixture::engineRows(); }
+    void rowChangedBehindIsNotAbsorbed()
     {
         QFETCH(QString, engine);
         START(f, engine)
@@ -418,36 +420,26 @@ private slots:
         const QString gone = f.field("FakturaGuid").toString();
         q->Next();
         const QString kept = f.field("FakturaGuid").toString();
-        q->Prior();
-        const auto changeBehind = [&](const QString &predmet) {
-            f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"Predmet\" = ? WHERE \"FakturaGuid\" = ?"), {predmet, kept});
-        };
         const auto postNote = [&](const QString &note) {
             q->Edit();
             f.set("Poznamka", note);
-            q->Post();
+            QVERIFY_THROWS_EXCEPTION(EAbort, q->Post());
+            QCOMPARE(q->GetState(), S::Edit);
+            QCOMPARE(f.field("Poznamka").toString(), note);
+            q->Cancel();
         };
-        // Before any failure a post of an unchanged row does not re-read it.
-        q->Locate(QStringLiteral("FakturaGuid"), kept);
-        postNote(QStringLiteral("první"));
-        changeBehind(QStringLiteral("změněno jinde 1"));
-        postNote(QStringLiteral("druhá"));
-        QVERIFY(f.field("Predmet").toString() != QLatin1String("změněno jinde 1"));
-        QVERIFY(!f.dm->Faktury().ResyncPoChybe());
+        f.dialogs.answerAlways(A::No);
+        f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"Predmet\" = ? WHERE \"FakturaGuid\" = ?"),
+              {QStringLiteral("změněno jinde"), kept});
+        postNote(QStringLiteral("přepsala by"));
+        QVERIFY(f.scalar(QStringLiteral("SELECT \"Poznamka\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {kept})
+                    .toString() != QStringLiteral("přepsala by"));
+        QVERIFY(f.dialogs.last().startsWith(QStringLiteral("Fakturu mezitím změnil jiný uživatel.")));
 
-        // The row vanishes on the server: the post hits no row.
         q->Locate(QStringLiteral("FakturaGuid"), gone);
         f.sql(QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {gone});
         postNote(QStringLiteral("zmizelá"));
-        QVERIFY(f.dm->Faktury().ResyncPoChybe());
-
-        // From now on every post re-reads its row.
-        q->Locate(QStringLiteral("FakturaGuid"), kept);
-        postNote(QStringLiteral("třetí"));
-        changeBehind(QStringLiteral("změněno jinde 2"));
-        postNote(QStringLiteral("čtvrtá"));
-        QCOMPARE(f.field("Predmet").toString(), QStringLiteral("změněno jinde 2"));
-        f.dm->NastavPrava();
+        QVERIFY(f.dialogs.last().startsWith(QStringLiteral("Fakturu mezitím smazal jiný uživatel.")));
         QVERIFY(!f.dm->Faktury().ResyncPoChybe());
     }
 

@@ -132,7 +132,7 @@ private slots:
                                           {"D", "2019-12-31 23:59:59"}, {"H", "2019-12-31T23:59:59.500"},
                                           {"C", "2020-01-01T00:00:00"}, {"F", "2018-12-31T23:59:59"}};
         for (const auto &p : prijeti)
-            QVERIFY(q.exec(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumPrijeti\" = '%1' WHERE \"CisloFaktury\" = '%2'")
+            QVERIFY(q.exec(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumPrijeti\" = '%1', \"DatumOdeslani\" = NULL WHERE \"CisloFaktury\" = '%2'")
                                .arg(QLatin1String(p[1]), QLatin1String(p[0]))));
         ovladac<QTreeWidget>(*x.w, "TreeView")->setCurrentItem(rok(*x.w, 2019));
         x.vypnoutInterval();

@@ -538,6 +538,11 @@ private:
                              QStringLiteral("Castka"), QStringLiteral("RozpoctovaJednotkaKod"), QStringLiteral("ParagrafKod"),
                              QStringLiteral("RozpoctovaPolozkaKod"), QStringLiteral("AkceKod"), QStringLiteral("DatumVytvoreni"),
                              QStringLiteral("VytvorilOSC")});
+        // A sent invoice locks its items: one that gets items is sent after them.
+        QSqlQuery odeslat(m_db);
+        if (!odeslat.prepare(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = ?, \"DatumZmeny\" = ? "
+                                            "WHERE \"FakturaGuid\" = ?")))
+            throw EDatabaseError(QStringLiteral("Nelze připravit odeslání ukázkových faktur: %1").arg(odeslat.lastError().text()));
         const char *accounts[][3] = {{"501100", "5139", "6172"}, {"502100", "5154", "6172"}, {"511100", "5171", "6172"},
                                      {"518100", "5169", "6172"}, {"518200", "5162", "6172"}, {"518300", "5164", "6172"}};
         const QDate first(2015, 1, 2);
@@ -570,6 +575,12 @@ private:
             const bool sent = split && age > 30 && pick(10) != 0;
             const QDateTime created(received, QTime(8 + pick(9), pick(60)));
             const qint64 sid = 4000000 + i;
+            const bool odeslatPozdeji = sent && m_options.items;
+            QVariant odeslano;
+            const auto datumOdeslani = [&](const QVariant &datum) {
+                odeslano = datum;
+                return odeslatPozdeji ? QVariant() : datum;
+            };
             faktury.add({key, centre, cislo, QDateTime(received, QTime()), QDateTime(received.addDays(-pick(10) - 1), QTime()),
                          QDateTime(received.addDays(14 + pick(20)), QTime()),
                          QStringLiteral("%1%2").arg(received.year()).arg(100000 + pick(900000)), QString::fromUtf8(s.name),
@@ -580,7 +591,7 @@ private:
                          pick(8) == 0 ? QVariant(QStringLiteral("P%1V%2").arg(15).arg(1200, 8, 10, QLatin1Char('0')))
                                       : QVariant(QStringLiteral("Nepodléhá VZ")),
                          pick(2) == 0 ? QVariant(QStringLiteral("OBJ-%1/%2").arg(i + 1).arg(received.year())) : QVariant(),
-                         pick(25) == 0, sent ? QVariant(QDateTime(received.addDays(3 + pick(10)), QTime())) : QVariant(),
+                         pick(25) == 0, datumOdeslani(sent ? QVariant(QDateTime(received.addDays(3 + pick(10)), QTime())) : QVariant()),
                          created, created, handler, handler, 37});
             if (m_options.batch > 0 && (i + 1) % m_options.batch == 0)
                 commitBatch();
@@ -597,6 +608,13 @@ private:
                             QStringLiteral("11"), created, handler});
                 rozpoctove.add({guid(), key, double(part) / 100.0, centre / 1000, QString::fromLatin1(a[2]),
                                 QString::fromLatin1(a[1]), QStringLiteral("0000000000"), created, handler});
+            }
+            if (odeslatPozdeji) {
+                odeslat.bindValue(0, odeslano);
+                odeslat.bindValue(1, odeslano);
+                odeslat.bindValue(2, key);
+                if (!odeslat.exec())
+                    throw EDatabaseError(QStringLiteral("Odeslání ukázkové faktury selhalo: %1").arg(odeslat.lastError().text()));
             }
         }
     }

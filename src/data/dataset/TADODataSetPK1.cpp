@@ -1,6 +1,7 @@
 #include "data/dataset/TADODataSetPK1.h"
 
-#include "data/dataset/EUpdateRowCount.h"
+#include "data/dataset/EKonfliktVerze.h"
+#include "data/dataset/EOdeslanaFaktura.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/backend/SqlTransaction.h"
 
@@ -33,6 +34,16 @@ void TADODataSetPK1::InternalPost(bool inserting)
     m_chybaViceRadku = false;
     try {
         TSqlDataSet::InternalPost(inserting);
+    } catch (const EKonfliktVerze &e) {
+        trial.reset(); // rolled back; the handler may read
+        if (OnKonfliktVerze)
+            OnKonfliktVerze(*this, e, false);
+        throw;
+    } catch (const EOdeslanaFaktura &) {
+        trial.reset();
+        if (OnOdeslanaFaktura)
+            OnOdeslanaFaktura(*this);
+        throw;
     } catch (...) {
         const bool absorbed = Absorbs(std::current_exception());
         if (trial) {
@@ -54,6 +65,17 @@ void TADODataSetPK1::InternalDelete()
     m_chybaViceRadku = false;
     try {
         TSqlDataSet::InternalDelete();
+    } catch (const EKonfliktVerze &e) {
+        if (!OnKonfliktVerze)
+            throw;
+        OnKonfliktVerze(*this, e, true);
+        if (!e.Smazan())
+            throw;
+        m_chybaViceRadku = true; // gone already: deleted, the list is read again
+    } catch (const EOdeslanaFaktura &) {
+        if (OnOdeslanaFaktura)
+            OnOdeslanaFaktura(*this);
+        throw;
     } catch (...) {
         if (!Absorbs(std::current_exception()))
             throw;

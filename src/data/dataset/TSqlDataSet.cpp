@@ -4,6 +4,8 @@
 
 #include "data/condition/ConditionSqlRenderer.h"
 #include "data/dataset/EUpdateRowCount.h"
+#include "data/dataset/EKonfliktVerze.h"
+#include "data/dataset/EOdeslanaFaktura.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
 #include "data/backend/SqlTransaction.h"
@@ -544,7 +546,8 @@ TSqlDataSet::Write TSqlDataSet::BuildPost(bool inserting) const
     QStringList names, holders;
     for (int i = 0; i < FieldCount(); ++i) {
         const TField *f = Fields(i);
-        if (f->FieldKind() != TFieldKind::Data || !columns.contains(f->FieldName(), Qt::CaseInsensitive) || !FieldChanged(i))
+        if (f->FieldKind() != TFieldKind::Data || !columns.contains(f->FieldName(), Qt::CaseInsensitive) || !FieldChanged(i)
+            || IsVersionField(f))
             continue;
         const QString holder = QStringLiteral("v%1").arg(i);
         names << Quote(f->FieldName());
@@ -567,6 +570,7 @@ TSqlDataSet::Write TSqlDataSet::BuildPost(bool inserting) const
         + where.sql.mid(where.sql.indexOf(QStringLiteral(" WHERE ")));
     for (auto it = where.values.begin(); it != where.values.end(); ++it)
         w.values.insert(it.key(), it.value());
+    w.exists = where.exists;
     return w;
 }
 
@@ -584,6 +588,11 @@ TSqlDataSet::Write TSqlDataSet::BuildDelete() const
         conditions << Quote(f->FieldName()) + QStringLiteral(" = :") + holder;
         w.values.insert(holder, Store().Get(row, f->Index()));
     }
+    if (const TField *v = m_versionField.isEmpty() ? nullptr : FindField(m_versionField)) {
+        w.exists = QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
+        conditions << Quote(v->FieldName()) + QStringLiteral(" = :ver");
+        w.values.insert(QStringLiteral("ver"), Store().Get(row, v->Index()));
+    }
     w.sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
     return w;
 }
@@ -592,14 +601,30 @@ int TSqlDataSet::Execute(const Write &w)
 {
     m_lastWriteSql = w.sql;
     QSqlQuery q = Prepare(w.sql, w.values);
-    if (!q.exec())
-        EDatabaseError::raise(q.lastError(), m_connection->Database());
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        if (e.nativeErrorCode() == EOdeslanaFaktura::KodServeru() || e.databaseText().contains(EOdeslanaFaktura::ZpravaServeru()))
+            throw EOdeslanaFaktura(EOdeslanaFaktura::ZpravaServeru());
+        EDatabaseError::raise(e, m_connection->Database());
+    }
     return q.numRowsAffected();
+}
+
+bool TSqlDataSet::IsVersionField(const TField *f) const
+{
+    return !m_versionField.isEmpty() && f->FieldName().compare(m_versionField, Qt::CaseInsensitive) == 0;
 }
 
 void TSqlDataSet::ExecuteExpectingOne(const Write &w)
 {
     m_rowsAffected = Execute(w);
+    if (m_rowsAffected == 0 && !w.exists.isEmpty()) {
+        // Changed or deleted meanwhile: one read tells which.
+        QSqlQuery q = Prepare(w.exists, w.values);
+        if (!q.exec())
+            EDatabaseError::raise(q.lastError(), m_connection->Database());
+        throw EKonfliktVerze(!q.next());
+    }
     if (m_rowsAffected != 1)
         throw EUpdateRowCount(QStringLiteral("Záznam se nepodařilo zapsat: v databázi ho mezitím někdo změnil "
                                              "nebo smazal (zasaženo řádků: %1).")
@@ -607,19 +632,61 @@ void TSqlDataSet::ExecuteExpectingOne(const Write &w)
                               m_rowsAffected);
 }
 
+void TSqlDataSet::CheckRowCurrent()
+{
+    if (m_versionField.isEmpty() || !FindField(m_versionField) || CurrentRow() < 0)
+        return;
+    const Write w = BuildDelete();
+    const auto found = [this, &w](const QString &sql) {
+        QSqlQuery q = Prepare(QStringLiteral("SELECT 1") + sql.mid(sql.indexOf(QStringLiteral(" FROM "))), w.values);
+        if (!q.exec())
+            EDatabaseError::raise(q.lastError(), m_connection->Database());
+        return q.next();
+    };
+    if (!found(w.sql))
+        throw EKonfliktVerze(!found(w.exists));
+}
+
 void TSqlDataSet::InternalPost(bool inserting)
 {
     if (m_uniqueTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určenou tabulku pro zápis.").arg(objectName()));
+    m_postedVersion = QVariant();
     const Write w = BuildPost(inserting);
     if (w.sql.isEmpty()) {
         m_rowsAffected = 0;
         return;
     }
-    if (m_cachedUpdates)
+    if (m_cachedUpdates) {
         m_pending.push_back(w);
-    else
-        ExecuteExpectingOne(w);
+        return;
+    }
+    ExecuteExpectingOne(w);
+    // The server's version of the row now: a new row starts at 1, an update added one.
+    if (!m_versionField.isEmpty() && FindField(m_versionField))
+        m_postedVersion = inserting ? QVariant(1) : QVariant(w.values.value(QStringLiteral("ver")).toLongLong() + 1);
+}
+
+QVariant TSqlDataSet::CurrentVersion() const
+{
+    const TField *v = m_versionField.isEmpty() ? nullptr : FindField(m_versionField);
+    return v && CurrentRow() >= 0 ? v->Value() : QVariant();
+}
+
+void TSqlDataSet::VersionBumpedOutside()
+{
+    const QVariant v = CurrentVersion();
+    if (v.isValid())
+        Store().Set(CurrentRow(), FieldByName(m_versionField)->Index(),
+                    FieldByName(m_versionField)->Coerce(v.toLongLong() + 1));
+}
+
+void TSqlDataSet::InternalAfterPost(int row)
+{
+    if (!m_postedVersion.isValid())
+        return;
+    Store().Set(row, FieldByName(m_versionField)->Index(), FieldByName(m_versionField)->Coerce(m_postedVersion));
+    m_postedVersion = QVariant();
 }
 
 void TSqlDataSet::InternalDelete()

@@ -25,6 +25,9 @@
 // Writes go to the unique table only, for its columns only, and name the changed columns only:
 // UPDATE "T" SET "a" = :v0 … WHERE "Key" = :k (the key's old value); INSERT INTO "T" (set columns);
 // DELETE … WHERE "Key" = :k. A write that hits other than exactly one row throws EUpdateRowCount.
+// With a version field (kept by the server) the WHERE also names the version the row was read with;
+// hitting no row then reads once whether the row is still there and throws EKonfliktVerze. A write
+// the server refuses for a sent invoice throws EOdeslanaFaktura.
 // With cached updates the changes wait in a list until ApplyUpdates writes them in one transaction.
 class TSqlDataSet : public TDataSet
 {
@@ -80,9 +83,19 @@ public:
     const QString &ResyncRoutine() const { return m_resyncRoutine; }
     // Refresh re-reads only the current row through the resync routine.
     void SetRefreshByResync(bool on) { m_refreshByResync = on; }
+    // The row-version column ("Verze"): never written; the server adds one on every UPDATE and a
+    // new row starts at 1, which the dataset mirrors after a successful write.
+    void SetVersionField(const QString &field) { m_versionField = field; }
+    const QString &VersionField() const { return m_versionField; }
+    // The current row's version after one UPDATE of it made outside the dataset.
+    QVariant CurrentVersion() const;
+    void VersionBumpedOutside();
 
     // Re-reads the current row from the server by its key; false when the server has no such row.
     bool Resync();
+    // With a version field: throws EKonfliktVerze when the current row is no longer the version
+    // read (a read, two when it is not), before work outside the database that a delete must not follow.
+    void CheckRowCurrent();
     // Rows the last write hit.
     int RowsAffected() const { return m_rowsAffected; }
     // The last statement written (text with placeholders), for diagnostics.
@@ -100,6 +113,7 @@ protected:
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
     void InternalRefresh() override;
+    void InternalAfterPost(int row) override;
     // An error while reading rows: thrown by default; keyed datasets keep the rows read so far.
     virtual void FetchError(const QString &message);
 
@@ -107,6 +121,7 @@ protected:
     {
         QString sql;
         QVariantMap values;
+        QString exists; // versioned writes: the SELECT that tells whether the row is still there
     };
     Write BuildPost(bool inserting) const;
     Write BuildDelete() const;
@@ -141,6 +156,7 @@ private:
     QStringList KeyList() const;
     QString Quote(const QString &identifier) const;
     QString QuoteTable() const;
+    bool IsVersionField(const TField *f) const;
     QVariant Bindable(const QVariant &v) const;
 
     QPointer<TADODatabaseNoActive> m_connection;
@@ -157,6 +173,8 @@ private:
     bool m_derivedFields = false;
     QString m_uniqueTable, m_keyFields, m_resyncRoutine;
     bool m_refreshByResync = false;
+    QString m_versionField;
+    QVariant m_postedVersion; // the row's version after the last post, for InternalAfterPost
     mutable QStringList m_tableColumns;
     int m_rowsAffected = 0;
     QString m_lastWriteSql;
