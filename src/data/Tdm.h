@@ -68,6 +68,8 @@ public:
 
     // "Select 1 from <table> where <condition>" with bound parameters; whether a row came back.
     bool RecordExists(const QString &table, const QString &condition, const QVariantMap &params);
+    // The latest year of receipt among the invoices of the chosen cost centre; 0 when it has none.
+    int PosledniRokFaktur();
     bool ESpisPripraven() const;
 
     // The invoice catalogue on the server.

@@ -14,7 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "ui/main/IntervalDateEdit.h"
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -57,8 +57,8 @@ private slots:
                                                 "Rok 2020", "Rok 2021"}));
         QCOMPARE(ovladac<QTreeWidget>(w, "TreeView")->currentItem()->text(0), QStringLiteral("Rok 2021"));
         QCOMPARE(w.RokFaktur(), 2021);
-        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
-        QCOMPARE(ovladac<QDateEdit>(w, "eDoF")->date(), QDate(2021, 3, 15));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eDoF")->date(), QDate(2021, 3, 15));
         QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QVERIFY(ovladac<QLabel>(w, "lFiltrF")->isVisibleTo(&w));
         QCOMPARE(ovladac<QLabel>(w, "lNazevFaktur")->text(), QStringLiteral("Kniha přijatých faktur za rok 2021"));
@@ -87,8 +87,8 @@ private slots:
         ovladac<QTreeWidget>(w, "TreeView")->setCurrentItem(rok(w, 2019));
         QVERIFY(!ovladac<TDBGrid>(w, "DBGridFaktury")->MultiSelect());
         QVERIFY(ovladac<TDBGrid>(w, "DBGridFaktury")->SelectedRows().isEmpty());
-        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2019, 12, 1));
-        QCOMPARE(ovladac<QDateEdit>(w, "eDoF")->date(), QDate(2019, 12, 31));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eOdF")->date(), QDate(2019, 12, 1));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eDoF")->date(), QDate(2019, 12, 31));
         QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QCOMPARE(x.cisla(), (QStringList{"C", "D"}));
 
@@ -100,11 +100,11 @@ private slots:
         QCOMPARE(ovladac<QToolButton>(w, "TBXStatusFiltr")->text(), QStringLiteral("Filtr vypnut"));
 
         // The interval typed by the user applies again with the button.
-        ovladac<QDateEdit>(w, "eOdF")->setDate(QDate(2019, 6, 1));
+        ovladac<IntervalDateEdit>(w, "eOdF")->setDate(QDate(2019, 6, 1));
         w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
         QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QCOMPARE(x.cisla(), (QStringList{"C", "D", "E"}));
-        ovladac<QDateEdit>(w, "eOdF")->setDate(QDate(2019, 12, 6));
+        ovladac<IntervalDateEdit>(w, "eOdF")->setDate(QDate(2019, 12, 6));
         w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
         QCOMPARE(x.cisla(), (QStringList{"D"}));
 
@@ -112,7 +112,7 @@ private slots:
         strom->setCurrentItem(strom->topLevelItem(0));
         QCOMPARE(w.RokFaktur(), -1);
         QCOMPARE(ovladac<QLabel>(w, "lNazevFaktur")->text(), QStringLiteral("Kniha přijatých faktur"));
-        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
         x.vypnoutInterval();
         QCOMPARE(x.cisla(), (QStringList{"A", "B", "C", "D", "E", "F", "H"}));
