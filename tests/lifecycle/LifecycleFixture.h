@@ -75,8 +75,9 @@ public:
     // False (after QSKIP) when the engine or the simulator is missing.
     bool start(const QString &engine, bool window = true);
 
-    // A new invoice with every required field filled (not posted).
-    void appendInvoice(const QString &cislo = QStringLiteral("TST-0001"));
+    // A new invoice with every required field filled (not posted); without a contract chosen it
+    // keeps the new invoice's default.
+    void appendInvoice(const QString &cislo = QStringLiteral("TST-0001"), bool zakazka = true);
     // A new invoice posted and registered in eSpis; its key.
     QString postedInvoice(const QString &cislo = QStringLiteral("TST-0001"));
 
