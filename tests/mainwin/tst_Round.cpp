@@ -50,6 +50,21 @@ class tst_Round : public QObject
         dm.Faktury().AktualizujPovoleni();
     }
 
+    // The boxes a clerk fills in a new invoice, the contract box left as it is.
+    static void vyplnit(TDataSet *f, const QString &cislo, const QDate &vystaveni, const QDate &splatnost)
+    {
+        auto set = [f](const char *name, const QVariant &v) { f->FieldByName(QLatin1String(name))->SetValue(v); };
+        set("CisloFaktury", cislo);
+        set("DatumVystaveniFaktury", QDateTime(vystaveni, QTime(0, 0)));
+        set("DatumSplatnostiFaktury", QDateTime(splatnost, QTime(0, 0)));
+        set("Dodavatel", QStringLiteral("Stavby Klatovy s.r.o."));
+        set("MestoDodavatele", QStringLiteral("Klatovy"));
+        set("PscDodavatele", QStringLiteral("33901"));
+        set("Predmet", QStringLiteral("Oprava střechy pobočky"));
+        set("Castka", QVariant::fromValue(Currency::fromScaled(121000000)));
+        set("Prilohy", 1 | 4);
+    }
+
 private slots:
     void newSaveEditDelete()
     {
@@ -71,16 +86,8 @@ private slots:
         TDataSet *f = dm.qrDfpFaktury;
         QCOMPARE(f->GetState(), TDataSet::State::Insert);
         QVERIFY(w.Akce(QStringLiteral("UlozitFakturu2"))->isEnabled());
+        vyplnit(f, QStringLiteral("2021/0315"), QDate(2021, 3, 12), QDate(2021, 3, 26));
         auto set = [f](const char *name, const QVariant &v) { f->FieldByName(QLatin1String(name))->SetValue(v); };
-        set("CisloFaktury", QStringLiteral("2021/0315"));
-        set("DatumVystaveniFaktury", QDateTime(QDate(2021, 3, 12), QTime(0, 0)));
-        set("DatumSplatnostiFaktury", QDateTime(QDate(2021, 3, 26), QTime(0, 0)));
-        set("Dodavatel", QStringLiteral("Stavby Klatovy s.r.o."));
-        set("MestoDodavatele", QStringLiteral("Klatovy"));
-        set("PscDodavatele", QStringLiteral("33901"));
-        set("Predmet", QStringLiteral("Oprava střechy pobočky"));
-        set("Castka", QVariant::fromValue(Currency::fromScaled(121000000)));
-        set("Prilohy", 1 | 4);
         QSqlQuery free(dm.Backend()->database());
         QVERIFY(free.exec(QStringLiteral("SELECT MIN(\"SystemoveCisloVZ\") FROM \"CZakazkyFaktury\" WHERE \"Blocked\" = 0")));
         QVERIFY(free.next());
@@ -134,17 +141,8 @@ private slots:
         w.Akce(QStringLiteral("NovaFaktura2"))->trigger();
         TDataSet *f = dm.qrDfpFaktury;
         QCOMPARE(f->GetState(), TDataSet::State::Insert);
-        auto set = [f](const char *name, const QVariant &v) { f->FieldByName(QLatin1String(name))->SetValue(v); };
-        set("CisloFaktury", QStringLiteral("2022/0001"));
-        set("DatumPrijeti", QDateTime(QDate(2022, 3, 14), QTime(0, 0)));
-        set("DatumVystaveniFaktury", QDateTime(QDate(2022, 3, 10), QTime(0, 0)));
-        set("DatumSplatnostiFaktury", QDateTime(QDate(2022, 3, 24), QTime(0, 0)));
-        set("Dodavatel", QStringLiteral("Stavby Klatovy s.r.o."));
-        set("MestoDodavatele", QStringLiteral("Klatovy"));
-        set("PscDodavatele", QStringLiteral("33901"));
-        set("Predmet", QStringLiteral("Oprava střechy pobočky"));
-        set("Castka", QVariant::fromValue(Currency::fromScaled(121000000)));
-        set("Prilohy", 1);
+        vyplnit(f, QStringLiteral("2022/0001"), QDate(2022, 3, 10), QDate(2022, 3, 24));
+        f->FieldByName(QStringLiteral("DatumPrijeti"))->SetAsDateTime(QDateTime(QDate(2022, 3, 14), QTime(0, 0)));
 
         d.answer({Dialogs::Answer::Yes});
         w.Akce(QStringLiteral("UlozitFakturu2"))->trigger();
