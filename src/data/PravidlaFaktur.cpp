@@ -4,6 +4,7 @@
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/Exception.h"
+#include "app/FormatSettings.h"
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
 #include "data/ESpisZurnal.h"
@@ -245,6 +246,7 @@ void PravidlaFaktur::qrDfpFakturyNewRecord(TDataSet &ds)
     ds.FieldByName(S("DatumPrijeti"))->SetAsDateTime(QDateTime(Clock::today(), QTime(0, 0)));
     ds.FieldByName(S("ProgramId"))->SetAsInteger(kProgramId);
     ds.FieldByName(S("FakturaObsahujePozastavku"))->SetAsBoolean(false);
+    VychoziZakazka(ds);
     m_dm.MainWindow().FocusControl(MainWindowLink::Control::DBCisloFaktury);
 }
 
@@ -304,6 +306,51 @@ void PravidlaFaktur::KontrolaPovinnychPolozek()
     }
 }
 
+// The contract box offers "Nepodléhá VZ" first; a new invoice holds it until another is chosen.
+void PravidlaFaktur::VychoziZakazka(TDataSet &ds)
+{
+    ds.FieldByName(S("SystemoveCisloVZ"))->SetAsString(NepodlehaVZ());
+}
+
+// Dates that are possible but hardly right are asked about, each once; No keeps the invoice in
+// its state with the date box focused.
+void PravidlaFaktur::KontrolaDat(TDataSet &ds, bool inserting)
+{
+    using C = MainWindowLink::Control;
+    const TField *prijeti = ds.FieldByName(S("DatumPrijeti"));
+    const TField *vystaveni = ds.FieldByName(S("DatumVystaveniFaktury"));
+    const TField *splatnost = ds.FieldByName(S("DatumSplatnostiFaktury"));
+    if (!inserting && !HodnotaZmenena(prijeti) && !HodnotaZmenena(vystaveni) && !HodnotaZmenena(splatnost))
+        return;
+    const QDate p = prijeti->AsDateTime().date();
+    const QDate v = vystaveni->AsDateTime().date();
+    const QDate s = splatnost->AsDateTime().date();
+    const auto text = [](const QDate &d) { return formatSettings().formatDate(d); };
+    const auto zeptat = [&](const QString &otazka, C control) {
+        m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
+        if (dialogs().questionYesNo(otazka + QStringLiteral("\r\n\r\nPřejete si i přesto fakturu uložit?")))
+            return;
+        m_dm.MainWindow().FocusControl(control);
+        throw EAbort();
+    };
+    const QDate dnes = Clock::today();
+    if (p.isValid() && p > dnes)
+        zeptat(QStringLiteral("Datum přijetí faktury %1 je pozdější než dnešní datum %2.").arg(text(p), text(dnes)),
+               C::DBDatumPrijeti);
+    if (p.isValid() && v.isValid() && v > p)
+        zeptat(QStringLiteral("Datum vystavení faktury %1 je pozdější než datum přijetí faktury %2.")
+                   .arg(text(v), text(p)),
+               C::DBVystaveniFaktury);
+    if (v.isValid() && s.isValid() && s < v)
+        zeptat(QStringLiteral("Datum splatnosti faktury %1 je dřívější než datum vystavení faktury %2.")
+                   .arg(text(s), text(v)),
+               C::DBDatumSplatnostiFaktury);
+    if (v.isValid() && s.isValid() && s > v.addYears(1))
+        zeptat(QStringLiteral("Datum splatnosti faktury %1 je víc než rok po datu vystavení faktury %2.")
+                   .arg(text(s), text(v)),
+               C::DBDatumSplatnostiFaktury);
+}
+
 void PravidlaFaktur::KontrolaFakturyVESpisu()
 {
     const QString cj = m_dm.MainWindow().CisloJednaciText();
@@ -352,6 +399,8 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
                                          .arg(cislo->AsString())))
             throw EAbort();
     }
+
+    KontrolaDat(ds, inserting);
 
     if (inserting && ds.FieldByName(S("Cislo"))->IsNull()) {
         ds.FieldByName(S("Cislo"))->SetAsInteger(0);

@@ -31,6 +31,8 @@ public:
     bool Odeslana() const;
     // Shows the error and aborts the operation.
     [[noreturn]] static void Odmitnout(const QString &text);
+    // The system number of the public contract that stands for "no public contract".
+    static QString NepodlehaVZ() { return QStringLiteral("Nepodléhá VZ"); }
 
     // Enabling of the main window's invoice commands, recomputed on every change.
     const FakturyEnabling &Enabling() const { return m_enabling; }
@@ -68,6 +70,8 @@ private:
     void dsDfpFakturyDataChange(TField *field);
     void dsDfpFakturyStateChange();
     void KontrolaPovinnychPolozek();
+    void VychoziZakazka(TDataSet &ds);
+    void KontrolaDat(TDataSet &ds, bool inserting);
     void KontrolaFakturyVESpisu();
     void ZaregistrovatVESpisu();
     void OznacitRegistraci(TDataSet &ds);

@@ -220,6 +220,27 @@ QString Tdm::GetNewId() { return Backend()->newId(); }
 
 bool Tdm::ESpisPripraven() const { return Espis.ESpis && Espis.ESpis->PrihlasenAplikace; }
 
+int Tdm::PosledniRokFaktur()
+{
+    if (!qrCAdresyUP->Active() || qrCAdresyUP->IsEmpty())
+        return 0;
+    QSqlQuery q(Backend()->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT MAX(\"DatumPrijeti\") FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = :s")))
+        throw Exception(q.lastError().text());
+    q.bindValue(QStringLiteral(":s"), qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->Value());
+    if (!q.exec())
+        throw Exception(q.lastError().text());
+    if (!q.next() || q.value(0).isNull())
+        return 0;
+    // A timestamp (PostgreSQL) or ISO text (SQLite).
+    const QVariant v = q.value(0);
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return v.toDate().year();
+    return v.toString().left(4).toInt();
+}
+
+
 void Tdm::InitESpis()
 {
     ::InitESpis(Espis);

@@ -68,6 +68,8 @@ public:
 
     // Whether the table has a row that meets the condition (rendered with bound values).
     bool RecordExists(const QString &table, const Condition &condition);
+    // The latest year of receipt among the invoices of the chosen cost centre; 0 when it has none.
+    int PosledniRokFaktur();
     bool ESpisPripraven() const;
     // Logs in to eSpis (the start-up timer, the connect command); after a successful login the
     // invoices an interrupted run left pending are settled (DokoncitESpis).

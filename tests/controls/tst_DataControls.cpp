@@ -18,6 +18,7 @@
 #include "ui/forms/FormRoutines.h"
 
 #include <QAbstractItemModelTester>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -41,6 +42,7 @@ private slots:
     void lookupComboFirstRowValue();
     void navigator();
     void gridModelAndCurrentRow();
+    void gridLookupCellRefusesUnknownCode();
     void gridMultiSelect();
     void gridTitlesFootersAndSort();
 
@@ -366,6 +368,9 @@ void tst_DataControls::lookupComboFirstRowValue()
     box.SetEmptyText(QStringLiteral("Nepodléhá VZ"));
     box.SetEmptyValue(QStringLiteral("Nepodléhá VZ"));
     TField *f = invoice.FieldByName(QStringLiteral("SystemoveCisloVZ"));
+    // A null field does not hold the first row's value, so it does not show it.
+    QCOMPARE(box.currentIndex(), -1);
+    QCOMPARE(box.currentText(), QString());
 
     emit box.activated(0);
     QCOMPARE(f->AsString(), QStringLiteral("Nepodléhá VZ"));
@@ -449,6 +454,57 @@ void tst_DataControls::gridModelAndCurrentRow()
     QCOMPARE(grid.currentIndex().row(), 2);
     rows.ds->Close();
     QCOMPARE(grid.Model()->rowCount(), 0);
+}
+
+// A code typed into a lookup cell that its list does not hold is refused by name; the key and the
+// cell keep the old code, and a known code is taken.
+void tst_DataControls::gridLookupCellRefusesUnknownCode()
+{
+    TDataSet accounts;
+    accounts.AddField(QStringLiteral("UcetKod"), TFieldType::String, 6);
+    accounts.Open();
+    for (const char *kod : {"518100", "501100"}) {
+        accounts.Append();
+        accounts.FieldByName(QStringLiteral("UcetKod"))->SetAsString(QLatin1String(kod));
+        accounts.Post();
+    }
+    TDataSet items;
+    items.AddField(QStringLiteral("UcetKod"), TFieldType::String, 6);
+    items.AddLookupField(QStringLiteral("UcetKodLookup"), TFieldType::String, 6, &accounts, QStringLiteral("UcetKod"),
+                         QStringLiteral("UcetKod"), QStringLiteral("UcetKod"));
+    items.Open();
+    items.Append();
+    items.FieldByName(QStringLiteral("UcetKod"))->SetAsString(QStringLiteral("518100"));
+    items.Post();
+    TDataSource src(&items);
+    src.SetAutoEdit(true);
+    TDBGrid grid;
+    grid.AddColumn(QStringLiteral("UcetKodLookup"), QStringLiteral("Účet|Kód"));
+    grid.SetDataSource(&src);
+    grid.SetGridReadOnly(false);
+    grid.resize(300, 120);
+    grid.show();
+    const QModelIndex cell = grid.Model()->index(0, 0);
+    auto type = [&](const QString &text) {
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        auto *editor = grid.viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits queued
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    type(QStringLiteral("999999"));
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("Kód „999999“ v číselníku Účet není.\r\n\r\nZapište hodnotu, která v číselníku je.")});
+    QCOMPARE(items.FieldByName(QStringLiteral("UcetKod"))->AsString(), QStringLiteral("518100"));
+    QCOMPARE(grid.Model()->data(cell).toString(), QStringLiteral("518100"));
+
+    type(QStringLiteral("501100"));
+    QCOMPARE(m_dialogs->count(), 1);
+    QCOMPARE(items.FieldByName(QStringLiteral("UcetKod"))->AsString(), QStringLiteral("501100"));
 }
 
 void tst_DataControls::gridMultiSelect()

@@ -74,7 +74,7 @@ void LifecycleFixture::set(const char *name, const QVariant &value)
     dm->qrDfpFaktury->FieldByName(QLatin1String(name))->SetValue(value);
 }
 
-void LifecycleFixture::appendInvoice(const QString &cislo)
+void LifecycleFixture::appendInvoice(const QString &cislo, bool zakazka)
 {
     dm->qrDfpFaktury->Append();
     const QDateTime den(QDate(2024, 3, 5), QTime(0, 0));
@@ -87,6 +87,8 @@ void LifecycleFixture::appendInvoice(const QString &cislo)
     set("Predmet", QStringLiteral("Oprava střechy"));
     set("Castka", QVariant::fromValue(Currency::fromScaled(1210000)));
     set("Prilohy", 1);
+    if (!zakazka)
+        return;
     const QString free =
         scalar(QStringLiteral("SELECT MIN(\"SystemoveCisloVZ\") FROM \"CZakazkyFaktury\" WHERE \"Blocked\" = 0")).toString();
     set("SystemoveCisloVZ", free);

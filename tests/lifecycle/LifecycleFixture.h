@@ -77,8 +77,9 @@ public:
     // The same over a book and an eSpis of another process (a helper it runs).
     bool attach(const QString &engine, const ConnectionParameters &book, const QString &url);
 
-    // A new invoice with every required field filled (not posted).
-    void appendInvoice(const QString &cislo = QStringLiteral("TST-0001"));
+    // A new invoice with every required field filled (not posted); without a contract chosen it
+    // keeps the new invoice's default.
+    void appendInvoice(const QString &cislo = QStringLiteral("TST-0001"), bool zakazka = true);
     // A new invoice posted and registered in eSpis; its key.
     QString postedInvoice(const QString &cislo = QStringLiteral("TST-0001"));
 

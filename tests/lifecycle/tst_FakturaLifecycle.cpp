@@ -68,6 +68,7 @@ private slots:
         QCOMPARE(f.field("DatumPrijeti").toDateTime(), QDateTime(QDate(2024, 3, 12), QTime(0, 0)));
         QCOMPARE(f.field("ProgramId").toInt(), 37);
         QCOMPARE(f.field("FakturaObsahujePozastavku").toBool(), false);
+        QCOMPARE(f.field("SystemoveCisloVZ").toString(), QStringLiteral("Nepodléhá VZ"));
         QVERIFY(f.field("Cislo").isNull());
         QCOMPARE(f.window->focused.value(0), MainWindowLink::Control::DBCisloFaktury);
         QVERIFY(f.window->applied.cbESpis);
@@ -95,6 +96,112 @@ private slots:
         QVERIFY(!f.dm->Faktury().ObnovitPoUlozeni());
         QVERIFY(f.window->resets >= 1);
         QVERIFY(f.window->applied.OpravitFakturu2);
+    }
+
+    // The contract box shows "Nepodléhá VZ" for a new invoice: saved untouched, that is stored.
+    void newInvoiceWithoutContractStoresNepodlehaVZ_data() { DbFixture::engineRows(); }
+    void newInvoiceWithoutContractStoresNepodlehaVZ()
+    {
+        QFETCH(QString, engine);
+        START(f, engine)
+        f.appendInvoice(QStringLiteral("TST-0001"), false);
+        f.dm->qrDfpFaktury->Post();
+        QVERIFY2(f.dialogs.count() == 0, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+        QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT \"SystemoveCisloVZ\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
+                          {f.field("FakturaGuid")})
+                     .toString(),
+                 QStringLiteral("Nepodléhá VZ"));
+    }
+
+    // Dates that are possible but hardly right (today is 12.3.2024) are asked about before the
+    // first post and when a date of a saved invoice changes: Yes saves, No keeps editing at the box.
+    void implausibleDates_data()
+    {
+        QTest::addColumn<QString>("mode"); // "new", "edit date" (issue date changed), "edit other"
+        QTest::addColumn<QDate>("prijeti");
+        QTest::addColumn<QDate>("vystaveni");
+        QTest::addColumn<QDate>("splatnost");
+        QTest::addColumn<QString>("otazka");
+        QTest::addColumn<bool>("ano");
+        QTest::addColumn<int>("box");
+        using C = MainWindowLink::Control;
+        struct Case { const char *name; const char *mode; QDate p, v, s; const char *text; C box; };
+        const Case cases[] = {
+            {"plausible", "new", {2024, 3, 12}, {2024, 3, 5}, {2024, 3, 19}, "", C::None},
+            {"due on the day of issue", "new", {2024, 3, 12}, {2024, 3, 12}, {2024, 3, 12}, "", C::None},
+            {"due a year after issue", "new", {2024, 3, 12}, {2024, 3, 5}, {2025, 3, 5}, "", C::None},
+            {"issue after receipt", "new", {2024, 3, 12}, {2024, 3, 14}, {2024, 3, 28},
+             "Datum vystavení faktury 14.3.2024 je pozdější než datum přijetí faktury 12.3.2024.", C::DBVystaveniFaktury},
+            {"due before issue", "new", {2024, 3, 12}, {2024, 3, 5}, {2024, 3, 4},
+             "Datum splatnosti faktury 4.3.2024 je dřívější než datum vystavení faktury 5.3.2024.",
+             C::DBDatumSplatnostiFaktury},
+            {"receipt next year", "new", {2025, 1, 10}, {2025, 1, 5}, {2025, 1, 20},
+             "Datum přijetí faktury 10.1.2025 je pozdější než dnešní datum 12.3.2024.", C::DBDatumPrijeti},
+            {"due over a year after issue", "new", {2024, 3, 12}, {2024, 3, 5}, {2025, 3, 6},
+             "Datum splatnosti faktury 6.3.2025 je víc než rok po datu vystavení faktury 5.3.2024.",
+             C::DBDatumSplatnostiFaktury},
+            {"edit, issue changed after receipt", "edit date", {2024, 3, 12}, {2024, 3, 14}, {2024, 3, 19},
+             "Datum vystavení faktury 14.3.2024 je pozdější než datum přijetí faktury 12.3.2024.", C::DBVystaveniFaktury},
+            {"edit, dates as stored", "edit other", {2024, 3, 12}, {2024, 3, 14}, {2024, 3, 19}, "", C::None},
+        };
+        const QString dotaz = QStringLiteral("\r\n\r\nPřejete si i přesto fakturu uložit?");
+        for (const Case &c : cases)
+            for (bool ano : {true, false}) {
+                if (!*c.text && !ano)
+                    continue;
+                QTest::newRow(qPrintable(QString::fromUtf8(c.name) + (*c.text ? (ano ? ", Yes" : ", No") : "")))
+                    << QString::fromLatin1(c.mode) << c.p << c.v << c.s
+                    << (*c.text ? QString::fromUtf8(c.text) + dotaz : QString()) << ano << int(c.box);
+            }
+    }
+    void implausibleDates()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QDate, prijeti);
+        QFETCH(QDate, vystaveni);
+        QFETCH(QDate, splatnost);
+        QFETCH(QString, otazka);
+        QFETCH(bool, ano);
+        QFETCH(int, box);
+        START(f, QStringLiteral("sqlite"))
+        const auto den = [](const QDate &d) { return QDateTime(d, QTime(0, 0)); };
+        if (mode == QLatin1String("new")) {
+            f.appendInvoice();
+        } else {
+            f.postedInvoice(); // received 12.3., issued 5.3., due 19.3.
+            if (mode == QLatin1String("edit other")) {
+                // stored implausible by somebody else; an edit that leaves the dates asks nothing
+                f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumVystaveniFaktury\" = \"DatumSplatnostiFaktury\" "
+                                     "WHERE \"FakturaGuid\" = ?"),
+                      {f.field("FakturaGuid")});
+                f.dm->Faktury().RefreshFaktura();
+                f.dm->qrDfpFaktury->Edit();
+                f.set("Poznamka", QStringLiteral("jen poznámka"));
+                vystaveni = splatnost;
+            } else {
+                f.dm->qrDfpFaktury->Edit();
+            }
+        }
+        if (mode != QLatin1String("edit other")) {
+            f.set("DatumPrijeti", den(prijeti));
+            f.set("DatumVystaveniFaktury", den(vystaveni));
+            f.set("DatumSplatnostiFaktury", den(splatnost));
+        }
+        const int asked = f.dialogs.count();
+        const S state = f.dm->qrDfpFaktury->GetState();
+        f.window->focused.clear();
+        f.dialogs.answer({ano ? A::Yes : A::No});
+        if (ano) {
+            f.dm->qrDfpFaktury->Post();
+            QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
+            QCOMPARE(f.field("DatumVystaveniFaktury").toDateTime().date(), vystaveni); // as re-read
+        } else {
+            QVERIFY_THROWS_EXCEPTION(EAbort, f.dm->qrDfpFaktury->Post());
+            QCOMPARE(f.dm->qrDfpFaktury->GetState(), state);
+            QCOMPARE(f.window->focused, QList<MainWindowLink::Control>{MainWindowLink::Control(box)});
+        }
+        QCOMPARE(f.dialogs.texts().mid(asked), otazka.isEmpty() ? QStringList{} : QStringList{otazka});
     }
 
     void handlerPrefill_data()

@@ -11,10 +11,11 @@
 #include "ui/controls/TDBNavigator.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
+#include "ui/forms/TFDialogNajdi.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "ui/main/IntervalDateEdit.h"
 #include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -22,6 +23,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using Answer = Dialogs::Answer;
@@ -57,8 +61,8 @@ private slots:
                                                 "Rok 2020", "Rok 2021"}));
         QCOMPARE(ovladac<QTreeWidget>(w, "TreeView")->currentItem()->text(0), QStringLiteral("Rok 2021"));
         QCOMPARE(w.RokFaktur(), 2021);
-        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
-        QCOMPARE(ovladac<QDateEdit>(w, "eDoF")->date(), QDate(2021, 3, 15));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eDoF")->date(), QDate(2021, 3, 15));
         QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QVERIFY(ovladac<QLabel>(w, "lFiltrF")->isVisibleTo(&w));
         QCOMPARE(ovladac<QLabel>(w, "lNazevFaktur")->text(), QStringLiteral("Kniha přijatých faktur za rok 2021"));
@@ -87,8 +91,8 @@ private slots:
         ovladac<QTreeWidget>(w, "TreeView")->setCurrentItem(rok(w, 2019));
         QVERIFY(!ovladac<TDBGrid>(w, "DBGridFaktury")->MultiSelect());
         QVERIFY(ovladac<TDBGrid>(w, "DBGridFaktury")->SelectedRows().isEmpty());
-        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2019, 12, 1));
-        QCOMPARE(ovladac<QDateEdit>(w, "eDoF")->date(), QDate(2019, 12, 31));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eOdF")->date(), QDate(2019, 12, 1));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eDoF")->date(), QDate(2019, 12, 31));
         QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QCOMPARE(x.cisla(), (QStringList{"C", "D"}));
 
@@ -100,11 +104,11 @@ private slots:
         QCOMPARE(ovladac<QToolButton>(w, "TBXStatusFiltr")->text(), QStringLiteral("Filtr vypnut"));
 
         // The interval typed by the user applies again with the button.
-        ovladac<QDateEdit>(w, "eOdF")->setDate(QDate(2019, 6, 1));
+        ovladac<IntervalDateEdit>(w, "eOdF")->setDate(QDate(2019, 6, 1));
         w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
         QVERIFY(ovladac<QCheckBox>(w, "cbZapF")->isChecked());
         QCOMPARE(x.cisla(), (QStringList{"C", "D", "E"}));
-        ovladac<QDateEdit>(w, "eOdF")->setDate(QDate(2019, 12, 6));
+        ovladac<IntervalDateEdit>(w, "eOdF")->setDate(QDate(2019, 12, 6));
         w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
         QCOMPARE(x.cisla(), (QStringList{"D"}));
 
@@ -112,7 +116,7 @@ private slots:
         strom->setCurrentItem(strom->topLevelItem(0));
         QCOMPARE(w.RokFaktur(), -1);
         QCOMPARE(ovladac<QLabel>(w, "lNazevFaktur")->text(), QStringLiteral("Kniha přijatých faktur"));
-        QCOMPARE(ovladac<QDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
+        QCOMPARE(ovladac<IntervalDateEdit>(w, "eOdF")->date(), QDate(2021, 3, 8));
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
         x.vypnoutInterval();
         QCOMPARE(x.cisla(), (QStringList{"A", "B", "C", "D", "E", "F", "H"}));
@@ -219,8 +223,139 @@ private slots:
         QCOMPARE(w.RokFaktur(), 2021);
         QCOMPARE(ovladac<QTabWidget>(w, "pc")->currentWidget(), ovladac<QWidget>(w, "apFaktury"));
         QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Insert);
+        // Nothing of the new invoice is split yet; the contract box shows what the invoice holds.
+        QVERIFY(ovladac<QLabel>(w, "llUcetniPolozky")->text().contains(QStringLiteral("Částka není rozepsána")));
+        QVERIFY(ovladac<QLabel>(w, "llRozpoctovePolozky")->text().contains(QStringLiteral("Částka není rozepsána")));
+        QCOMPARE(ovladac<TDBLookupComboBox>(w, "eCisloVerejneZakazky")->currentText(), QStringLiteral("Nepodléhá VZ"));
+        QCOMPARE(x.m->qrDfpFaktury->FieldByName(QStringLiteral("SystemoveCisloVZ"))->AsString(),
+                 QStringLiteral("Nepodléhá VZ"));
         x.m->qrDfpFaktury->Cancel();
         QCOMPARE(x.cisla(), (QStringList{"A", "H"}));
+    }
+
+    // An invoice received after the current year has its year in the tree; the current year stays
+    // the one opened.
+    void treeReachesLastYearWithInvoice()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        QSqlQuery q(x.m->Backend()->database());
+        QVERIFY(q.exec(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumPrijeti\" = '2023-01-05 00:00:00' "
+                                      "WHERE \"CisloFaktury\" = 'B'")));
+        x.w.reset();
+        x.w = std::make_unique<TFMain>(*x.m);
+        TFMain &w = *x.w;
+        QTreeWidget *strom = ovladac<QTreeWidget>(w, "TreeView");
+        QCOMPARE(deti(strom).mid(5), (QStringList{"Rok 2020", "Rok 2021", "Rok 2022", "Rok 2023"}));
+        QCOMPARE(strom->currentItem()->text(0), QStringLiteral("Rok 2021"));
+        strom->setCurrentItem(rok(w, 2023));
+        x.vypnoutInterval();
+        QCOMPARE(x.cisla(), QStringList{"B"});
+        QCOMPARE(d.count(), 0);
+    }
+
+    // Najdi finds the first match in the selected column; F3 goes on to the next ones and says
+    // when there is none left.
+    void findNextAfterNajdi()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        QTreeWidget *strom = ovladac<QTreeWidget>(w, "TreeView");
+        strom->setCurrentItem(strom->topLevelItem(0));
+        x.vypnoutInterval();
+        auto *grid = ovladac<TDBGrid>(w, "DBGridFaktury");
+        grid->SetSelectedIndex(grid->FindColumn(QStringLiteral("Dodavatel")));
+        QCOMPARE(w.Akce(QStringLiteral("NajdiDalsiFaktury"))->shortcut(), QKeySequence(Qt::Key_F3));
+        TDataSet *f = x.m->qrDfpFaktury;
+        f->First();
+        f->Next();
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TFDialogNajdi *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->Hodnota->setText(QStringLiteral("stavby"));
+            dialog->NajitBtn->click();
+        });
+        w.Akce(QStringLiteral("NajdiFaktury"))->trigger();
+        const auto cislo = [f] { return f->FieldByName(QStringLiteral("CisloFaktury"))->AsString(); };
+        QStringList found{cislo()};
+        for (int i = 0; i < 2; ++i) {
+            w.Akce(QStringLiteral("NajdiDalsiFaktury"))->trigger();
+            found << cislo();
+        }
+        found.sort();
+        QCOMPARE(found, (QStringList{"A", "C", "F"}));
+        QCOMPARE(d.count(), 0);
+        const int last = f->RecNo();
+        w.Akce(QStringLiteral("NajdiDalsiFaktury"))->trigger();
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Hledaná hodnota nebyla nalezena.")});
+        QCOMPARE(f->RecNo(), last);
+    }
+
+    // The interval boxes take a whole typed date like the panel's date boxes and refuse the rest.
+    void intervalBoxesTakeTypedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("whole date") << "1.6.2019" << QDate(2019, 6, 1) << QString();
+        QTest::newRow("digits only") << "01062019" << QDate(2019, 6, 1) << QString();
+        QTest::newRow("no such day") << "31.2.2019" << QDate(2021, 3, 8)
+                                     << "„31.2.2019“ není platné datum. Zapište datum ve tvaru den.měsíc.rok, "
+                                        "například 5.3.2008.";
+        QTest::newRow("empty") << "" << QDate(2021, 3, 8)
+                               << "Zapište datum ve tvaru den.měsíc.rok, například 5.3.2008.";
+    }
+    void intervalBoxesTakeTypedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        QFETCH(QString, refusal);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        auto *od = ovladac<IntervalDateEdit>(w, "eOdF");
+        od->selectAll();
+        QTest::keyClick(od, Qt::Key_Backspace);
+        QTest::keyClicks(od, typed);
+        QTest::keyClick(od, Qt::Key_Return);
+        QCOMPARE(od->date(), date);
+        QCOMPARE(d.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+        if (!refusal.isEmpty())
+            return;
+        ovladac<QTreeWidget>(w, "TreeView")->setCurrentItem(ovladac<QTreeWidget>(w, "TreeView")->topLevelItem(0));
+        od->setDate(date);
+        w.Akce(QStringLiteral("aZnovuFiltrujFaktury"))->trigger();
+        QCOMPARE(x.cisla(), (QStringList{"A", "B", "C", "D", "E", "H"}));
+    }
+
+    // The button that shows invoices of the same number appears while the number is typed; Tab
+    // still goes on to the next box.
+    void duplicateButtonTakesNoTabStop()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.Akce(QStringLiteral("OpravitFakturu2"))->trigger();
+        auto *cislo = ovladac<QLineEdit>(w, "DBCisloFaktury");
+        cislo->setFocus();
+        cislo->selectAll();
+        QTest::keyClicks(cislo, QStringLiteral("B"));
+        QVERIFY(ovladac<QToolButton>(w, "bCisloFaktury")->isVisible());
+        QTest::keyClick(cislo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ovladac<QWidget>(w, "DBDatumPrijeti"));
+        x.m->qrDfpFaktury->Cancel();
     }
 
     // Closing asks first, then saves or cancels a changed invoice; a cancel keeps the program.

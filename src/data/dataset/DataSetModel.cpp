@@ -221,7 +221,26 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const TField *f = FieldOf(index.column());
+    if (!ZnamaHodnotaCiselniku(index.column(), value))
+        return false;
     return guarded([&] { m_dataSet->SetValueAt(index.row(), f->Index(), value); });
+}
+
+bool DataSetModel::ZnamaHodnotaCiselniku(int column, const QVariant &value) const
+{
+    const TField *f = FieldOf(column);
+    if (f->FieldKind() != TFieldKind::Lookup || !f->LookupDataSet() || !f->LookupDataSet()->Active())
+        return true;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty() || f->LookupDataSet()->Lookup(f->LookupResultField(), {value}, f->LookupKeyFields()).isValid())
+        return true;
+    // A code the list does not know would clear the key without a word; the cell keeps its value.
+    const Column &c = m_columns[size_t(column)];
+    const QString co = c.title.isEmpty() ? QStringLiteral("Hodnota") : c.title;
+    const QString kde = c.group.isEmpty() ? QString() : QStringLiteral(" %1").arg(c.group);
+    dialogs().error(QStringLiteral("%1 „%2“ v číselníku%3 není.\r\n\r\nZapište hodnotu, která v číselníku je.")
+                        .arg(co, text, kde));
+    return false;
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const

@@ -61,6 +61,8 @@ private:
     };
     void Rebind();
     TField *FieldOf(int column) const;
+    // A value typed into a lookup column is in its list (or empty); otherwise says so, false.
+    bool ZnamaHodnotaCiselniku(int column, const QVariant &value) const;
     void Attach();
 
     QPointer<TDataSet> m_dataSet;

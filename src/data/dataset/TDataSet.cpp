@@ -690,14 +690,14 @@ bool TDataSet::Matches(int row, const std::vector<int> &fields, const QVariantLi
     return true;
 }
 
-int TDataSet::FindRow(const QString &keyFields, const QVariantList &values, LocateOptions options) const
+int TDataSet::FindRow(const QString &keyFields, const QVariantList &values, LocateOptions options, int from) const
 {
     if (!Active())
         return -1;
     std::vector<int> fields;
     for (const QString &n : splitNames(keyFields))
         fields.push_back(FieldByName(n)->Index());
-    for (int p = 0; p < int(m_view.size()); ++p)
+    for (int p = std::max(from, 0); p < int(m_view.size()); ++p)
         if (Matches(m_view[size_t(p)], fields, values, options))
             return p;
     return -1;
@@ -705,8 +705,18 @@ int TDataSet::FindRow(const QString &keyFields, const QVariantList &values, Loca
 
 bool TDataSet::Locate(const QString &keyFields, const QVariantList &values, LocateOptions options)
 {
+    return LocateFrom(keyFields, values, options, false);
+}
+
+bool TDataSet::LocateNext(const QString &keyFields, const QVariantList &values, LocateOptions options)
+{
+    return LocateFrom(keyFields, values, options, true);
+}
+
+bool TDataSet::LocateFrom(const QString &keyFields, const QVariantList &values, LocateOptions options, bool next)
+{
     CheckBrowseMode();
-    const int p = FindRow(keyFields, values, options);
+    const int p = FindRow(keyFields, values, options, next ? m_pos + 1 : 0);
     if (p < 0)
         return false;
     MoveTo(p, true);

@@ -98,6 +98,8 @@ public:
     {
         return Locate(keyField, QVariantList{value}, options);
     }
+    // Locate among the rows after the current one (a search continued).
+    bool LocateNext(const QString &keyFields, const QVariantList &values, LocateOptions options = 0);
     // The result field of the first row matching the keys; the cursor does not move.
     QVariant Lookup(const QString &keyFields, const QVariantList &values, const QString &resultField) const;
 
@@ -212,7 +214,8 @@ private:
     void CalcAll();
     bool Editing() const { return m_state == State::Edit || m_state == State::Insert; }
     bool Matches(int row, const std::vector<int> &fields, const QVariantList &values, LocateOptions options) const;
-    int FindRow(const QString &keyFields, const QVariantList &values, LocateOptions options) const;
+    int FindRow(const QString &keyFields, const QVariantList &values, LocateOptions options, int from = 0) const;
+    bool LocateFrom(const QString &keyFields, const QVariantList &values, LocateOptions options, bool next);
 
     std::vector<std::unique_ptr<TField>> m_fields;
     TRecordStore m_store;

@@ -120,7 +120,8 @@ void TDBLookupComboBox::ShowKey()
     for (int r = 0; r < m_model->rowCount(); ++r) {
         const QStandardItem *item = m_model->item(r, 0);
         const bool empty = item->data(EmptyRowRole).toBool();
-        const bool emptyValue = isNull(value) || (!isNull(m_emptyValue) && keyText(value) == keyText(m_emptyValue));
+        // The first row shows only what it writes: null, or its own value.
+        const bool emptyValue = isNull(m_emptyValue) ? isNull(value) : keyText(value) == keyText(m_emptyValue);
         if (empty ? emptyValue : (!isNull(value) && keyText(item->data(KeyRole)) == keyText(value))) {
             found = r;
             break;

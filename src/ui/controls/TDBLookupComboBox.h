@@ -21,7 +21,8 @@ public:
     TDataSet *ListSource() const { return m_list; }
     void SetEmptyText(const QString &text); // empty: no such row
     const QString &EmptyText() const { return m_emptyText; }
-    // The value the first row writes (default null); a field holding it shows the first row.
+    // The value the first row writes (default null); only a field holding it shows the first row
+    // (with a value of its own, a null field shows no row).
     void SetEmptyValue(const QVariant &value);
 
     // The key shown (null for the empty row or nothing).

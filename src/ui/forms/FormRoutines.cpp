@@ -28,15 +28,31 @@ void ASetridit(TDBGrid *grid, bool descending)
     grid->SetSelectedIndex(column);
 }
 
-void ANajdi(QWidget *owner, TDBGrid *grid, int column)
+void ANajdi(QWidget *owner, TDBGrid *grid, int column, TFDialogNajdi::Hledani *hledani)
 {
     TDataSet *ds = grid ? grid->DataSet() : nullptr;
     if (!ds || !ds->Active() || column < 0 || !ds->FindField(grid->ColumnFieldName(column)))
         return;
     TFDialogNajdi dialog(ds, grid->ColumnFieldName(column), grid->ColumnTitle(column), owner);
     SetFormXY(grid, &dialog);
-    if (dialog.exec() == QDialog::Accepted)
-        grid->SetSelectedIndex(column);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    grid->SetSelectedIndex(column);
+    if (hledani)
+        *hledani = dialog.Zadani();
+}
+
+void ANajdiDalsi(QWidget *owner, TDBGrid *grid, TFDialogNajdi::Hledani &hledani)
+{
+    TDataSet *ds = grid ? grid->DataSet() : nullptr;
+    if (!ds || !ds->Active())
+        return;
+    if (!hledani.Platne() || !ds->FindField(hledani.fieldName)) {
+        ANajdi(owner, grid, grid->SelectedIndex(), &hledani);
+        return;
+    }
+    if (TFDialogNajdi::NajdiDalsi(ds, hledani))
+        grid->SetSelectedIndex(qMax(grid->FindColumn(hledani.fieldName), 0));
 }
 
 QString OrderByColumn(const QString &sql, bool *descending)

@@ -6,6 +6,8 @@
 #include <Qt>
 #include <array>
 
+#include "ui/forms/TFDialogNajdi.h"
+
 class QWidget;
 class TDataSet;
 class TDBGrid;
@@ -18,8 +20,10 @@ extern QString PrgRegKlic;
 void ASetridit(TDBGrid *grid, bool descending);
 
 // Searches the given column of the grid with the search dialog (whole value, start of the value,
-// letter case); the found row becomes current.
-void ANajdi(QWidget *owner, TDBGrid *grid, int column);
+// letter case); the found row becomes current. A found search is kept in *hledani.
+void ANajdi(QWidget *owner, TDBGrid *grid, int column, TFDialogNajdi::Hledani *hledani = nullptr);
+// Continues the kept search after the current row (F3); without one, ANajdi on the selected column.
+void ANajdiDalsi(QWidget *owner, TDBGrid *grid, TFDialogNajdi::Hledani &hledani);
 
 // Marks the grid's sort column from the ORDER BY of the query text (its first column); without
 // one, from the dataset's own sort; otherwise no mark.

@@ -47,27 +47,52 @@ TFDialogNajdi::TFDialogNajdi(TDataSet *dataSet, const QString &fieldName, const 
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-bool TFDialogNajdi::Najdi()
+namespace {
+// Locates from the start or after the current row; false (after a message) when nothing matches.
+bool hledat(TDataSet *dataSet, const TFDialogNajdi::Hledani &h, bool dalsi)
 {
-    if (!m_dataSet || !m_dataSet->Active())
+    if (!dataSet || !dataSet->Active() || !h.Platne())
         return false;
-    TDataSet::LocateOptions options = 0;
-    if (!RozlisovatVelikost->isChecked())
-        options |= TDataSet::CaseInsensitive;
-    if (ZacatekHodnoty->isChecked())
-        options |= TDataSet::PartialKey;
-    const QString text = Hodnota->text();
+    const QVariant value = h.text.isEmpty() ? QVariant() : QVariant(h.text);
     bool found = false;
     try {
-        found = m_dataSet->Locate(m_fieldName, text.isEmpty() ? QVariant() : QVariant(text), options);
+        found = dalsi ? dataSet->LocateNext(h.fieldName, {value}, h.options)
+                      : dataSet->Locate(h.fieldName, value, h.options);
     } catch (const Exception &e) {
         dialogs().error(e.Message());
         return false;
     }
+    if (!found)
+        dialogs().information(QString::fromUtf8(TFDialogNajdi::kNenalezeno));
+    return found;
+}
+} // namespace
+
+TFDialogNajdi::Hledani TFDialogNajdi::Zadani() const
+{
+    Hledani h;
+    h.fieldName = m_fieldName;
+    h.text = Hodnota->text();
+    if (!RozlisovatVelikost->isChecked())
+        h.options |= TDataSet::CaseInsensitive;
+    if (ZacatekHodnoty->isChecked())
+        h.options |= TDataSet::PartialKey;
+    return h;
+}
+
+bool TFDialogNajdi::Najdi()
+{
+    if (!m_dataSet || !m_dataSet->Active())
+        return false;
+    const bool found = hledat(m_dataSet, Zadani(), false);
     if (!found) {
-        dialogs().information(QString::fromUtf8(kNenalezeno));
         Hodnota->setFocus();
         Hodnota->selectAll();
     }
     return found;
+}
+
+bool TFDialogNajdi::NajdiDalsi(TDataSet *dataSet, const Hledani &hledani)
+{
+    return hledat(dataSet, hledani, true);
 }

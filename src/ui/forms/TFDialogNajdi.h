@@ -15,6 +15,15 @@ class TFDialogNajdi : public QDialog
 {
     Q_OBJECT
 public:
+    // A search as the dialog last ran it, to be continued (F3).
+    struct Hledani
+    {
+        QString fieldName;
+        QString text;
+        int options = 0; // TDataSet::LocateOptions
+        bool Platne() const { return !fieldName.isEmpty(); }
+    };
+
     TFDialogNajdi(TDataSet *dataSet, const QString &fieldName, const QString &title, QWidget *owner = nullptr);
 
     QLineEdit *Hodnota;
@@ -26,6 +35,10 @@ public:
 
     // Locates with the dialog's options; true when a row was found.
     bool Najdi();
+    // The search of the dialog's options.
+    Hledani Zadani() const;
+    // The next row after the current one that the search finds; says so when there is none.
+    static bool NajdiDalsi(TDataSet *dataSet, const Hledani &hledani);
 
     static constexpr const char *kNenalezeno = "Hledaná hodnota nebyla nalezena.";
 

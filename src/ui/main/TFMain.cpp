@@ -23,6 +23,7 @@
 #include "ui/espis/TFUserFM.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/main/IntervalDateEdit.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
 #include "ui/print/TFNahledTisku.h"
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -235,6 +235,7 @@ void TFMain::VytvorAkce()
     Pridej("SetFiltrFaktury", QStringLiteral("Sestavit složitější filtr"));
     Pridej("OnFiltrFaktury", QStringLiteral("Zapnout / vypnout filtr"))->setCheckable(true);
     Pridej("NajdiFaktury", QStringLiteral("Najdi"));
+    Pridej("NajdiDalsiFaktury", QStringLiteral("Najdi další"), QKeySequence(Qt::Key_F3));
     Pridej("SetriditSestupneFaktury", QStringLiteral("Setřídit sestupně"));
     Pridej("SetriditVzestupneFaktury", QStringLiteral("Setřídit vzestupně"));
     Pridej("SaveToXMLF", QStringLiteral("Ulož data na disk do XML"), {}, false);
@@ -280,7 +281,8 @@ void TFMain::VytvorAkce()
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });
     on("aRychlyFiltrFaktury", [this] { RychlyFiltr(DBGridFaktury->SelectedIndex()); });
-    on("NajdiFaktury", [this] { ANajdi(this, DBGridFaktury, DBGridFaktury->SelectedIndex()); });
+    on("NajdiFaktury", [this] { ANajdi(this, DBGridFaktury, DBGridFaktury->SelectedIndex(), &m_hledani); });
+    on("NajdiDalsiFaktury", [this] { ANajdiDalsi(this, DBGridFaktury, m_hledani); });
     on("SetriditSestupneFaktury", [this] { ASetridit(DBGridFaktury, true); });
     on("SetriditVzestupneFaktury", [this] { ASetridit(DBGridFaktury, false); });
     on("aZnovuFiltrujFaktury", [this] { aZnovuFiltrujFakturyExecute(); });
@@ -317,7 +319,7 @@ void TFMain::VytvorMenu()
     QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("Nástroje"));
     nastroje->setObjectName(QStringLiteral("mNastroje"));
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
-                      "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
+                      "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
                       "aGridFakturyObnovLayout"});
     QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápověda"));
     napoveda->setObjectName(QStringLiteral("mNapoveda"));
@@ -363,7 +365,7 @@ void TFMain::VytvorMenu()
     popupmenuFakrturyGrid = new QMenu(this);
     popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
     pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
-                                   "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
+                                   "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
                                    "aUlozAdresyFaktura", "-", "aGridFakturyObnovLayout"});
     DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
@@ -412,12 +414,10 @@ void TFMain::VytvorRozlozeni()
     lFiltrF->setObjectName(QStringLiteral("lFiltrF"));
     lFiltrF->setStyleSheet(QStringLiteral("color: #ff0000"));
     auto datum = [okno](const char *name, const QString &hint) {
-        auto *e = new QDateEdit(okno);
+        auto *e = new IntervalDateEdit(okno);
         e->setObjectName(QLatin1String(name));
-        e->setDisplayFormat(QStringLiteral("d.M.yyyy"));
-        e->setDateRange(QDate(1992, 7, 29), QDate(2050, 12, 31));
-        e->setCalendarPopup(true);
         e->setToolTip(hint);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 16);
         return e;
     };
     eOdF = datum("eOdF", QStringLiteral("Dolní datumová hranice výběrového intervalu "));
@@ -498,6 +498,19 @@ void TFMain::VytvorRozlozeni()
         connect(s, &TDataSource::dataChanged, this, [this] { Proved([this] { AktualizujOdkazyPolozek(); }); });
         connect(s, &TDataSource::stateChanged, this, [this] { Proved([this] { AktualizujOdkazyPolozek(); }); });
     }
+    // An invoice being inserted is not split yet; a saved one received in a year after the last
+    // node gets its year in the tree.
+    connect(m_dm.dsDfpFaktury, &TDataSource::stateChanged, this, [this] {
+        Proved([this] {
+            AktualizujOdkazyPolozek();
+            const TDataSet *f = m_dm.qrDfpFaktury;
+            if (f->GetState() != TDataSet::State::Browse || f->IsEmpty())
+                return;
+            const QDateTime prijeti = f->FieldByName(QStringLiteral("DatumPrijeti"))->AsDateTime();
+            if (prijeti.isValid())
+                DoplnRoky(prijeti.date().year());
+        });
+    });
 }
 
 void TFMain::PridejSloupceFaktur()
@@ -717,8 +730,9 @@ void TFMain::SetVisibleRozsirenePolozkyOdeslano()
 void TFMain::AktualizujOdkazyPolozek()
 {
     m_dm.Faktury().SpoctiRozdily();
-    const bool ucetni = m_dm.Faktury().RozdilUcetni().isZero();
-    const bool rozpoctove = m_dm.Faktury().RozdilRozpoctovy().isZero();
+    const bool vkladana = m_dm.qrDfpFaktury->GetState() == TDataSet::State::Insert;
+    const bool ucetni = !vkladana && m_dm.Faktury().RozdilUcetni().isZero();
+    const bool rozpoctove = !vkladana && m_dm.Faktury().RozdilRozpoctovy().isZero();
     PanelFaktura->llUcetniPolozky->setText(odkaz(ucetni, QStringLiteral("Částka je rozepsána do Učetních položek"),
                                                  QStringLiteral("Částka není rozepsána do Učetních položek")));
     PanelFaktura->llRozpoctovePolozky->setText(
@@ -758,9 +772,8 @@ void TFMain::aVyberUpFExecute()
 
 void TFMain::VyberAktualniRok()
 {
-    QTreeWidgetItem *koren = TreeView->topLevelItem(0);
-    if (koren->childCount() > 0)
-        TreeView->setCurrentItem(koren->child(koren->childCount() - 1));
+    if (QTreeWidgetItem *aktualni = UzelAktualnihoRoku())
+        TreeView->setCurrentItem(aktualni);
 }
 
 void TFMain::DiagnostikaExecute()

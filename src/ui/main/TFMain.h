@@ -1,14 +1,15 @@
 #pragma once
 
 #include "data/MainWindowLink.h"
+#include "ui/forms/TFDialogNajdi.h"
 
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
 class QAction;
+class IntervalDateEdit;
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -106,6 +107,9 @@ private:
     void VytvorStavovyRadek();
     void TreeViewChange(QTreeWidgetItem *node);
     void VyberAktualniRok();
+    // Year nodes after the last one up to rok; the current year's node (else the last one).
+    void DoplnRoky(int rok);
+    QTreeWidgetItem *UzelAktualnihoRoku() const;
     void NastavPodminkuRoku();
     void ObnovStav();
     void NastavStavFiltru();
@@ -124,7 +128,7 @@ private:
     QLabel *lPrihlaseni;
     QTreeWidget *TreeView;
     QLabel *lNazevFaktur, *lFiltrF;
-    QDateEdit *eOdF, *eDoF;
+    IntervalDateEdit *eOdF, *eDoF;
     QCheckBox *cbZapF;
     TDBGrid *DBGridFaktury;
     QScrollArea *ScrollBox2;
@@ -149,6 +153,7 @@ private:
     QHash<QString, QAction *> m_akce;
     TFFormFiltrQ *FFiltrFaktury = nullptr;
     QTimer *Timer1, *TimerInitESpis;
+    TFDialogNajdi::Hledani m_hledani; // the last search in the invoice grid, continued by F3
     bool m_zavirani = false;
 };
 

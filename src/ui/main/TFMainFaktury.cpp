@@ -16,11 +16,11 @@
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/FakturyDotaz.h"
+#include "ui/main/IntervalDateEdit.h"
 #include "ui/main/TPanelFaktura.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -42,15 +42,31 @@ void TFMain::PridejRokFaktury(int rok)
 void TFMain::VytvorStrom()
 {
     if (FAktualniRok >= kPrvniRok)
-        for (int rok = kPrvniRok; rok <= FAktualniRok; ++rok)
-            PridejRokFaktury(rok);
+        DoplnRoky(qMax(int(FAktualniRok), m_dm.PosledniRokFaktur()));
     QTreeWidgetItem *koren = TreeView->topLevelItem(0);
     koren->setExpanded(true);
-    if (koren->childCount() > 0) {
-        QTreeWidgetItem *posledni = koren->child(koren->childCount() - 1);
-        posledni->setExpanded(true);
-        TreeView->setCurrentItem(posledni);
+    if (QTreeWidgetItem *aktualni = UzelAktualnihoRoku()) {
+        aktualni->setExpanded(true);
+        TreeView->setCurrentItem(aktualni);
     }
+}
+
+void TFMain::DoplnRoky(int rok)
+{
+    const QTreeWidgetItem *koren = TreeView->topLevelItem(0);
+    const int pocet = koren->childCount();
+    const int od = pocet > 0 ? RokVybranehoUzlu(koren->child(pocet - 1)) + 1 : kPrvniRok;
+    for (int r = od; r <= rok; ++r)
+        PridejRokFaktury(r);
+}
+
+QTreeWidgetItem *TFMain::UzelAktualnihoRoku() const
+{
+    QTreeWidgetItem *koren = TreeView->topLevelItem(0);
+    for (int i = koren->childCount() - 1; i >= 0; --i)
+        if (RokVybranehoUzlu(koren->child(i)) == FAktualniRok)
+            return koren->child(i);
+    return koren->childCount() > 0 ? koren->child(koren->childCount() - 1) : nullptr;
 }
 
 int TFMain::RokVybranehoUzlu(const QTreeWidgetItem *node)

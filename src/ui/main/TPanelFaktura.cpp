@@ -1,5 +1,7 @@
 #include "ui/main/TPanelFaktura.h"
 
+#include "data/PravidlaFaktur.h"
+
 #include "ui/controls/TDBCheckBox.h"
 #include "ui/controls/TDBCheckListBox.h"
 #include "ui/controls/TDBCurrencyEdit.h"
@@ -55,6 +57,8 @@ QToolButton *button(QWidget *parent, const char *name, QStyle::StandardPixmap ic
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(hint);
     b->setAutoRaise(true);
+    // Mouse only: a button that appears must not take a stop of the keyboard's way through the boxes.
+    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -150,8 +154,8 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
                                         QStringLiteral("SystemoveCisloVZ;Cislo;TypProVykazy;"
                                                        "NazevViteznehoDodavatele;ICOViteznehoDodavatele;"
                                                        "UPCisloDlouhe;StrediskoNazev;Blocked"));
-    eCisloVerejneZakazky->SetEmptyText(QStringLiteral("Nepodléhá VZ"));
-    eCisloVerejneZakazky->SetEmptyValue(QStringLiteral("Nepodléhá VZ"));
+    eCisloVerejneZakazky->SetEmptyText(PravidlaFaktur::NepodlehaVZ());
+    eCisloVerejneZakazky->SetEmptyValue(PravidlaFaktur::NepodlehaVZ());
     DBCisloVerejneZakazky = bound<TDBEdit>(this, f, "DBCisloVerejneZakazky", "CisloVerejneZakazky");
     DBCisloVerejneZakazky->setVisible(false);
     DBCisloObjednavky = bound<TDBEdit>(this, f, "DBCisloObjednavky", "CisloObjednavky");
