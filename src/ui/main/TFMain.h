@@ -23,6 +23,7 @@ class QTreeWidgetItem;
 class Tdm;
 class TDBGrid;
 class TFFormFiltrQ;
+class PanelFakturyObsluha;
 class TPanelFaktura;
 class TPanelPolozky;
 
@@ -128,6 +129,7 @@ private:
     QScrollArea *ScrollBox2;
     QTabWidget *pc;
     TPanelFaktura *PanelFaktura;
+    PanelFakturyObsluha *m_obsluhaFaktury = nullptr; // what the invoice panel's boxes do
     TPanelPolozky *PanelUcetni, *PanelRozpoctove;
     QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
     QLabel *lHint, *lStav, *lZaznam;
