@@ -1,5 +1,7 @@
 #include "data/Tdm.h"
 
+#include "data/KontaktniAdresy.h"
+
 #include "LedvoraVersion.h"
 #include "app/AppErrorHandler.h"
 #include "app/CommandLine.h"
@@ -43,6 +45,7 @@ Tdm::Tdm(TADODatabaseNoActive::Factory connectionFactory, QObject *parent)
     CreateDatasets();
     m_faktury = std::make_unique<PravidlaFaktur>(*this);
     m_polozky = std::make_unique<PravidlaPolozek>(*this, *m_faktury);
+    m_adresy = std::make_unique<KontaktniAdresy>(*this);
 }
 
 Tdm::~Tdm()

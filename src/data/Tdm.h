@@ -21,6 +21,7 @@ class CommandLine;
 class CostCentrePicker;
 class DirectoryService;
 class DuvodSmazaniProvider;
+class KontaktniAdresy;
 class PravidlaFaktur;
 class PravidlaPolozek;
 struct SiteSettings;
@@ -65,6 +66,8 @@ public:
 
     // The rules of the invoice dataset and of its items.
     PravidlaFaktur &Faktury() const { return *m_faktury; }
+    // The user's saved addresses.
+    KontaktniAdresy &Adresy() const { return *m_adresy; }
 
     // Whether the table has a row that meets the condition (rendered with bound values).
     bool RecordExists(const QString &table, const Condition &condition);
@@ -140,6 +143,7 @@ private:
     // Destroyed before the datasets, so no signal of theirs reaches a rule being torn down.
     std::unique_ptr<PravidlaFaktur> m_faktury;
     std::unique_ptr<PravidlaPolozek> m_polozky;
+    std::unique_ptr<KontaktniAdresy> m_adresy;
 
     QString m_login;
     QString m_password;

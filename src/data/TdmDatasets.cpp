@@ -316,6 +316,13 @@ void Tdm::CreateDatasets()
     qrDfpKontaktniAdresy->SetKeyFields(QStringLiteral("KontaktniAdresaGuid"));
     qrDfpKontaktniAdresy->SetResyncRoutine(QStringLiteral("PDfpKontaktniAdresyResync"));
     qrDfpKontaktniAdresy->SetSort(QStringLiteral("Nazev,Obec,Ulice,Psc"));
+    addFields(qrDfpKontaktniAdresy,
+              {{"KontaktniAdresaGuid", T::String, 38}, {"Osc", T::SmallInt, 0}, {"Nazev", T::String, 50},
+               {"Ulice", T::String, 30}, {"Obec", T::String, 30}, {"Psc", T::String, 10},
+               {"Poznamka", T::String, 255}, {"DatumVytvoreni", T::DateTime, 0},
+               {"DatumPoslednihoPouziti", T::DateTime, 0}, {"PocetPouziti", T::Integer, 0},
+               {"AutomatickyNemazat", T::Boolean, 0}});
+    qrDfpKontaktniAdresy->FieldByName(QStringLiteral("DatumVytvoreni"))->SetReadOnly(true);
     dsDfpKontaktniAdresy = new TDataSource(qrDfpKontaktniAdresy, this);
 
     // Report templates.

@@ -64,6 +64,18 @@ Condition Condition::notEqual(const QString &column, ColumnType type, const QVar
     return c;
 }
 
+Condition Condition::beginsWith(const QString &column, const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return {};
+    Condition lower, upper;
+    lower.m_root = exactCompare(column, ColumnType::String, ConditionNode::Op::Ge, prefix);
+    // The highest code point: every text that begins with the prefix sorts below this bound.
+    upper.m_root = exactCompare(column, ColumnType::String, ConditionNode::Op::Lt, prefix + QString::fromUcs4(U"\U0010FFFF"));
+    lower.m_root->codePoint = upper.m_root->codePoint = true;
+    return all(std::move(lower), std::move(upper));
+}
+
 Condition Condition::dayRange(const QString &column, const QDate &from, const QDate &until)
 {
     Condition lower, upper;

@@ -43,6 +43,10 @@ public:
     // case, the column bare so that an index serves it. A null value matches no row.
     static Condition equal(const QString &column, ColumnType type, const QVariant &value);
     static Condition notEqual(const QString &column, ColumnType type, const QVariant &value);
+    // Text columns that begin with `prefix`, letter case as given: a range of code points, so
+    // that an index on the column (in the "C" collation on PostgreSQL) serves it. An empty
+    // prefix restricts nothing.
+    static Condition beginsWith(const QString &column, const QString &prefix);
     // Rows whose date column falls on a day of [from, until): from the midnight of `from` up to,
     // not including, the midnight of `until`. SQLite compares the stored text with date-only
     // bounds, right for "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-ddTHH:mm:ss" alike.

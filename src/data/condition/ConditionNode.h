@@ -28,6 +28,8 @@ struct ConditionNode
     // Compare built by the program (Condition::equal, dayRange): text with its letter case, the
     // column bare; dates only as day bounds (>= or < a midnight).
     bool exact = false;
+    // Exact text compare in code-point order on every engine (Condition::beginsWith).
+    bool codePoint = false;
     LikePattern pattern;              // Like
     std::vector<std::unique_ptr<ConditionNode>> children;
     int position = 0; // where the node starts in the text

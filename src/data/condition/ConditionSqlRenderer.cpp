@@ -241,9 +241,11 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
     case K::Compare: {
         const ValueType as = n.compareType();
         m_exact = n.exact;
-        const QString left = value(*n.children[0], as);
+        QString left = value(*n.children[0], as);
         const QString right = value(*n.children[1], as);
         m_exact = false;
+        if (n.codePoint && m_engine == SqlEngine::PostgreSql)
+            left += QStringLiteral(" COLLATE \"C\"");
         return QStringLiteral("%1 %2 %3").arg(left, opText(n.op), right);
     }
     case K::IsNull:

@@ -24,6 +24,7 @@
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/IntervalDateEdit.h"
+#include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
 #include "ui/print/TFNahledTisku.h"
@@ -132,6 +133,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
 
     VytvorAkce();
     VytvorRozlozeni();
+    m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
     VytvorMenu();
     VytvorStavovyRadek();
 
@@ -243,12 +245,12 @@ void TFMain::VytvorAkce()
     Pridej("aGridFakturyUlozLayout", QStringLiteral("Ulož nastavení mřížky"), {}, false);
     Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
     Pridej("aGridRozpoctovePolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
-    Pridej("aUlozAdresuFaktury", QStringLiteral("Ulož adresu"), {}, false)
+    Pridej("aUlozAdresuFaktury", QStringLiteral("Ulož adresu"), {}, true)
         ->setToolTip(QStringLiteral("Uloží celou adresu Dodavatele pro další použití"));
     Pridej("aPredvyplnovatDodavatele",
-           QStringLiteral("Předvyplňovat Odesílatele/Příjemce a Dodavatele z uložených adres"), {}, false)
+           QStringLiteral("Předvyplňovat Odesílatele/Příjemce a Dodavatele z uložených adres"), {}, true)
         ->setCheckable(true);
-    Pridej("aUlozAdresyFaktura", QStringLiteral("Ulož vybrané adresy"), {}, false);
+    Pridej("aUlozAdresyFaktura", QStringLiteral("Ulož vybrané adresy"), {}, true);
     Pridej("aZnovuFiltrujFaktury", QString())->setToolTip(QStringLiteral("Znovu vyfiltruje podle zadaného filtračního intervalu."));
     Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
@@ -686,6 +688,7 @@ void TFMain::SetColor()
                                                                       : Qt::ToolButtonIconOnly);
     const QSignalBlocker blok(TreeView);
     Akce(QStringLiteral("aZobrazitText"))->setChecked(Konfigurace.TOOLBAR_CAPTION);
+    Akce(QStringLiteral("aPredvyplnovatDodavatele"))->setChecked(Konfigurace.PREDVYPLNOVATODESILATELEPRIJEMCE);
     auto zaklad = [](QWidget *w, quint32 barva) {
         QPalette p = w->palette();
         p.setColor(QPalette::Base, WinColorToQColor(barva));
@@ -909,7 +912,7 @@ bool TFMain::UlozAdresuChecked() const
 
 void TFMain::UlozAdresuFaktury()
 {
-    // The address book is not part of this window yet.
+    m_obsluhaFaktury->aUlozAdresuFakturyExecute();
 }
 
 void TFMain::PrevzitUcetniPolozku()
@@ -972,6 +975,7 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
     p->cbUlozAdresuFaktury->setVisible(s.cbUlozAdresuFakturyVisible);
     p->cbUlozAdresuFaktury->setChecked(s.cbUlozAdresuFakturyChecked);
     p->bDatumOdeslani->setProperty(kPravo, s.DBDatumOdeslaniButton);
+    p->bDatumOdeslani->setEnabled(s.DBDatumOdeslaniButton);
     p->cbESpis->setEnabled(s.cbESpis);
     p->bCisloFaktury->setVisible(s.DBCisloFakturyButton);
 

@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 class Tdm;
 class TDBGrid;
 class TFFormFiltrQ;
+class PanelFakturyObsluha;
 class TPanelFaktura;
 class TPanelPolozky;
 
@@ -134,6 +135,7 @@ private:
     QScrollArea *ScrollBox2;
     QTabWidget *pc;
     TPanelFaktura *PanelFaktura;
+    PanelFakturyObsluha *m_obsluhaFaktury = nullptr; // what the invoice panel's boxes do
     TPanelPolozky *PanelUcetni, *PanelRozpoctove;
     QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
     QLabel *lHint, *lStav, *lZaznam;

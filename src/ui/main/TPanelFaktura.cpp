@@ -12,6 +12,7 @@
 #include "ui/controls/TDBNavigator.h"
 #include "ui/controls/TDBNumberEdit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     eCisloJednaci->SetReadOnly(true);
     eCisloJednaci->setFocusPolicy(Qt::ClickFocus);
     textColor(eCisloJednaci, kZelena, false);
-    auto *bCisloJednaci = button(this, "bCisloJednaci", QStyle::SP_FileDialogStart, hledatHint);
+    bCisloJednaci = button(this, "bCisloJednaci", QStyle::SP_FileDialogStart, hledatHint);
     bCisloJednaci->setEnabled(false);
     DBVystaveniFaktury = bound<TDBDateTimeEditEhMinMax>(this, f, "DBVystaveniFaktury", "DatumVystaveniFaktury", 1,
                                                         QStringLiteral("Datum vystavení faktury dodavatelem"));
@@ -118,7 +119,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     eDokumentUID->SetReadOnly(true);
     eDokumentUID->setFocusPolicy(Qt::ClickFocus);
     textColor(eDokumentUID, kZelena, false);
-    auto *bDokumentUID = button(this, "bDokumentUID", QStyle::SP_FileDialogStart, hledatHint);
+    bDokumentUID = button(this, "bDokumentUID", QStyle::SP_FileDialogStart, hledatHint);
     bDokumentUID->setEnabled(false);
     DBDatumSplatnostiFaktury =
         bound<TDBDateTimeEditEhMinMax>(this, f, "DBDatumSplatnostiFaktury", "DatumSplatnostiFaktury", 1);
@@ -185,6 +186,10 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
 
     DBVyrizovalOSC = bound<TDBEdit>(this, f, "DBVyrizovalOSC", "Vyrizoval", 11);
     DBVyrizovalOSC->SetReadOnly(true);
+    auto *bVyrizovalOSC = new QAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                      QStringLiteral("Nabídka zaměstnanců kraje"), DBVyrizovalOSC);
+    bVyrizovalOSC->setObjectName(QStringLiteral("bVyrizovalOSC"));
+    DBVyrizovalOSC->addAction(bVyrizovalOSC, QLineEdit::TrailingPosition);
     DBDatumOdeslani = bound<TDBDateTimeEditEhMinMax>(this, f, "DBDatumOdeslani", "DatumOdeslani", 0,
                                                      QStringLiteral("Datum odeslání faktury"));
     DBDatumOdeslani->SetReadOnly(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 
 class QCheckBox;
@@ -34,6 +35,7 @@ public:
 private:
     // The main window drives some of the panel's controls; others find them by object name.
     friend class TFMain;
+    friend class PanelFakturyObsluha;
 
     TDBEdit *eEvidencniCislo, *DBCisloFaktury, *eCisloJednaci, *eDokumentUID, *DBDodavatel, *DBUliceDodavatele,
         *DBMestoDodavatele, *DBVyberPSC, *DBIdent, *DBPredmet, *DBCisloVerejneZakazky, *DBCisloObjednavky,
@@ -49,6 +51,10 @@ private:
     QToolButton *tbKontrolaF, *tbZoomFa;
     QToolButton *bCisloFaktury;  // shows the invoices with the same number
     QToolButton *bDatumOdeslani; // clears the send date
+    QToolButton *bCisloJednaci, *bDokumentUID; // eSpis document search
+    // The note's place in the panel while it is enlarged.
+    QRect FPoznamkaBounds;
+    QWidget *FPoznamkaRodic = nullptr;
     QLabel *llUcetniPolozky, *llRozpoctovePolozky;
     TDBNavigator *Navigator;
 

@@ -1,0 +1,132 @@
+// One supplier completion on a book of 20,000 saved addresses of the user, against the same
+// prefix query run by the engine's C API on the same connection.
+#include "Measure.h"
+
+#include "app/Exception.h"
+#include "data/KontaktniAdresy.h"
+#include "data/Tdm.h"
+#include "data/backend/BackendFactory.h"
+#include "data/backend/DemoData.h"
+#include "data/backend/SqlBackend.h"
+#include "support/PgCluster.h"
+
+#include <QElapsedTimer>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <memory>
+
+namespace {
+
+constexpr int kAdresy = 20000;
+constexpr int kOpakovani = 200;
+constexpr int kOsc = 4711;
+
+void fillAddresses(SqlBackend &b)
+{
+    QSqlDatabase db = b.database();
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO \"DfpKontaktniAdresy\" (\"KontaktniAdresaGuid\", \"Osc\", \"Nazev\", \"Ulice\", "
+                             "\"Obec\", \"Psc\", \"PocetPouziti\") VALUES (:g, :o, :n, 'Husova 1', 'Beroun', '26601', 1)"));
+    const QStringList slova = {QStringLiteral("Kovo"), QStringLiteral("Kolo"), QStringLiteral("Stavby"), QStringLiteral("Tiskárna"),
+                               QStringLiteral("Papír"), QStringLiteral("Auto"), QStringLiteral("Elektro"), QStringLiteral("Dřevo")};
+    for (int i = 0; i < kAdresy; ++i) {
+        q.bindValue(QStringLiteral(":g"), QStringLiteral("{%1}").arg(i, 36, 10, QLatin1Char('0')));
+        q.bindValue(QStringLiteral(":o"), kOsc);
+        q.bindValue(QStringLiteral(":n"), QStringLiteral("%1 %2 s.r.o.").arg(slova[i % slova.size()]).arg(i));
+        if (!q.exec())
+            qFatal("address: %s", qPrintable(q.lastError().text()));
+    }
+    db.commit();
+}
+
+void completion(const QString &engine)
+{
+    const QString name = QStringLiteral("supplier-completion-") + engine;
+    QTemporaryDir dir;
+    std::unique_ptr<PgCluster> cluster;
+    ConnectionParameters p;
+    if (engine == QLatin1String("sqlite")) {
+        p.Driver = QStringLiteral("QSQLITE");
+        p.DatabaseName = dir.filePath(QStringLiteral("Dravek.sqlite"));
+    } else {
+        cluster = std::make_unique<PgCluster>();
+        QString whyNot;
+        if (!cluster->start(&whyNot)) {
+            reportLine(name, QStringLiteral("skipped: ") + whyNot);
+            return;
+        }
+        p = cluster->connectionParameters();
+    }
+    try {
+        std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
+        DemoData::Options o;
+        o.invoices = 10;
+        DemoData::fill(*b, o);
+        fillAddresses(*b);
+    } catch (const Exception &e) {
+        reportLine(name, QStringLiteral("skipped: ") + e.Message());
+        return;
+    }
+    Tdm tdm([p](const QVariantMap &) { return BackendFactory::open(p, false); });
+    tdm.InterniInfo = std::make_unique<TInterniInfo>(false);
+    tdm.InterniInfo->Osc = kOsc;
+    tdm.dbFaktury->OnLogin = nullptr;
+    tdm.dbFaktury->Open();
+    const QSqlDatabase db = tdm.Backend()->database();
+    const QString prefixy[] = {QStringLiteral("K"), QStringLiteral("Ko"), QStringLiteral("Kol"), QStringLiteral("Tisk")};
+    tdm.Adresy().PrvniPodlePrefixu(QStringLiteral("K")); // prepared once, as after the first key
+
+    QElapsedTimer t;
+    t.start();
+    int nalezeno = 0;
+    for (int i = 0; i < kOpakovani; ++i)
+        nalezeno += tdm.Adresy().PrvniPodlePrefixu(prefixy[i % 4]).has_value();
+    const double ours = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
+
+    const QByteArray hi = QString::fromUcs4(U"\U0010FFFF").toUtf8();
+    double raw = 0;
+    const QVariant h = db.driver()->handle();
+    if (engine == QLatin1String("sqlite")) {
+        sqlite3 *s = *static_cast<sqlite3 *const *>(h.constData());
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(s, "SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM \"DfpKontaktniAdresy\" WHERE \"Osc\" = ?1 "
+                              "AND \"Nazev\" >= ?2 AND \"Nazev\" < ?3 ORDER BY \"Nazev\", \"Obec\", \"Ulice\", \"Psc\" LIMIT 1",
+                           -1, &st, nullptr);
+        t.restart();
+        for (int i = 0; i < kOpakovani; ++i) {
+            const QByteArray a = prefixy[i % 4].toUtf8(), z = a + hi;
+            sqlite3_bind_int(st, 1, kOsc);
+            sqlite3_bind_text(st, 2, a.constData(), int(a.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, z.constData(), int(z.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                (void)sqlite3_column_text(st, 0);
+            sqlite3_reset(st);
+        }
+        raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
+        sqlite3_finalize(st);
+    } else {
+        PGconn *c = *static_cast<PGconn *const *>(h.constData());
+        PQclear(PQprepare(c, "adresy", "SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM dbo.\"DfpKontaktniAdresy\" "
+                                       "WHERE \"Osc\" = $1 AND \"Nazev\" COLLATE \"C\" >= $2 AND \"Nazev\" COLLATE \"C\" < $3 "
+                                       "ORDER BY \"Nazev\" COLLATE \"C\", \"Obec\", \"Ulice\", \"Psc\" LIMIT 1",
+                          3, nullptr));
+        t.restart();
+        for (int i = 0; i < kOpakovani; ++i) {
+            const QByteArray osc = QByteArray::number(kOsc), a = prefixy[i % 4].toUtf8(), z = a + hi;
+            const char *v[] = {osc.constData(), a.constData(), z.constData()};
+            PQclear(PQexecPrepared(c, "adresy", 3, v, nullptr, nullptr, 0));
+        }
+        raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
+    }
+    report(name, ours, raw, QStringLiteral("addresses=%1 found=%2/%3").arg(kAdresy).arg(nalezeno).arg(kOpakovani));
+}
+
+} // namespace
+
+static RegisterMeasure completionSqlite{"supplier-completion-sqlite", [] { completion(QStringLiteral("sqlite")); }};
+static RegisterMeasure completionPostgres{"supplier-completion-postgresql", [] { completion(QStringLiteral("postgresql")); }};

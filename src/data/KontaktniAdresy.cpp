@@ -1,0 +1,108 @@
+#include "data/KontaktniAdresy.h"
+
+#include "app/Clock.h"
+#include "app/Exception.h"
+#include "data/Tdm.h"
+#include "data/condition/Condition.h"
+
+#include <QSqlError>
+
+KontaktniAdresy::KontaktniAdresy(Tdm &dm) : m_dm(dm)
+{
+    TDataSet *a = m_dm.qrDfpKontaktniAdresy;
+    a->BeforeOpen = [this](TDataSet &ds) { BeforeOpen(ds); };
+    a->OnNewRecord = [this](TDataSet &ds) { OnNewRecord(ds); };
+}
+
+int KontaktniAdresy::Osc() const
+{
+    return m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0;
+}
+
+void KontaktniAdresy::BeforeOpen(TDataSet &)
+{
+    m_dm.qrDfpKontaktniAdresy->SetParameter(QStringLiteral("Osc"), Osc());
+}
+
+void KontaktniAdresy::OnNewRecord(TDataSet &ds)
+{
+    ds.FieldByName(QStringLiteral("KontaktniAdresaGuid"))->SetAsString(m_dm.GetNewId());
+    ds.FieldByName(QStringLiteral("Osc"))->SetAsInteger(Osc());
+}
+
+std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return std::nullopt;
+    const SqlEngine engine = m_dm.dbFaktury->Engine();
+    const Condition podminka = Condition::all(
+        Condition::equal(QStringLiteral("Osc"), ColumnType::Integer, Osc()),
+        Condition::beginsWith(QStringLiteral("Nazev"), prefix));
+    const SqlCondition where = podminka.toSql(engine);
+    QSqlDatabase db = m_dm.Backend()->database();
+    // Prepared once per connection; the key step runs at every key the user types.
+    if (m_prefixConnection != db.connectionName()) {
+        const QString nazev = engine == SqlEngine::PostgreSql ? QStringLiteral("\"Nazev\" COLLATE \"C\"")
+                                                              : QStringLiteral("\"Nazev\"");
+        m_prefix = QSqlQuery(db);
+        m_prefix.setForwardOnly(true);
+        if (!m_prefix.prepare(QStringLiteral("SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM \"DfpKontaktniAdresy\" "
+                                             "WHERE %1 ORDER BY %2, \"Obec\", \"Ulice\", \"Psc\" LIMIT 1")
+                                  .arg(where.sql, nazev)))
+            throw Exception(m_prefix.lastError().text());
+        m_prefixConnection = db.connectionName();
+    }
+    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
+        m_prefix.bindValue(where.placeholders[i], where.values[i]);
+    if (!m_prefix.exec()) {
+        m_prefixConnection.clear();
+        throw Exception(m_prefix.lastError().text());
+    }
+    std::optional<Adresa> out;
+    if (m_prefix.next())
+        out = Adresa{m_prefix.value(0).toString(), m_prefix.value(1).toString(), m_prefix.value(2).toString(),
+                     m_prefix.value(3).toString()};
+    m_prefix.finish();
+    return out;
+}
+
+KontaktniAdresy::Adresa KontaktniAdresy::AktualniAdresa(const TDataSet &book)
+{
+    auto s = [&](const char *name) { return book.FieldByName(QLatin1String(name))->AsString(); };
+    return {s("Nazev"), s("Ulice"), s("Obec"), s("Psc")};
+}
+
+void KontaktniAdresy::UlozAdresu(const QString &nazev, const QString &obec, const QString &ulice, const QString &psc)
+{
+    if (nazev.isEmpty() || obec.isEmpty() || psc.isEmpty())
+        return;
+    TDataSet *a = m_dm.qrDfpKontaktniAdresy;
+    try {
+        if (!a->Active())
+            a->Open();
+        const bool nalezena =
+            ulice.isEmpty()
+                ? a->Locate(QStringLiteral("Osc;Nazev;Obec;Psc"), {Osc(), nazev, obec, psc})
+                : a->Locate(QStringLiteral("Osc;Nazev;Obec;Ulice;Psc"), {Osc(), nazev, obec, ulice, psc});
+        if (nalezena) {
+            a->Edit();
+            a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->SetAsDateTime(Clock::today().startOfDay());
+            a->FieldByName(QStringLiteral("PocetPouziti"))
+                ->SetAsInteger(a->FieldByName(QStringLiteral("PocetPouziti"))->AsInteger() + 1);
+        } else {
+            a->Append();
+            a->FieldByName(QStringLiteral("Nazev"))->SetAsString(nazev);
+            a->FieldByName(QStringLiteral("Obec"))->SetAsString(obec);
+            if (!ulice.isEmpty())
+                a->FieldByName(QStringLiteral("Ulice"))->SetAsString(ulice);
+            a->FieldByName(QStringLiteral("Psc"))->SetAsString(psc);
+            a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->SetAsDateTime(Clock::today().startOfDay());
+            a->FieldByName(QStringLiteral("PocetPouziti"))->SetAsInteger(1);
+        }
+        a->Post();
+    } catch (...) {
+        if (a->GetState() == TDataSet::State::Edit || a->GetState() == TDataSet::State::Insert)
+            a->Cancel();
+        throw;
+    }
+}

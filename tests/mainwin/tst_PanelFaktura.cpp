@@ -1,0 +1,264 @@
+#include "MainWinFixture.h"
+#include "support/ScriptedDialogs.h"
+
+#include "app/ProgramSettings.h"
+#include "data/KontaktniAdresy.h"
+#include "data/PravidlaFaktur.h"
+#include "data/Tdm.h"
+#include "espis/TESpis.h"
+#include "ui/controls/TDBEdit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using Answer = Dialogs::Answer;
+
+// The invoice panel's supplier box, address saving, handler picker, eSpis search and send date.
+class tst_PanelFaktura : public QObject
+{
+    Q_OBJECT
+
+    // Saved addresses of the user (and one of another user, never offered).
+    static void ulozAdresy(MainWinFixture &x)
+    {
+        QSqlQuery q(x.m->Backend()->database());
+        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"DfpKontaktniAdresy\"")));
+        q.prepare(QStringLiteral("INSERT INTO \"DfpKontaktniAdresy\" (\"KontaktniAdresaGuid\", \"Osc\", \"Nazev\", "
+                                 "\"Ulice\", \"Obec\", \"Psc\", \"PocetPouziti\") VALUES (:g, :o, :n, :u, :m, :p, 1)"));
+        const int osc = x.m->InterniInfo->Osc;
+        const struct
+        {
+            int osc;
+            const char *nazev, *ulice, *obec, *psc;
+        } adresy[] = {{osc, "Kovo Beroun", "Husova 1", "Beroun", "26601"},
+                      {osc, "Kolo a.s.", "Dlouhá 2", "Praha", "11000"},
+                      {osc, "Kolo a.s.", "Česká 5", "Brno", "60200"},
+                      {osc, "Stavby Kolín s.r.o.", nullptr, "Kolín", "28002"},
+                      {osc, "Tiskárna Nová", "Tisková 3", "Nymburk", "28802"},
+                      {osc + 1, "Koala", "Jiná 1", "Aš", "35201"}};
+        for (const auto &a : adresy) {
+            q.bindValue(QStringLiteral(":g"), x.m->GetNewId());
+            q.bindValue(QStringLiteral(":o"), a.osc);
+            q.bindValue(QStringLiteral(":n"), QString::fromUtf8(a.nazev));
+            q.bindValue(QStringLiteral(":u"), a.ulice ? QVariant(QString::fromUtf8(a.ulice)) : QVariant(QMetaType::fromType<QString>()));
+            q.bindValue(QStringLiteral(":m"), QString::fromUtf8(a.obec));
+            q.bindValue(QStringLiteral(":p"), QString::fromUtf8(a.psc));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        }
+    }
+    static QString pole(MainWinFixture &x, const char *n) { return x.m->qrDfpFaktury->FieldByName(QLatin1String(n))->AsString(); }
+    static bool start(MainWinFixture &x)
+    {
+        if (!x.start(QStringLiteral("sqlite")))
+            return false;
+        x.w->show();
+        return QTest::qWaitForWindowExposed(x.w.get());
+    }
+    static void naFakturu(MainWinFixture &x, const char *cislo)
+    {
+        x.m->qrDfpFaktury->Locate(QStringLiteral("CisloFaktury"), QString::fromLatin1(cislo));
+    }
+
+private slots:
+    void init() { DefaultSettings(); }
+
+    // "Ko" proposes the first saved name (name, city, street, postal code) with the rest selected;
+    // typing over the selection proposes nothing until the following key.
+    void completionProposesTheSelectedRest()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        ulozAdresy(x);
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        // "K" proposes the first name; "o" typed over the selection proposes nothing.
+        QTest::keyClicks(box, QStringLiteral("K"));
+        QCOMPARE(box->text(), QStringLiteral("Kolo a.s."));
+        QCOMPARE(box->selectedText(), QStringLiteral("olo a.s."));
+        QTest::keyClicks(box, QStringLiteral("o"));
+        QCOMPARE(box->text(), QStringLiteral("Ko"));
+        QVERIFY(!box->hasSelectedText());
+        QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Brno"));
+        // The following key proposes again: Brno before Praha, the rest selected.
+        QTest::keyClicks(box, QStringLiteral("l"));
+        QCOMPARE(box->text(), QStringLiteral("Kolo a.s."));
+        QCOMPARE(box->selectedText(), QStringLiteral("o a.s."));
+        QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Brno"));
+        QCOMPARE(pole(x, "UliceDodavatele"), QStringLiteral("Česká 5"));
+        QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("60200"));
+        box->grab().save(QStringLiteral("/tmp/ledvora-dodavatel-box.png"));
+        x.w->grab().save(QStringLiteral("/tmp/ledvora-panel-doplnovani.png"));
+
+        // A name that matches nothing clears the rest of the address.
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QStringLiteral("Xyz"));
+        QCOMPARE(box->text(), QStringLiteral("Xyz"));
+        for (const char *n : {"MestoDodavatele", "UliceDodavatele", "PscDodavatele"})
+            QVERIFY2(x.m->qrDfpFaktury->FieldByName(QLatin1String(n))->IsNull(), n);
+        x.m->qrDfpFaktury->Cancel();
+
+        // Another user's addresses are never offered; prefill off completes nothing.
+        QCOMPARE(x.m->Adresy().PrvniPodlePrefixu(QStringLiteral("Koa")).has_value(), false);
+    }
+
+    // Down on a browsed invoice edits it with the saved address after its own.
+    void downOnBrowsedInvoiceTakesTheNextAddress()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        ulozAdresy(x);
+        naFakturu(x, "A");
+        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
+        box->setFocus();
+        box->deselect();
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Edit);
+        QCOMPARE(pole(x, "Dodavatel"), QStringLiteral("Tiskárna Nová"));
+        QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Nymburk"));
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(pole(x, "Dodavatel"), QStringLiteral("Stavby Kolín s.r.o."));
+        QVERIFY(x.m->qrDfpFaktury->FieldByName(QStringLiteral("UliceDodavatele"))->IsNull());
+        x.m->qrDfpFaktury->Cancel();
+    }
+
+    // An existing address counts one use more (the street compared only when given); no city,
+    // no save and no message.
+    void savingCountsUsesOfExistingAddresses_data()
+    {
+        QTest::addColumn<QString>("nazev");
+        QTest::addColumn<QString>("obec");
+        QTest::addColumn<QString>("ulice");
+        QTest::addColumn<int>("pribylo");
+        QTest::addColumn<int>("pouziti");
+        QTest::newRow("same street") << "Kovo Beroun" << "Beroun" << "Husova 1" << 0 << 2;
+        QTest::newRow("no street") << "Kovo Beroun" << "Beroun" << "" << 0 << 2;
+        QTest::newRow("other street") << "Kovo Beroun" << "Beroun" << "Jiná 9" << 1 << 1;
+        QTest::newRow("new name") << "Nový s.r.o." << "Beroun" << "" << 1 << 1;
+        QTest::newRow("no city") << "Kovo Beroun" << "" << "Husova 1" << 0 << -1;
+    }
+    void savingCountsUsesOfExistingAddresses()
+    {
+        QFETCH(QString, nazev);
+        QFETCH(QString, obec);
+        QFETCH(QString, ulice);
+        QFETCH(int, pribylo);
+        QFETCH(int, pouziti);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(x.start(QStringLiteral("sqlite")));
+        ulozAdresy(x);
+        TDataSet *a = x.m->qrDfpKontaktniAdresy;
+        a->Open();
+        const int pred = a->RecordCount();
+        x.m->Adresy().UlozAdresu(nazev, obec, ulice, QStringLiteral("26601"));
+        a->Close();
+        a->Open();
+        QCOMPARE(a->RecordCount(), pred + pribylo);
+        QCOMPARE(d.count(), 0);
+        if (pouziti < 0)
+            return;
+        if (ulice.isEmpty())
+            QVERIFY(a->Locate(QStringLiteral("Nazev;Obec"), {nazev, obec}));
+        else
+            QVERIFY(a->Locate(QStringLiteral("Nazev;Obec;Ulice"), {nazev, obec, ulice}));
+        QCOMPARE(a->FieldByName(QStringLiteral("PocetPouziti"))->AsInteger(), pouziti);
+        QCOMPARE(a->FieldByName(QStringLiteral("Osc"))->AsInteger(), x.m->InterniInfo->Osc);
+        QVERIFY(!a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->IsNull());
+    }
+
+    // A letter opens the employee picker starting with it; a digit does nothing.
+    void handlerPickerOnLettersOnly()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBVyrizovalOSC");
+        box->setFocus();
+        QStringList otevrene;
+        auto zavri = [&] {
+            QTimer::singleShot(50, [&] {
+                if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                    otevrene << dlg->objectName();
+                    dlg->reject();
+                }
+            });
+        };
+        zavri();
+        QTest::keyClick(box, Qt::Key_5);
+        QTest::qWait(100);
+        QCOMPARE(otevrene, QStringList());
+        zavri();
+        QKeyEvent pismeno(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ž"));
+        QApplication::sendEvent(box, &pismeno);
+        QCOMPARE(otevrene, QStringList{"FNabidkaZamestnancuKraje"});
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+    }
+
+    // The search needs the reference number even when the UID is given.
+    void searchWithOnlyUidAsksForReferenceNumber()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        x.m->Espis.ESpis = std::make_unique<TESpis>();
+        x.m->Espis.ESpis->PrihlasenAplikace = true;
+        try {
+            x.w->NovaFaktura2Execute();
+        } catch (const EAbort &) {
+        }
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Insert);
+        auto *cb = ovladac<QCheckBox>(*x.w, "cbESpis");
+        cb->setEnabled(true);
+        cb->click();
+        QVERIFY(!ovladac<TDBEdit>(*x.w, "eDokumentUID")->isReadOnly());
+        ovladac<TDBEdit>(*x.w, "eDokumentUID")->setFocus();
+        QTest::keyClicks(ovladac<TDBEdit>(*x.w, "eDokumentUID"), QStringLiteral("KORV00040001"));
+        ovladac<QToolButton>(*x.w, "bDokumentUID")->click();
+        QCOMPARE(d.last(), QStringLiteral("Není zapsáno číslo jednací pošty nebo vyhledávací řetězec."));
+        QCOMPARE(pole(x, "DokumentUID"), QStringLiteral("KORV00040001"));
+        x.m->qrDfpFaktury->Cancel();
+    }
+
+    // "No" to the send-date question leaves the sent invoice unchanged and locked.
+    void noToSendDateQuestionKeepsTheLock()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        auto *strom = ovladac<QTreeWidget>(*x.w, "TreeView");
+        strom->setCurrentItem(strom->findItems(QStringLiteral("Rok 2019"), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+        x.vypnoutInterval();
+        naFakturu(x, "C");
+        QCOMPARE(pole(x, "CisloFaktury"), QStringLiteral("C"));
+        auto *b = ovladac<QToolButton>(*x.w, "bDatumOdeslani");
+        QVERIFY(b->isEnabled());
+        d.answer({Answer::No});
+        b->click();
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+        QVERIFY(!x.m->qrDfpFaktury->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull());
+        QVERIFY(!x.m->Faktury().UpravaOdeslanePovolena());
+        d.answer({Answer::Yes});
+        b->click();
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+        QVERIFY(x.m->qrDfpFaktury->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull());
+    }
+};
+
+QTEST_MAIN(tst_PanelFaktura)
+#include "tst_PanelFaktura.moc"
