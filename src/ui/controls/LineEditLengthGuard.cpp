@@ -28,7 +28,7 @@ QAction *pasteAction(const QMenu &menu)
 } // namespace
 
 LineEditLengthGuard::LineEditLengthGuard(QLineEdit *edit, std::function<QString()> message)
-    : QObject(edit), m_edit(edit), m_message(std::move(message))
+    : QObject(edit), m_edit(edit), m_watched(edit), m_message(std::move(message))
 {
     edit->installEventFilter(this);
 }
@@ -52,9 +52,13 @@ void LineEditLengthGuard::Paste() const
 
 bool LineEditLengthGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit || m_edit->isReadOnly())
+    // Other events come also while the edit is being destroyed, when it is no QLineEdit any more.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::Drop && type != QEvent::ContextMenu)
         return false;
-    switch (event->type()) {
+    if (watched != m_watched || !m_edit || m_edit->isReadOnly())
+        return false;
+    switch (type) {
     case QEvent::KeyPress:
         if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
             Paste();

@@ -25,5 +25,6 @@ protected:
 private:
     void Paste() const;
     QPointer<QLineEdit> m_edit;
+    const QObject *m_watched; // identity only
     std::function<QString()> m_message;
 };
