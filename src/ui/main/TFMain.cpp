@@ -479,6 +479,7 @@ void TFMain::VytvorRozlozeni()
     vgSplitter3->setSizes({157, 1100});
 
     NastavMrizkyPolozek();
+    NastavVerejnouZakazku();
     // Item links and colours follow every change of the items.
     for (TDataSource *s : {m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky}) {
         connect(s, &TDataSource::dataChanged, this, [this] { Proved([this] { AktualizujOdkazyPolozek(); }); });

@@ -75,6 +75,14 @@ public:
     void DiagnostikaExecute(); // Ctrl+Q
     void DBCisloFakturyEditButtons0Click();
 
+    // Public contract: the picker, leaving the box (false: refused, the focus stays), leaving the
+    // plain number, and the comparisons of the chosen winner with the invoice's supplier.
+    void eCisloVerejneZakazkyEditButtons0Click();
+    bool eCisloVerejneZakazkyExit();
+    void DBCisloVerejneZakazkyExit();
+    void ZkontrolujDodavateleVZ(const QString &nazev);
+    void ZkontrolujIcoVZ(const QString &ico);
+
     // MainWindowLink.
     void ShowMissingItem(const MissingItem &item) override;
     void ActivateTab(Tab tab) override;
@@ -124,8 +132,9 @@ private:
     void PridejSloupceFaktur();
     QColor BarvaRadku(int position) const;
 
-    // Item grids.
+    // Item grids and the public contract box.
     void NastavMrizkyPolozek();
+    void NastavVerejnouZakazku();
     QColor BarvaBunkyPolozky(const TDBGrid *grid, int position, int column) const;
     void navInsertBeforeAction(TDataSet *polozky, bool &suppress);
     void dbGridRozpoctovePolozkyEditButtonClick(int column);
