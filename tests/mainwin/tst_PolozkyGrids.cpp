@@ -13,6 +13,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QDialog>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -272,7 +274,6 @@ private slots:
         if (!x.start(S("sqlite")))
             QFAIL("start-up failed");
         TFMain &w = *x.w;
-        w.show();
         QVERIFY(fakturaA(x));
         // Paragraph 2212 allows 5139, 5169, 5171 and 6121; 5171 allows four kinds of work, 5169 two.
         rozpoctova(x, 1000, "2212", "5169");
@@ -318,7 +319,7 @@ private slots:
         QVERIFY(ciselnik->Sort().isEmpty());
         if (r->GetState() != TDataSet::State::Browse && odpoved == 7 && pole == S("RozpoctovaPolozkaKod"))
             r->Cancel();
-        QCOMPARE(d.count(), 0);
+        QVERIFY2(d.count() == 0, qPrintable(d.texts().join(QLatin1Char('|'))));
     }
 
     // The picker opens under its anchor, above it near the bottom when there is more room there,
@@ -408,6 +409,49 @@ private slots:
         u->Cancel();
         QCOMPARE(grid->ColumnDropDownWidth(grid->FindColumn(S("UcetKodLookup"))), 800);
         QCOMPARE(grid->ColumnDropDownWidth(grid->FindColumn(S("TypCinnostiKodLookup"))), 300);
+    }
+
+    // Pictures of an invoice split into three accounting and two budget items and of the contract
+    // picker, for a look by eye: LEDVORA_SCREENSHOT_DIR names the folder.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("LEDVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("LEDVORA_SCREENSHOT_DIR not set");
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(S("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        QVERIFY(fakturaA(x));
+        // Budget items first: a new one would offer the accounting items.
+        rozpoctova(x, 600, "6172", "5139");
+        rozpoctova(x, 400, "2212", "6121");
+        ucetni(x, 300, "501100");
+        ucetni(x, 500, "518100");
+        ucetni(x, 200, "042100");
+        w.resize(1280, 900);
+        w.show();
+        auto *pc = ovladac<QTabWidget>(w, "pc");
+        pc->setCurrentWidget(ovladac<QWidget>(w, "apUcetniPolozky"));
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(dir + S("/ucetni-polozky.png")));
+        pc->setCurrentWidget(ovladac<QWidget>(w, "apRozpoctovePolozky"));
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(dir + S("/rozpoctove-polozky.png")));
+        pc->setCurrentIndex(0);
+        x.m->qrDfpFaktury->Edit();
+        x.m->qrDfpFaktury->FieldByName(S("SystemoveCisloVZ"))->SetAsString(S("Nepodléhá VZ"));
+        x.m->qrDfpFaktury->FieldByName(S("Ident"))->SetAsString(S("99999999"));
+        d.answerAlways(Dialogs::Answer::No);
+        QTimer::singleShot(0, &w, [&] {
+            QWidget *n = w.findChild<QDialog *>(S("FNabidkaCisloVerejneZakazky"));
+            QVERIFY(n);
+            QTest::qWait(50);
+            QVERIFY(n->grab().save(dir + S("/nabidka-zakazky.png")));
+            QMetaObject::invokeMethod(n, "reject");
+        });
+        w.eCisloVerejneZakazkyEditButtons0Click();
     }
 };
 

@@ -72,9 +72,7 @@ void TDBGrid::BuildModel()
         m_generation = ds->Generation();
     }
     setModel(m_model);
-    for (int i = 0; i < m_specs.size(); ++i)
-        if (m_specs[i].width > 0)
-            setColumnWidth(i, m_specs[i].width);
+    ApplyColumnWidths();
     delete old;
     DataSetReset();
     emit selectedRowsChanged();
@@ -93,7 +91,7 @@ int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width
             m_model->ClearColumns();
         m_model->AddColumn(fieldName, title);
         if (width > 0)
-            setColumnWidth(at, width);
+            ApplyColumnWidths();
     }
     return at;
 }
@@ -260,6 +258,7 @@ void TDBGrid::SetColumnButton(int column, CellButton kind, const QString &hint, 
         s->buttonHint = hint;
         s->buttonVisible = visible;
     }
+    ApplyColumnWidths();
     viewport()->update();
 }
 
@@ -289,7 +288,7 @@ QRect TDBGrid::CellButtonRect(int row, int column) const
     const QRect cell = visualRect(m_model->index(row, column));
     if (cell.isEmpty())
         return {};
-    const int w = qMin(cell.width(), qMax(16, cell.height()));
+    const int w = qMin(cell.width(), 16);
     return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
 }
 
@@ -415,10 +414,19 @@ void TDBGrid::DataSetReset()
     }
     if (m_model)
         FollowDataSet(m_model->CurrentRow());
+    ApplyColumnWidths();
+    updateGeometries();
+}
+
+void TDBGrid::ApplyColumnWidths()
+{
+    // A width given for a column never cuts its title (the font may be wider than the design's); a
+    // column with a drop-down button is wider by the button.
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
     for (int i = 0; i < m_specs.size(); ++i)
         if (m_specs[i].width > 0)
-            setColumnWidth(i, m_specs[i].width);
-    updateGeometries();
+            setColumnWidth(i, qMax(m_specs[i].width, fm.horizontalAdvance(ColumnTitle(i)) + 10)
+                                  + (m_specs[i].button == CellButton::DropDown ? 16 : 0));
 }
 
 // ---- multi-row selection

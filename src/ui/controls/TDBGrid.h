@@ -151,6 +151,7 @@ private:
     void DataSetReset();
     void BuildModel();
     void PlaceFooter();
+    void ApplyColumnWidths();
 
     QList<ColumnSpec> m_specs;
     bool m_footerVisible = false;

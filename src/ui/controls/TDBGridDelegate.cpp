@@ -199,10 +199,15 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
 
 void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
     const QRect button = m_grid->CellButtonRect(index.row(), index.column());
-    if (button.isEmpty())
+    if (button.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
         return;
+    }
+    // The text keeps clear of the button.
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(button.left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
     QStyleOptionButton b;
     b.rect = button;
     b.state = QStyle::State_Enabled | QStyle::State_Raised;
