@@ -5,6 +5,7 @@
 #include "data/Tdm.h"
 #include "data/dataset/DataSetModel.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/controls/TDBGridLookupEditor.h"
 #include "ui/controls/TDBNavigator.h"
 #include "ui/dialogs/TFNabidkaRozpoctovePolozky.h"
 #include "ui/dialogs/TFNabidkaTypyPraci.h"
@@ -409,6 +410,38 @@ private slots:
         u->Cancel();
         QCOMPARE(grid->ColumnDropDownWidth(grid->FindColumn(S("UcetKodLookup"))), 800);
         QCOMPARE(grid->ColumnDropDownWidth(grid->FindColumn(S("TypCinnostiKodLookup"))), 300);
+    }
+
+    // A lookup cell edits with a drop-down of its code table (two-level titles, the list's width);
+    // a row chosen there writes the item's key.
+    void lookupDropDownWritesKey()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(S("sqlite")))
+            QFAIL("start-up failed");
+        TFMain &w = *x.w;
+        QVERIFY(fakturaA(x));
+        ucetni(x, 1000, "501100");
+        TDBGrid *grid = ovladac<TDBGrid>(w, "dbGridUcetniPolozky");
+        const QModelIndex cell = grid->Model()->index(0, grid->FindColumn(S("UcetNazevLookup")));
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *editor = grid->findChild<TDBGridLookupEditor *>();
+        QVERIFY(editor);
+        QAbstractItemModelTester t(editor->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(editor->model()->headerData(2, Qt::Horizontal, DataSetModel::HeaderGroupRole).toString(), S("Paragraf"));
+        QCOMPARE(editor->currentText(), S("Spotřeba materiálu"));
+        const int radek = editor->findText(S("Ostatní služby"));
+        QVERIFY(radek >= 0);
+        editor->setCurrentIndex(radek);
+        grid->itemDelegate()->setModelData(editor, grid->Model(), cell);
+        TDataSet *u = x.m->qrDfpFakturyUcetniPolozky;
+        QCOMPARE(u->GetState(), TDataSet::State::Edit);
+        QCOMPARE(u->FieldByName(S("UcetKod"))->AsString(), S("518100"));
+        u->Post();
+        QCOMPARE(u->FieldByName(S("UcetNazevLookup"))->AsString(), S("Ostatní služby"));
+        QCOMPARE(d.count(), 0);
     }
 
     // Pictures of an invoice split into three accounting and two budget items and of the contract
