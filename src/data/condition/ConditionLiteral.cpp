@@ -62,3 +62,10 @@ QString ConditionLiteral::dateForms(ConditionDialect dialect)
         ? QStringLiteral("#mm/dd/rrrr hh:mm:ss#, #d.M.rrrr# nebo #rrrr-mm-dd#")
         : QStringLiteral("#d.M.rrrr#, #d.M.rrrr h:mm:ss# nebo #rrrr-mm-dd#");
 }
+
+QString ConditionLiteral::quote(const QString &text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}

@@ -16,6 +16,9 @@ public:
     // Style 104 of CONVERT: "dd.mm.yyyy" with an optional time.
     static QDateTime parseStyle104(const QString &text);
 
+    // A text as a string literal of a condition: in single quotes, a quote in it doubled.
+    static QString quote(const QString &text);
+
     // The forms the two dialects write (for messages).
     static QString dateForms(ConditionDialect dialect);
 };

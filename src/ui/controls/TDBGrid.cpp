@@ -9,7 +9,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_footer(new TDBGridFooter(this))
 {
@@ -59,7 +61,7 @@ void TDBGrid::BuildModel()
         m_model = new DataSetModel(ds, this);
         m_model->SetReadOnly(m_readOnly);
         for (int i = 0; i < m_specs.size(); ++i) {
-            m_model->AddColumn(m_specs[i].fieldName, m_specs[i].title);
+            m_model->AddColumn(m_specs[i].fieldName, m_specs[i].title, m_specs[i].readOnly);
             m_model->SetFooterSum(i, m_specs[i].footerSum);
         }
         if (m_specs.isEmpty())
@@ -70,9 +72,7 @@ void TDBGrid::BuildModel()
         m_generation = ds->Generation();
     }
     setModel(m_model);
-    for (int i = 0; i < m_specs.size(); ++i)
-        if (m_specs[i].width > 0)
-            setColumnWidth(i, m_specs[i].width);
+    ApplyColumnWidths();
     delete old;
     DataSetReset();
     emit selectedRowsChanged();
@@ -80,14 +80,18 @@ void TDBGrid::BuildModel()
 
 int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width)
 {
-    m_specs.append({fieldName, title, width, false});
+    ColumnSpec spec;
+    spec.fieldName = fieldName;
+    spec.title = title;
+    spec.width = width;
+    m_specs.append(spec);
     const int at = int(m_specs.size()) - 1;
     if (m_model) {
         if (at == 0)
             m_model->ClearColumns();
         m_model->AddColumn(fieldName, title);
         if (width > 0)
-            setColumnWidth(at, width);
+            ApplyColumnWidths();
     }
     return at;
 }
@@ -184,7 +188,148 @@ QString TDBGrid::FooterText(int column) const
     return f ? TField::FormatValue(f->DataType(), v) : v.toString();
 }
 
-int TDBGrid::FooterHeight() const { return m_footerVisible ? fontMetrics().height() + 8 : 0; }
+int TDBGrid::FooterHeight() const { return m_footerVisible ? m_footerRows * (fontMetrics().height() + 8) : 0; }
+
+void TDBGrid::SetFooterRowCount(int rows)
+{
+    m_footerRows = qMax(1, rows);
+    updateGeometries();
+}
+
+void TDBGrid::SetFooterStaticText(int row, int column, const QString &text)
+{
+    if (text.isNull())
+        m_footerStatic.remove({row, column});
+    else
+        m_footerStatic.insert({row, column}, text);
+    m_footer->update();
+}
+
+QString TDBGrid::FooterCellText(int row, int column) const
+{
+    const auto it = m_footerStatic.constFind({row, column});
+    if (it != m_footerStatic.cend())
+        return *it;
+    return row == 0 ? FooterText(column) : QString();
+}
+
+TDBGrid::ColumnSpec *TDBGrid::Spec(int column)
+{
+    return column >= 0 && column < m_specs.size() ? &m_specs[column] : nullptr;
+}
+
+const TDBGrid::ColumnSpec *TDBGrid::Spec(int column) const
+{
+    return column >= 0 && column < m_specs.size() ? &m_specs[column] : nullptr;
+}
+
+void TDBGrid::SetColumnTag(int column, int tag)
+{
+    if (ColumnSpec *s = Spec(column))
+        s->tag = tag;
+    viewport()->update();
+}
+
+int TDBGrid::ColumnTag(int column) const
+{
+    const ColumnSpec *s = Spec(column);
+    return s ? s->tag : 0;
+}
+
+void TDBGrid::SetColumnReadOnly(int column, bool on)
+{
+    ColumnSpec *s = Spec(column);
+    if (!s)
+        return;
+    s->readOnly = on;
+    BuildModel();
+}
+
+bool TDBGrid::ColumnReadOnly(int column) const
+{
+    const ColumnSpec *s = Spec(column);
+    return s && s->readOnly;
+}
+
+void TDBGrid::SetColumnButton(int column, CellButton kind, const QString &hint, bool visible)
+{
+    if (ColumnSpec *s = Spec(column)) {
+        s->button = kind;
+        s->buttonHint = hint;
+        s->buttonVisible = visible;
+    }
+    ApplyColumnWidths();
+    viewport()->update();
+}
+
+void TDBGrid::SetColumnButtonVisible(int column, bool visible)
+{
+    if (ColumnSpec *s = Spec(column))
+        s->buttonVisible = visible;
+    viewport()->update();
+}
+
+TDBGrid::CellButton TDBGrid::ColumnButton(int column) const
+{
+    const ColumnSpec *s = Spec(column);
+    return s ? s->button : CellButton::None;
+}
+
+bool TDBGrid::ColumnButtonVisible(int column) const
+{
+    const ColumnSpec *s = Spec(column);
+    return s && s->button != CellButton::None && s->buttonVisible;
+}
+
+QRect TDBGrid::CellButtonRect(int row, int column) const
+{
+    if (!m_model || !ColumnButtonVisible(column) || row != m_model->CurrentRow())
+        return {};
+    const QRect cell = visualRect(m_model->index(row, column));
+    if (cell.isEmpty())
+        return {};
+    const int w = qMin(cell.width(), 16);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void TDBGrid::ClickCellButton(int column)
+{
+    if (ColumnButtonVisible(column))
+        emit editButtonClicked(column);
+}
+
+void TDBGrid::SetColumnDropDown(int column, const QList<DropDownColumn> &columns, int listWidth)
+{
+    if (ColumnSpec *s = Spec(column)) {
+        s->dropDown = columns;
+        s->dropDownWidth = listWidth;
+    }
+}
+
+QList<TDBGrid::DropDownColumn> TDBGrid::ColumnDropDown(int column) const
+{
+    const ColumnSpec *s = Spec(column);
+    return s ? s->dropDown : QList<DropDownColumn>();
+}
+
+int TDBGrid::ColumnDropDownWidth(int column) const
+{
+    const ColumnSpec *s = Spec(column);
+    return s ? s->dropDownWidth : 0;
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && m_model) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex at = indexAt(help->pos());
+        if (at.isValid() && CellButtonRect(at.row(), at.column()).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), Spec(at.column())->buttonHint, viewport());
+            return true;
+        }
+    }
+    return QTableView::viewportEvent(event);
+}
 
 void TDBGrid::updateGeometries()
 {
@@ -231,6 +376,12 @@ void TDBGrid::SetSortMarker(int column, Qt::SortOrder order)
 void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.column() != previous.column() || !previous.isValid()) {
+        if (previous.isValid())
+            emit colExit(previous.column());
+        if (current.isValid())
+            emit colEnter(current.column());
+    }
     if (m_following || !m_model || !current.isValid() || current.row() == m_model->CurrentRow())
         return;
     m_model->SetCurrentRow(current.row());
@@ -263,10 +414,19 @@ void TDBGrid::DataSetReset()
     }
     if (m_model)
         FollowDataSet(m_model->CurrentRow());
+    ApplyColumnWidths();
+    updateGeometries();
+}
+
+void TDBGrid::ApplyColumnWidths()
+{
+    // A width given for a column never cuts its title (the font may be wider than the design's); a
+    // column with a drop-down button is wider by the button.
+    const QFontMetrics fm = horizontalHeader()->fontMetrics();
     for (int i = 0; i < m_specs.size(); ++i)
         if (m_specs[i].width > 0)
-            setColumnWidth(i, m_specs[i].width);
-    updateGeometries();
+            setColumnWidth(i, qMax(m_specs[i].width, fm.horizontalAdvance(ColumnTitle(i)) + 10)
+                                  + (m_specs[i].button == CellButton::DropDown ? 16 : 0));
 }
 
 // ---- multi-row selection
@@ -334,6 +494,12 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         SetMultiSelect(true);
     else if (!(mods & (Qt::ControlModifier | Qt::ShiftModifier)) && m_multiSelect)
         SetMultiSelect(false);
+    if (KeyPress && !(mods & (Qt::ControlModifier | Qt::AltModifier)) && !event->text().isEmpty()
+        && event->text().at(0).isPrint() && state() != EditingState) {
+        const int column = SelectedIndex();
+        if (column >= 0 && KeyPress(column, event->text()))
+            return;
+    }
     const bool mark = mods == Qt::ShiftModifier && key != Qt::Key_Shift && m_multiSelect;
     if (mark)
         SelectCurrentRow();
@@ -344,6 +510,15 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
 
 void TDBGrid::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_model) {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex at = indexAt(pos);
+        if (at.isValid() && CellButtonRect(at.row(), at.column()).contains(pos)) {
+            SetSelectedIndex(at.column());
+            emit editButtonClicked(at.column());
+            return;
+        }
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     if (event->button() == Qt::LeftButton && mods == Qt::ControlModifier) {
         const QModelIndex at = indexAt(event->position().toPoint());

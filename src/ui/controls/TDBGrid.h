@@ -16,7 +16,8 @@ class TDataSource;
 class TDBGridFooter;
 
 // A grid over a data source: a table view of a DataSetModel with two-level titles ("Group|Title"),
-// an optional footer row (column sums), a text colour per column, a sort marker in the titles and
+// optional footer rows (column sums and static texts), per-column tags, cell buttons and lookup
+// drop-downs, a text colour per column, a sort marker in the titles and
 // multi-row selection kept as dataset rows in the order they were selected. The current row of the
 // view and of the dataset move together.
 //
@@ -53,6 +54,41 @@ public:
     bool FooterVisible() const;
     void SetFooterSum(int column, bool on = true);
     QString FooterText(int column) const;
+    // Footer rows (default 1). Row 0 holds the sums; a static text may stand in any row's cell.
+    void SetFooterRowCount(int rows);
+    int FooterRowCount() const { return m_footerRows; }
+    void SetFooterStaticText(int row, int column, const QString &text);
+    // The text of a footer cell: the static text when set, else the sum (row 0).
+    QString FooterCellText(int row, int column) const;
+
+    // Column settings kept across model rebuilds. A tag selects the column's colour pair; a
+    // read-only column is not typed into (a picker fills it).
+    void SetColumnTag(int column, int tag);
+    int ColumnTag(int column) const;
+    void SetColumnReadOnly(int column, bool on);
+    bool ColumnReadOnly(int column) const;
+
+    // A cell button at the right edge of a column's current cell (ellipsis or drop-down arrow),
+    // with a hint; a hidden button takes no clicks.
+    enum class CellButton { None, Ellipsis, DropDown };
+    void SetColumnButton(int column, CellButton kind, const QString &hint = {}, bool visible = true);
+    void SetColumnButtonVisible(int column, bool visible);
+    CellButton ColumnButton(int column) const;
+    bool ColumnButtonVisible(int column) const;
+    // The button's rectangle in viewport coordinates for a row; empty when there is none.
+    QRect CellButtonRect(int row, int column) const;
+    // Clicks the button of the current cell of a column as the mouse does.
+    void ClickCellButton(int column);
+
+    // A drop-down list for a lookup column: columns of the lookup's list dataset ("Group|Title"
+    // titles) and the width of the list.
+    struct DropDownColumn
+    {
+        QString fieldName, title;
+    };
+    void SetColumnDropDown(int column, const QList<DropDownColumn> &columns, int listWidth);
+    QList<DropDownColumn> ColumnDropDown(int column) const;
+    int ColumnDropDownWidth(int column) const;
 
     // Sort marker in a column title; column -1 removes it.
     void SetSortMarker(int column, Qt::SortOrder order);
@@ -70,6 +106,11 @@ public:
 
     // Background of whole rows (e.g. by the invoice's state); invalid colour: default.
     std::function<QColor(int position)> RowColor;
+    // Background of one cell, over RowColor; in the current row the cell then loses the row
+    // selection's colours, except the focused cell of the focused grid.
+    std::function<QColor(int position, int column)> CellColor;
+    // A typed character in a column, before the grid starts editing; true when it was handled.
+    std::function<bool(int column, const QString &text)> KeyPress;
 
     // Bottom margin for the footer row; public for the footer widget.
     int FooterHeight() const;
@@ -77,6 +118,10 @@ public:
 signals:
     void titleClicked(int column);
     void selectedRowsChanged();
+    void editButtonClicked(int column);
+    // The current column changed: left `column` / entered `column`.
+    void colExit(int column);
+    void colEnter(int column);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -84,6 +129,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     struct ColumnSpec
@@ -91,14 +137,26 @@ private:
         QString fieldName, title;
         int width = -1;
         bool footerSum = false;
+        int tag = 0;
+        bool readOnly = false;
+        CellButton button = CellButton::None;
+        QString buttonHint;
+        bool buttonVisible = true;
+        QList<DropDownColumn> dropDown;
+        int dropDownWidth = 0;
     };
+    ColumnSpec *Spec(int column);
+    const ColumnSpec *Spec(int column) const;
     void FollowDataSet(int row);
     void DataSetReset();
     void BuildModel();
     void PlaceFooter();
+    void ApplyColumnWidths();
 
     QList<ColumnSpec> m_specs;
     bool m_footerVisible = false;
+    int m_footerRows = 1;
+    QHash<QPair<int, int>, QString> m_footerStatic;
     bool m_inGeometries = false;
     quint64 m_generation = 0;
 

@@ -9,9 +9,12 @@
 #include "ui/controls/TDBCurrencyEdit.h"
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/controls/TDBGridLookupEditor.h"
 #include "ui/controls/TDBNumberEdit.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 
 namespace {
 
@@ -69,9 +72,22 @@ TField *TDBGridDelegate::EditedField(const QModelIndex &index) const
     return f;
 }
 
+TField *TDBGridDelegate::DropDownField(const QModelIndex &index) const
+{
+    TDataSet *ds = m_grid->DataSet();
+    TField *f = ds ? ds->FindField(index.data(DataSetModel::FieldNameRole).toString()) : nullptr;
+    if (!f || f->FieldKind() != TFieldKind::Lookup || !f->LookupDataSet()
+        || m_grid->ColumnDropDown(index.column()).isEmpty())
+        return nullptr;
+    return f;
+}
+
 QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                        const QModelIndex &index) const
 {
+    if (const TField *lookup = DropDownField(index))
+        return new TDBGridLookupEditor(*lookup, m_grid->ColumnDropDown(index.column()),
+                                       m_grid->ColumnDropDownWidth(index.column()), parent);
     const TField *f = EditedField(index);
     if (!f)
         return QStyledItemDelegate::createEditor(parent, option, index);
@@ -88,6 +104,15 @@ QWidget *TDBGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
 
 void TDBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
+    if (auto *lookup = qobject_cast<TDBGridLookupEditor *>(editor)) {
+        const TField *f = DropDownField(index);
+        const TField *key = f ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+        if (key) {
+            TDataSet *ds = key->DataSet();
+            lookup->ShowKey(index.row() == ds->RecNo() - 1 ? key->Value() : ds->ValueAt(index.row(), key->Index()));
+        }
+        return;
+    }
     auto *line = qobject_cast<QLineEdit *>(editor);
     const TField *f = EditedField(index);
     if (!line || !f) {
@@ -101,6 +126,34 @@ void TDBGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
 
 void TDBGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
+    if (auto *lookup = qobject_cast<TDBGridLookupEditor *>(editor)) {
+        const TField *f = DropDownField(index);
+        TField *key = f ? f->DataSet()->FindField(f->KeyFields()) : nullptr;
+        if (!key || !(model->flags(index) & Qt::ItemIsEditable))
+            return;
+        const int row = lookup->ChosenRow();
+        if (row < 0) {
+            // Typed text: the model finds its key (or refuses it).
+            if (lookup->currentText() != index.data(Qt::DisplayRole).toString())
+                model->setData(index, lookup->currentText(), Qt::EditRole);
+            return;
+        }
+        const QVariant value = lookup->KeyAt(row);
+        if (value.toString() == key->Value().toString() && !key->IsNull())
+            return;
+        TDataSet *ds = key->DataSet();
+        try {
+            if (ds->RecNo() - 1 != index.row())
+                ds->SetRecNo(index.row() + 1);
+            if (ds->GetState() == TDataSet::State::Browse)
+                ds->Edit();
+            key->SetValue(value);
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            dialogs().error(e.Message());
+        }
+        return;
+    }
     auto *line = qobject_cast<QLineEdit *>(editor);
     const TField *f = EditedField(index);
     if (!line || !f) {
@@ -129,8 +182,48 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
         if (back.isValid())
             option->backgroundBrush = back;
     }
+    if (m_grid->CellColor) {
+        const QColor back = m_grid->CellColor(index.row(), index.column());
+        if (back.isValid()) {
+            option->backgroundBrush = back;
+            const bool focusedCell = m_grid->hasFocus() && m_grid->currentIndex() == index;
+            if (!focusedCell)
+                option->state &= ~QStyle::State_Selected;
+        }
+    }
     if (m_grid->IsRowSelected(index.row())) {
         option->backgroundBrush = option->palette.color(QPalette::Highlight).lighter(160);
         option->font.setBold(true);
+    }
+}
+
+void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QRect button = m_grid->CellButtonRect(index.row(), index.column());
+    if (button.isEmpty()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The text keeps clear of the button.
+    QStyleOptionViewItem text = option;
+    text.rect.setRight(button.left() - 1);
+    QStyledItemDelegate::paint(painter, text, index);
+    QStyleOptionButton b;
+    b.rect = button;
+    b.state = QStyle::State_Enabled | QStyle::State_Raised;
+    b.palette = option.palette;
+    QStyle *style = m_grid->style();
+    style->drawControl(QStyle::CE_PushButtonBevel, &b, painter, m_grid);
+    if (m_grid->ColumnButton(index.column()) == TDBGrid::CellButton::DropDown) {
+        QStyleOption arrow;
+        arrow.rect = button.adjusted(3, 3, -3, -3);
+        arrow.palette = option.palette;
+        arrow.state = QStyle::State_Enabled;
+        style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, m_grid);
+    } else {
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::ButtonText));
+        painter->drawText(button, Qt::AlignCenter, QStringLiteral("…"));
+        painter->restore();
     }
 }

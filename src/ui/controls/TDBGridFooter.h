@@ -4,7 +4,7 @@
 
 class TDBGrid;
 
-// The footer row under a grid's rows: each column's footer value under its column.
+// The footer rows under a grid's rows: each column's footer values under its column.
 class TDBGridFooter : public QWidget
 {
     Q_OBJECT

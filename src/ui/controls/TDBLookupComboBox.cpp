@@ -1,6 +1,8 @@
 #include "ui/controls/TDBLookupComboBox.h"
 
+#include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
+#include "ui/controls/TDBGridHeader.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,9 +20,9 @@ QString keyText(const QVariant &v) { return isNull(v) ? QString() : v.toString()
 } // namespace
 
 TDBLookupComboBox::TDBLookupComboBox(QWidget *parent)
-    : QComboBox(parent), TDataControl(this), m_model(new QStandardItemModel(this))
+    : QComboBox(parent), TDataControl(this), m_model(new QStandardItemModel(this)), m_view(new QTableView(this))
 {
-    auto *view = new QTableView(this);
+    QTableView *view = m_view;
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -99,8 +101,53 @@ void TDBLookupComboBox::ReloadList()
             m_model->appendRow(row);
         }
     }
+    ApplyListLook();
     m_loading = false;
     ShowKey();
+}
+
+void TDBLookupComboBox::SetListColumns(const QStringList &titles, const QList<int> &widths, int listWidth)
+{
+    m_titles = titles;
+    m_widths = widths;
+    m_listWidth = listWidth;
+    if (!qobject_cast<TDBGridHeader *>(m_view->horizontalHeader()))
+        m_view->setHorizontalHeader(new TDBGridHeader(m_view));
+    m_view->horizontalHeader()->show();
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_view->horizontalHeader()->setSectionsClickable(true);
+    m_view->horizontalHeader()->setStretchLastSection(false);
+    m_view->setShowGrid(true);
+    ReloadList();
+}
+
+void TDBLookupComboBox::SetEmptyRowColor(const QColor &color)
+{
+    m_emptyRowColor = color;
+    ReloadList();
+}
+
+void TDBLookupComboBox::ApplyListLook()
+{
+    for (int c = 0; c < m_titles.size() && c < m_model->columnCount(); ++c) {
+        const QString &t = m_titles[c];
+        const qsizetype bar = t.indexOf(QLatin1Char('|'));
+        m_model->setHeaderData(c, Qt::Horizontal, bar < 0 ? t : t.mid(bar + 1));
+        m_model->setHeaderData(c, Qt::Horizontal, bar < 0 ? QString() : t.left(bar), DataSetModel::HeaderGroupRole);
+        if (c < m_widths.size())
+            m_view->setColumnWidth(c, m_widths[c]);
+    }
+    const int first = m_emptyText.isEmpty() ? 0 : 1;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QColor back = r < first ? m_emptyRowColor : ListRowColor ? ListRowColor(r - first) : QColor();
+        if (!back.isValid())
+            continue;
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            if (QStandardItem *item = m_model->item(r, c))
+                item->setBackground(back);
+    }
+    if (m_listWidth > 0)
+        m_view->setMinimumWidth(m_listWidth);
 }
 
 QVariant TDBLookupComboBox::KeyValue() const

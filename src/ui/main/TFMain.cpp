@@ -56,6 +56,7 @@ namespace {
 
 const char kHotovo[] = "hotovo"; // the command's feature is built
 const char kPravo[] = "pravo";   // the user's rights and the invoice's state allow it
+const char kPravoHlidano[] = "pravoHlidano"; // the navigator button checks kPravo first
 
 QString stavSlovo(TDataSet *ds)
 {
@@ -495,6 +496,8 @@ void TFMain::VytvorRozlozeni()
     vgSplitter3->setStretchFactor(1, 1);
     vgSplitter3->setSizes({157, 1100});
 
+    NastavMrizkyPolozek();
+    NastavVerejnouZakazku();
     // Item links and colours follow every change of the items.
     for (TDataSource *s : {m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky}) {
         connect(s, &TDataSource::dataChanged, this, [this] { Proved([this] { AktualizujOdkazyPolozek(); }); });
@@ -639,9 +642,7 @@ void TFMain::FormCreate()
         z->First();
     const TDataSet *f = m_dm.qrDfpFaktury;
     SetCastkaFooters(f->Active() && !f->IsEmpty() && !f->FieldByName(QStringLiteral("Castka"))->IsNull()
-                         ? QLocale(QLocale::Czech).toString(
-                               Currency::fromVariant(f->FieldByName(QStringLiteral("Castka"))->Value()).toDouble(),
-                               'f', 2)
+                         ? f->FieldByName(QStringLiteral("Castka"))->DisplayText()
                          : QString());
     pc->setCurrentWidget(tsFaktura);
     AktualizujOdkazyPolozek();
@@ -915,11 +916,6 @@ void TFMain::UlozAdresuFaktury()
     m_obsluhaFaktury->aUlozAdresuFakturyExecute();
 }
 
-void TFMain::PrevzitUcetniPolozku()
-{
-    // The accounting-item picker is not part of this window yet.
-}
-
 void TFMain::ZapnoutKontroluObcePsc()
 {
     FKontrolaObcePsc = true;
@@ -957,9 +953,13 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
             a->UpdateEnabled();
             if (!on)
                 a->setEnabled(false);
-            if (!a->BeforeAction) {
-                a->BeforeAction = [](TDBNavToolBtn &btn, bool &suppress) {
+            if (!a->property(kPravoHlidano).toBool()) {
+                a->setProperty(kPravoHlidano, true);
+                // A refusal first; then the button's own before-action (the items' append).
+                a->BeforeAction = [vlastni = a->BeforeAction](TDBNavToolBtn &btn, bool &suppress) {
                     suppress = suppress || !btn.property(kPravo).toBool();
+                    if (!suppress && vlastni)
+                        vlastni(btn, suppress);
                 };
                 // The navigator's own enabling must not override a refusal.
                 QObject::connect(a, &QAction::changed, a, [a] {
@@ -971,6 +971,7 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
     };
     nav(PanelUcetni->Navigator, s.navupInsert, s.navupEdit, s.navupDelete);
     nav(PanelRozpoctove->Navigator, s.navrpInsert, s.navrpEdit, s.navrpDelete);
+    PanelRozpoctove->Grid->SetColumnButtonVisible(0, s.RozpoctovePolozkyDoplnitButton);
 
     p->cbUlozAdresuFaktury->setVisible(s.cbUlozAdresuFakturyVisible);
     p->cbUlozAdresuFaktury->setChecked(s.cbUlozAdresuFakturyChecked);

@@ -22,9 +22,13 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Tdm;
+class TDataSet;
 class TDBGrid;
+class TFNabidkaPredek;
 class TFFormFiltrQ;
 class PanelFakturyObsluha;
+class TFNabidkaRozpoctovePolozky;
+class TFNabidkaTypyPraci;
 class TPanelFaktura;
 class TPanelPolozky;
 
@@ -75,6 +79,14 @@ public:
     void TiskFaktury(bool Preview);
     void DBCisloFakturyEditButtons0Click();
 
+    // Public contract: the picker, leaving the box (false: refused, the focus stays), leaving the
+    // plain number, and the comparisons of the chosen winner with the invoice's supplier.
+    void eCisloVerejneZakazkyEditButtons0Click();
+    bool eCisloVerejneZakazkyExit();
+    void DBCisloVerejneZakazkyExit();
+    void ZkontrolujDodavateleVZ(const QString &nazev);
+    void ZkontrolujIcoVZ(const QString &ico);
+
     // MainWindowLink.
     void ShowMissingItem(const MissingItem &item) override;
     void ActivateTab(Tab tab) override;
@@ -91,6 +103,10 @@ public:
     void ZapnoutKontroluObcePsc() override;
     void SelectGridColumn(Grid grid, const QString &fieldName) override;
     void ApplyEnabling(const FakturyEnabling &state) override;
+
+    // Pickers of the budget grid: a first character typed (or none from a button), by name or code.
+    void VyberRozpoctovouPolozku(TDBGrid *grid, QChar prvni, bool podleNazvu);
+    void VyberTypPrace(TDBGrid *grid, QChar prvni, bool podleNazvu);
 
     TFFormFiltrQ *FiltrFaktury() const { return FFiltrFaktury; }
     // The year chosen in the tree; -1 for the root (the last week of every year).
@@ -123,6 +139,25 @@ private:
     void PridejSloupceFaktur();
     QColor BarvaRadku(int position) const;
 
+    // Item grids and the public contract box.
+    void NastavMrizkyPolozek();
+    void NastavVerejnouZakazku();
+    QColor BarvaBunkyPolozky(const TDBGrid *grid, int position, int column) const;
+    void navInsertBeforeAction(TDataSet *polozky, bool &suppress);
+    void dbGridRozpoctovePolozkyEditButtonClick(int column);
+    bool dbGridRozpoctovePolozkyKeyPress(int column, const QString &text);
+    void dbGridRozpoctovePolozkyColEnter(int column);
+    void dbGridRozpoctovePolozkyColExit(int column);
+    void dbGridRozpoctovePolozkyColumns0EditButtons0Click();
+    // The common steps of the two: filter the code table by the item's parent code, sort, locate,
+    // show the picker and write or clear the item's code by the answer.
+    void VyberZNabidky(TDBGrid *grid, TFNabidkaPredek *picker, TDataSet *codes, const QString &parentField,
+                       const QString &codeField, QChar prvni, bool podleNazvu);
+    // Opens a drop-down picker of the budget grid at its current cell; the answer.
+    int ZobrazNabidkuUBunky(TFNabidkaPredek *picker, TDBGrid *grid);
+    // The edit step of a picker's answer: edit when browsed and allowed; true when editing then.
+    static bool UpravitPolozku(TDBGrid *grid);
+
     // Controls (named as in the window's design; found by these object names).
     QMenuBar *tbxMenuFaktury;
     QToolBar *tbxToolBarFaktury;
@@ -154,6 +189,8 @@ private:
     Tdm &m_dm;
     QHash<QString, QAction *> m_akce;
     TFFormFiltrQ *FFiltrFaktury = nullptr;
+    QPointer<TFNabidkaRozpoctovePolozky> FNabidkaRozpoctovePolozky;
+    QPointer<TFNabidkaTypyPraci> FNabidkaTypyPraci;
     QTimer *Timer1, *TimerInitESpis;
     TFDialogNajdi::Hledani m_hledani; // the last search in the invoice grid, continued by F3
     bool m_zavirani = false;

@@ -2,12 +2,12 @@
 
 #include <QWidget>
 
-class QLabel;
 class TDataSource;
 class TDBGrid;
 class TDBNavigator;
 
-// An item tab: the navigator tool bar above the editable item grid, the invoice amount under it.
+// An item tab: the navigator tool bar above the editable item grid. The grid's two footer rows
+// under the amount column hold the sum of the items and the invoice's amount.
 class TPanelPolozky : public QWidget
 {
     Q_OBJECT
@@ -18,7 +18,6 @@ public:
 
     TDBGrid *Grid;
     TDBNavigator *Navigator;
-    QLabel *lCastkaFaktury; // the invoice amount, for comparison with the footer sum
 
     void SetCastkaFaktury(const QString &castka);
 };
