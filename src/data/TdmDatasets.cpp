@@ -220,6 +220,15 @@ void Tdm::CreateDatasets()
                                      "VyrizovalPlneJmeno", "VytvorilPlneJmeno", "ZmenilPlneJmeno",
                                      "UcetniPolozkyCastka", "RozpoctovePolozkyCastka"})
         qrDfpFaktury->FieldByName(QLatin1String(serverFilled))->SetReadOnly(true);
+    // Names the clerk knows from the panel, for the messages that name a field.
+    for (const auto &[field, label] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"CisloFaktury", "Číslo faktury"}, {"Dodavatel", "Dodavatel"}, {"UliceDodavatele", "Ulice a číslo domu"},
+             {"MestoDodavatele", "Obec"}, {"PscDodavatele", "PSČ"}, {"Ident", "IČ"}, {"Predmet", "Předmět"},
+             {"Poznamka", "Poznámka"}, {"CisloJednaciPosty", "Číslo jednací pošty"}, {"DokumentUID", "UID pošty"},
+             {"CisloVerejneZakazky", "Číslo veřejné zakázky"}, {"SystemoveCisloVZ", "Číslo veřejné zakázky"},
+             {"CisloObjednavky", "Číslo objednávky"}, {"CisloAkceISU", "Číslo akce ISÚ"},
+             {"CisloSmlouvy", "Číslo smlouvy"}})
+        qrDfpFaktury->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
     qrDfpFaktury->AddLookupField(QStringLiteral("Vyrizoval"), T::String, 304, qrT_Zamestnanci_Export,
                                  QStringLiteral("VyrizovalOSC"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno"));
     dsDfpFaktury = new TDataSource(qrDfpFaktury, this);

@@ -1,6 +1,7 @@
 #include "MainWinFixture.h"
 #include "support/ScriptedDialogs.h"
 
+#include "app/Exception.h"
 #include "data/Tdm.h"
 #include "espis/TESpis.h"
 #include "ui/controls/TDBGrid.h"
@@ -142,6 +143,28 @@ private slots:
         x.vypnoutInterval();
         QCOMPARE(x.cisla(), (QStringList{"B", "D", "E", "H"}));
         QCOMPARE(d.count(), 0);
+    }
+
+    // A text too long for its field, set from code (paste, import), is refused naming the field the
+    // clerk knows, and nothing is cut.
+    void tooLongTextNamesTheField()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TADODataSetPK1 &f = *x.m->qrDfpFaktury;
+        f.Edit();
+        TField *predmet = f.FieldByName(QStringLiteral("Predmet"));
+        const QString before = predmet->AsString();
+        try {
+            predmet->SetAsString(QString(500, QLatin1Char('x')));
+            QFAIL("a text longer than the field must be refused");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message(), QStringLiteral("Položka „Předmět“ smí mít nejvýše 300 znaků."));
+        }
+        QCOMPARE(predmet->AsString(), before);
+        f.Cancel();
     }
 
     void beforeFirstYearNothingIsOpen()
