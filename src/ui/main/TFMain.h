@@ -24,6 +24,7 @@ class QTreeWidgetItem;
 class Tdm;
 class TDBGrid;
 class TFFormFiltrQ;
+class ExportyHlavnihoOkna;
 class PanelFakturyObsluha;
 class TPanelFaktura;
 class TPanelPolozky;
@@ -136,6 +137,7 @@ private:
     QTabWidget *pc;
     TPanelFaktura *PanelFaktura;
     PanelFakturyObsluha *m_obsluhaFaktury = nullptr; // what the invoice panel's boxes do
+    ExportyHlavnihoOkna *m_exporty = nullptr;         // the commands that write files
     TPanelPolozky *PanelUcetni, *PanelRozpoctove;
     QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
     QLabel *lHint, *lStav, *lZaznam;
