@@ -12,18 +12,22 @@ QString ReportTemplates::rowName(int id)
     return QStringLiteral("TiskovaSestavaId %1%2 tabulky STiskoveSestavy").arg(id).arg(what);
 }
 
+ReportTemplates::OpenRow::OpenRow(TSqlDataSet *query, int id) : m_q(query)
+{
+    m_q->Close();
+    m_q->SetParameter(QStringLiteral("ProgramId"), kProgramId);
+    m_q->SetParameter(QStringLiteral("TiskovaSestavaId"), id);
+    m_q->Open();
+}
+
+ReportTemplates::OpenRow::~OpenRow()
+{
+    m_q->Close();
+}
+
 QByteArray ReportTemplates::read(Tdm &dm, int id)
 {
-    TSqlDataSet *q = dm.qrSTiskoveSestavy;
-    q->Close();
-    q->SetParameter(QStringLiteral("ProgramId"), kProgramId);
-    q->SetParameter(QStringLiteral("TiskovaSestavaId"), id);
-    q->Open();
-    struct Closer
-    {
-        TSqlDataSet *q;
-        ~Closer() { q->Close(); }
-    } closer{q};
+    const OpenRow q(dm.qrSTiskoveSestavy, id);
     if (q->IsEmpty())
         throw EReportTemplate(QStringLiteral("Šablona tiskové sestavy %1 v databázi chybí.").arg(rowName(id)));
     // The engines hand the BLOB over as bytes or as its UTF-8 text.

@@ -23,6 +23,7 @@
 #include "ui/espis/TFUserFM.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/main/ExportyHlavnihoOkna.h"
 #include "ui/main/IntervalDateEdit.h"
 #include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TPanelFaktura.h"
@@ -135,6 +136,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     VytvorAkce();
     VytvorRozlozeni();
     m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
+    m_exporty = new ExportyHlavnihoOkna(m_dm, DBGridFaktury, this);
     VytvorMenu();
     VytvorStavovyRadek();
 
@@ -241,7 +243,10 @@ void TFMain::VytvorAkce()
     Pridej("NajdiDalsiFaktury", QStringLiteral("Najdi další"), QKeySequence(Qt::Key_F3));
     Pridej("SetriditSestupneFaktury", QStringLiteral("Setřídit sestupně"));
     Pridej("SetriditVzestupneFaktury", QStringLiteral("Setřídit vzestupně"));
-    Pridej("SaveToXMLF", QStringLiteral("Ulož data na disk do XML"), {}, false);
+    Pridej("SaveToXMLF", QStringLiteral("Ulož data na disk do XML"))
+        ->setToolTip(QStringLiteral("Uloží data na disk do formátu *.XML"));
+    Pridej("SaveToXlsxF", QStringLiteral("Uložit data do Excelu (XLSX)…"))
+        ->setToolTip(QStringLiteral("Uloží data na disk jako sešit Excelu (*.xlsx)"));
     Pridej("aGridFakturyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
     Pridej("aGridFakturyUlozLayout", QStringLiteral("Ulož nastavení mřížky"), {}, false);
     Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
@@ -261,8 +266,10 @@ void TFMain::VytvorAkce()
     Pridej("About", QStringLiteral("O programu ..."), {}, false);
     Pridej("ObsahNapovedy", QStringLiteral("Obsah nápovědy"), {}, false)->setVisible(false);
     Pridej("PraceSNapovedou", QStringLiteral("Hledat v rejstříku nápovědy"), {}, false)->setVisible(false);
-    Pridej("aNavod", QStringLiteral("Návod k programu"), {}, false);
-    Pridej("aTabulkaUcet", QStringLiteral("Tabulka Účty"), {}, false);
+    Pridej("aNavod", QStringLiteral("Návod k programu"))
+        ->setToolTip(QStringLiteral("Zobrazí návod k programu v Internet Exploreru."));
+    Pridej("aTabulkaUcet", QStringLiteral("Tabulka Účty"))
+        ->setToolTip(QStringLiteral("Zobrazi tabulku Účty v internetovém prohlížeči.\r\nTabulku si v něm můžete vytisknout."));
 
     auto on = [this](const char *name, auto &&slot) {
         connect(Akce(QLatin1String(name)), &QAction::triggered, this, [this, slot] { Proved(slot); });
@@ -295,6 +302,10 @@ void TFMain::VytvorAkce()
     on("TiskFaktura2", [this] { TiskFaktury(false); });
     on("Tisk1Faktury", [this] { TiskFaktury(false); });
     on("Preview", [this] { TFNahledTisku::ZobrazUlozene(this); });
+    on("SaveToXMLF", [this] { m_exporty->SaveToXMLFExecute(); });
+    on("SaveToXlsxF", [this] { m_exporty->SaveToXlsxExecute(); });
+    on("aNavod", [this] { m_exporty->aNavodExecute(); });
+    on("aTabulkaUcet", [this] { m_exporty->aTabulkaUcetExecute(); });
     on("aZobrazitText", [this] {
         Konfigurace.TOOLBAR_CAPTION = Akce(QStringLiteral("aZobrazitText"))->isChecked();
         WriteSettings();
@@ -322,7 +333,7 @@ void TFMain::VytvorMenu()
     QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("Nástroje"));
     nastroje->setObjectName(QStringLiteral("mNastroje"));
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
-                      "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
+                      "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
                       "aGridFakturyObnovLayout"});
     QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápověda"));
     napoveda->setObjectName(QStringLiteral("mNapoveda"));
@@ -368,7 +379,7 @@ void TFMain::VytvorMenu()
     popupmenuFakrturyGrid = new QMenu(this);
     popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
     pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
-                                   "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "-",
+                                   "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
                                    "aUlozAdresyFaktura", "-", "aGridFakturyObnovLayout"});
     DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
@@ -678,6 +689,7 @@ void TFMain::NastavPrava()
     }
     Akce(QStringLiteral("aVyberUpF"))->setVisible(ii && ii->PocetStredisek >= 2);
     povol(Akce(QStringLiteral("SaveToXMLF")), prava == 1 || prava == 2);
+    povol(Akce(QStringLiteral("SaveToXlsxF")), prava == 1 || prava == 2);
     for (const char *n : {"PruvodcePruvodniListFaktura", "Konfigurace1", "aUlozAdresuFaktury", "aUlozAdresyFaktura",
                           "aPredvyplnovatDodavatele"})
         povol(Akce(QLatin1String(n)), prava == 1);

@@ -26,6 +26,7 @@ class TDataSet;
 class TDBGrid;
 class TFNabidkaPredek;
 class TFFormFiltrQ;
+class ExportyHlavnihoOkna;
 class PanelFakturyObsluha;
 class TFNabidkaRozpoctovePolozky;
 class TFNabidkaTypyPraci;
@@ -171,6 +172,7 @@ private:
     QTabWidget *pc;
     TPanelFaktura *PanelFaktura;
     PanelFakturyObsluha *m_obsluhaFaktury = nullptr; // what the invoice panel's boxes do
+    ExportyHlavnihoOkna *m_exporty = nullptr;         // the commands that write files
     TPanelPolozky *PanelUcetni, *PanelRozpoctove;
     QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
     QLabel *lHint, *lStav, *lZaznam;

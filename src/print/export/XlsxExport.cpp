@@ -1,0 +1,148 @@
+#include "print/export/XlsxExport.h"
+
+#include "app/Currency.h"
+#include "data/dataset/TDataSet.h"
+#include "print/export/ExportFile.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <xlsxwriter.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kProgressStep = 1000;
+
+struct Cell
+{
+    const TField *field;
+    TFieldType type;
+};
+
+[[noreturn]] void fail(const QString &path, lxw_error error)
+{
+    throw EExportFile(QStringLiteral("Soubor %1 nelze zapsat:\r\n%2")
+                          .arg(path, QString::fromUtf8(lxw_strerror(error))));
+}
+
+struct WorkbookCloser
+{
+    lxw_workbook *wb;
+    ~WorkbookCloser()
+    {
+        if (wb)
+            workbook_close(wb);
+    }
+};
+
+} // namespace
+
+void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const QString &sheetName, const QString &path,
+                       const Progress &progress)
+{
+    QTemporaryDir tmp;
+    if (!tmp.isValid())
+        throw EExportFile(QStringLiteral("Soubor %1 nelze zapsat:\r\nnelze vytvořit dočasnou složku.").arg(path));
+    const QByteArray tmpDir = QFile::encodeName(tmp.path());
+    const QByteArray tmpFile = QFile::encodeName(tmp.filePath(QStringLiteral("sesit.xlsx")));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmpDir.constData());
+    WorkbookCloser closer{workbook_new_opt(tmpFile.constData(), &options)};
+    lxw_workbook *wb = closer.wb;
+    if (!wb)
+        fail(path, LXW_ERROR_MEMORY_MALLOC_FAILED);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName.toUtf8().constData());
+    if (!ws)
+        fail(path, LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED);
+    lxw_format *title = workbook_add_format(wb);
+    format_set_bold(title);
+    format_set_text_wrap(title);
+    format_set_align(title, LXW_ALIGN_VERTICAL_TOP);
+    lxw_format *date = workbook_add_format(wb);
+    format_set_num_format(date, "d.m.yyyy");
+    lxw_format *dateTime = workbook_add_format(wb);
+    format_set_num_format(dateTime, "d.m.yyyy h:mm:ss");
+    lxw_format *money = workbook_add_format(wb);
+    format_set_num_format(money, "#,##0.00");
+    lxw_format *whole = workbook_add_format(wb);
+    format_set_num_format(whole, "0");
+
+    std::vector<Cell> cells;
+    for (const Column &c : columns) {
+        const TField *f = ds.FindField(c.fieldName);
+        if (!f)
+            continue;
+        const auto col = lxw_col_t(cells.size());
+        const QString text = c.title.isEmpty() ? f->DisplayLabel() : c.title;
+        lxw_error e = worksheet_write_string(ws, 0, col, text.toUtf8().constData(), title);
+        if (e != LXW_NO_ERROR)
+            fail(path, e);
+        const double width = f->DataType() == TFieldType::String ? qBound(10, f->Size() > 0 ? f->Size() : 40, 40) : 14;
+        worksheet_set_column(ws, col, col, width, nullptr);
+        cells.push_back({f, f->DataType()});
+    }
+    worksheet_freeze_panes(ws, 1, 0);
+
+    const int total = ds.RecordCount();
+    if (progress)
+        progress(0, total);
+    for (int pos = 0; pos < total; ++pos) {
+        const int row = ds.RowAt(pos);
+        const auto r = lxw_row_t(pos + 1);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell &c = cells[i];
+            const QVariant v = ds.RowValue(row, c.field->Index());
+            if (!v.isValid() || v.isNull())
+                continue;
+            const auto col = lxw_col_t(i);
+            lxw_error e = LXW_NO_ERROR;
+            switch (c.type) {
+            case TFieldType::String:
+                e = worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), nullptr);
+                break;
+            case TFieldType::SmallInt: case TFieldType::Integer: case TFieldType::LargeInt:
+                e = worksheet_write_number(ws, r, col, double(v.toLongLong()), whole);
+                break;
+            case TFieldType::Currency: {
+                const Currency m = v.userType() == qMetaTypeId<Currency>() ? v.value<Currency>() : Currency::fromVariant(v);
+                e = worksheet_write_number(ws, r, col, m.toDouble(), money);
+                break;
+            }
+            case TFieldType::Float:
+                e = worksheet_write_number(ws, r, col, v.toDouble(), nullptr);
+                break;
+            case TFieldType::Boolean:
+                e = worksheet_write_boolean(ws, r, col, v.toBool() ? 1 : 0, nullptr);
+                break;
+            case TFieldType::DateTime: {
+                const QDateTime dt = v.toDateTime();
+                const QTime t = dt.time();
+                lxw_datetime x{dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(),
+                               t.second() + t.msec() / 1000.0};
+                e = worksheet_write_datetime(ws, r, col, &x, t == QTime(0, 0) ? date : dateTime);
+                break;
+            }
+            }
+            if (e != LXW_NO_ERROR)
+                fail(path, e);
+        }
+        if (progress && (pos + 1) % kProgressStep == 0)
+            progress(pos + 1, total);
+    }
+    if (!cells.empty())
+        worksheet_autofilter(ws, 0, 0, lxw_row_t(total), lxw_col_t(cells.size() - 1));
+    closer.wb = nullptr;
+    if (const lxw_error e = workbook_close(wb); e != LXW_NO_ERROR)
+        fail(path, e);
+    if (progress && total % kProgressStep != 0)
+        progress(total, total);
+
+    QFile made(tmp.filePath(QStringLiteral("sesit.xlsx")));
+    if (!made.open(QIODevice::ReadOnly))
+        throw EExportFile(QStringLiteral("Soubor %1 nelze zapsat:\r\n%2").arg(path, made.errorString()));
+    const QByteArray bytes = made.readAll();
+    writeExportFile(path, [&bytes](QIODevice &out) { out.write(bytes); });
+}

@@ -1,0 +1,157 @@
+// The main window's export commands: the save dialog answered, the message, the wait window, the
+// desktop's opener, and errors reaching the user.
+#include "MainWinFixture.h"
+
+#include "app/ProgressWindow.h"
+#include "app/ShellOpen.h"
+#include "print/export/StoredDocument.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/main/ExportyHlavnihoOkna.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A wait window that presses Storno as soon as it is shown, and keeps its texts.
+class StornoWindow final : public ProgressWindow
+{
+public:
+    explicit StornoWindow(QStringList *texts, bool storno) : m_texts(texts), m_storno(storno) {}
+    void setText(const QString &text) override { m_texts->append(text); }
+    QString text() const override { return m_texts->value(m_texts->size() - 1); }
+    void showAndPaint() override { m_visible = true; }
+    void hide() override { m_visible = false; }
+    bool isVisible() const override { return m_visible; }
+    bool cancelRequested() const override { return m_storno; }
+
+private:
+    QStringList *m_texts;
+    bool m_storno;
+    bool m_visible = false;
+};
+
+} // namespace
+
+class tst_Exporty : public QObject
+{
+    Q_OBJECT
+
+    QStringList m_opened;
+    QStringList m_progress;
+    QString m_target;
+    bool m_storno = false;
+
+    ExportyHlavnihoOkna *exporty(MainWinFixture &mw)
+    {
+        auto *e = mw.w->findChild<ExportyHlavnihoOkna *>(QStringLiteral("ExportyHlavnihoOkna"));
+        e->SetFileChooser([this](const ExportyHlavnihoOkna::Volba &) { return m_target; });
+        e->SetProgressFactory([this] { return std::make_unique<StornoWindow>(&m_progress, m_storno); });
+        return e;
+    }
+
+private slots:
+    void init()
+    {
+        m_opened.clear();
+        m_progress.clear();
+        m_storno = false;
+        setFileOpener([this](const QString &path) {
+            m_opened << path;
+            return true;
+        });
+    }
+    void cleanup() { setFileOpener({}); }
+
+    void saveToXmlAndXlsx_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xml") << "SaveToXMLF" << "faktury.xml";
+        QTest::newRow("xlsx") << "SaveToXlsxF" << "faktury.xlsx";
+    }
+    void saveToXmlAndXlsx()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, file);
+        ScriptedDialogs d;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        exporty(mw);
+        QTemporaryDir dir;
+        QAction *a = mw.w->Akce(action);
+        QVERIFY(a && a->isEnabled());
+
+        m_target.clear(); // cancel in the dialog: nothing happens
+        a->trigger();
+        QCOMPARE(d.count(), 0);
+
+        m_target = dir.filePath(file);
+        a->trigger();
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Data byla uložena.")});
+        QVERIFY(QFile(m_target).size() > 0);
+        QVERIFY2(m_progress.last().endsWith(QStringLiteral("%1 z %1").arg(mw.m->qrDfpFaktury->RecordCount())),
+                 qPrintable(m_progress.last()));
+        if (file.endsWith(QLatin1String(".xml"))) {
+            QFile f(m_target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll().count("<z:row "), qsizetype(mw.m->qrDfpFaktury->RecordCount()));
+        }
+
+        // Storno in the wait window keeps the file as it was, and says nothing.
+        QFile old(m_target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        const QByteArray before = old.readAll();
+        d.clear();
+        m_storno = true;
+        a->trigger();
+        QCOMPARE(d.count(), 0);
+        QFile after(m_target);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+
+        // A target that cannot be written: a message naming it.
+        m_storno = false;
+        m_target = dir.filePath(QStringLiteral("chybi/") + file);
+        a->trigger();
+        QCOMPARE(d.count(), 1);
+        QVERIFY2(d.last().contains(QStringLiteral("nelze zapsat")), qPrintable(d.last()));
+    }
+
+    void navodAndTabulkaUcetOpen()
+    {
+        ScriptedDialogs d;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        exporty(mw);
+        const QString folder = StoredDocument::localFolder();
+        mw.w->Akce(QStringLiteral("aTabulkaUcet"))->trigger();
+        mw.w->Akce(QStringLiteral("aNavod"))->trigger();
+        mw.w->Akce(QStringLiteral("aNavod"))->trigger();
+        QCOMPARE(d.texts(), QStringList());
+        QCOMPARE(m_opened, (QStringList{QDir(folder).filePath(QStringLiteral("Ledvora.TabulkaUcet.html")),
+                                        QDir(folder).filePath(QStringLiteral("Ledvora-navod.pdf")),
+                                        QDir(folder).filePath(QStringLiteral("Ledvora-navod.pdf"))}));
+        QFile html(m_opened[0]);
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        QVERIFY(html.readAll().startsWith("<!DOCTYPE html>\r\n<html>\r\n"));
+        QFile pdf(m_opened[1]);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.readAll().startsWith("%PDF-"));
+        QVERIFY(!mw.m->qrCfpUctyTisk->Active());
+
+        // The desktop that cannot open the file: the user is told.
+        setFileOpener([](const QString &) { return false; });
+        mw.w->Akce(QStringLiteral("aTabulkaUcet"))->trigger();
+        QCOMPARE(d.count(), 1);
+        QVERIFY2(d.last().contains(QStringLiteral("nepodařilo otevřít")), qPrintable(d.last()));
+    }
+};
+
+QTEST_MAIN(tst_Exporty)
+#include "tst_Exporty.moc"

@@ -1,0 +1,12 @@
+# Writes the schema steps that store the user manual (row 2 of STiskoveSestavy, ProgramId 37):
+#   cmake -DPDF=<manual.pdf> -P tools/navod/sql-step.cmake     (the target navod-step runs it)
+if(NOT PDF)
+  message(FATAL_ERROR "PDF=<manual.pdf> is required")
+endif()
+get_filename_component(here "${CMAKE_CURRENT_LIST_FILE}" DIRECTORY)
+set(sql "${here}/../../src/data/sql")
+set(name "Ledvora-navod.pdf")
+set(head "-- The user manual (ProgramId 37, TiskovaSestavaId 2); NazevSestavy is the file name it is saved under.\n-- Written by tools/navod (cmake --build build --target navod-step) from tools/navod/navod.html.\n-- A row the book already has (a manual of the site) is kept.\n")
+file(READ "${PDF}" hex HEX)
+file(WRITE "${sql}/sqlite/0006_navod.sql" "${head}INSERT OR IGNORE INTO \"STiskoveSestavy\" (\"ProgramId\", \"TiskovaSestavaId\", \"BLOB\", \"NazevSestavy\")\n  VALUES (37, 2, X'${hex}', '${name}');\n")
+file(WRITE "${sql}/postgresql/0007_navod.sql" "${head}INSERT INTO dbo.\"STiskoveSestavy\" (\"ProgramId\", \"TiskovaSestavaId\", \"BLOB\", \"NazevSestavy\")\n  VALUES (37, 2, decode('${hex}', 'hex'), '${name}') ON CONFLICT DO NOTHING;\n")
