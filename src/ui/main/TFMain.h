@@ -47,6 +47,8 @@ public:
     // Caption and rights from the run state.
     void NastavPrava();
     void SetColor();
+    // Recolours the data controls of every open window by the colour settings.
+    void PrebarviOkna();
 
     // Year tree, interval and the invoice list.
     void VytvorStrom();
@@ -122,6 +124,7 @@ private:
     bool MuzeZavrit();
     void PridejSloupceFaktur();
     QColor BarvaRadku(int position) const;
+    static void PrebarviPolozky(QWidget *container);
 
     // Controls (named as in the window's design; found by these object names).
     QMenuBar *tbxMenuFaktury;
