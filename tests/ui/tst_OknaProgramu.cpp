@@ -1,6 +1,7 @@
 #include "LedvoraVersion.h"
 #include "app/ProgramSettings.h"
 #include "app/VersionInfo.h"
+#include "support/Ovladac.h"
 #include "ui/dialogs/TFAbout.h"
 #include "ui/dialogs/TFNoveVlastnosti.h"
 #include "ui/dialogs/TFSplashForm.h"
@@ -20,15 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-template <typename T>
-T *ovladac(const QWidget &w, const char *name)
-{
-    T *c = w.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("%s has no %s", qPrintable(w.objectName()), name);
-    return c;
-}
 
 QString ulozeno(const char *key)
 {
