@@ -48,6 +48,8 @@ bool systemRole(int index, QPalette::ColorGroup &group, QPalette::ColorRole &rol
 
 QColor WinColorToQColor(quint32 value, const QPalette &palette)
 {
+    if (value == clNone || value == clDefault)
+        return palette.color(QPalette::Base);
     if ((value >> 24) == 0xFF) {
         QPalette::ColorGroup group;
         QPalette::ColorRole role;
@@ -66,6 +68,67 @@ QColor WinColorToQColor(quint32 value)
 quint32 QColorToWinColor(const QColor &c)
 {
     return quint32(c.red()) | (quint32(c.green()) << 8) | (quint32(c.blue()) << 16);
+}
+
+const QList<NamedColor> &NamedColors()
+{
+    static const QList<NamedColor> colors{
+        {"clBlack", 0x000000, QStringLiteral("Černá")},
+        {"clMaroon", 0x000080, QStringLiteral("Kaštanová")},
+        {"clGreen", 0x008000, QStringLiteral("Zelená")},
+        {"clOlive", 0x008080, QStringLiteral("Olivová")},
+        {"clNavy", 0x800000, QStringLiteral("Námořnická modř")},
+        {"clPurple", 0x800080, QStringLiteral("Fialová")},
+        {"clTeal", 0x808000, QStringLiteral("Šedozelená")},
+        {"clGray", 0x808080, QStringLiteral("Šedivá")},
+        {"clSilver", 0xC0C0C0, QStringLiteral("Stříbná")},
+        {"clRed", 0x0000FF, QStringLiteral("Červená")},
+        {"clLime", 0x00FF00, QStringLiteral("Žlutozelená")},
+        {"clYellow", 0x00FFFF, QStringLiteral("Žlutá")},
+        {"clBlue", 0xFF0000, QStringLiteral("Modrá")},
+        {"clFuchsia", 0xFF00FF, QStringLiteral("Fuchsiová")},
+        {"clAqua", 0xFFFF00, QStringLiteral("Akvamarínová")},
+        {"clLtGray", 0xC0C0C0, QStringLiteral("Světle šedá")},
+        {"clDkGray", 0x808080, QStringLiteral("Tmavě šedá")},
+        {"clWhite", 0xFFFFFF, QStringLiteral("Bílá")},
+        {"clMoneyGreen", 0xC0DCC0, QStringLiteral("Zelená barva peněz")},
+        {"clSkyBlue", 0xF0CAA6, QStringLiteral("Blankytně modrá")},
+        {"clCream", 0xF0FBFF, QStringLiteral("Krémová")},
+        {"clMedGray", 0xA4A0A0, QStringLiteral("Středně šedá")},
+        {"clScrollBar", 0xFF000000, QStringLiteral("Současná barva rolovacího pruhu")},
+        {"clBackground", 0xFF000001, QStringLiteral("Současná barva pozadí pracovní plochy Windows")},
+        {"clActiveCaption", 0xFF000002, QStringLiteral("Současná barva textu v titulkovém pruhu aktivního okna")},
+        {"clInactiveCaption", 0xFF000003, QStringLiteral("Současná barva pozadí neaktivního titulkového pruhu okna")},
+        {"clMenu", 0xFF000004, QStringLiteral("Současná barva pozadí menu")},
+        {"clWindow", 0xFF000005, QStringLiteral("Současná barva pozadí okna")},
+        {"clWindowFrame", 0xFF000006, QStringLiteral("Současná barva rámečků okna")},
+        {"clMenuText", 0xFF000007, QStringLiteral("Současná barva textu v menu")},
+        {"clWindowText", 0xFF000008, QStringLiteral("Současná barva textu v oknech")},
+        {"clCaptionText", 0xFF000009, QStringLiteral("Současná barva textu v titulkovém pruhu aktivního okna")},
+        {"clActiveBorder", 0xFF00000A, QStringLiteral("Současná barva okrajů aktivního okna")},
+        {"clInactiveBorder", 0xFF00000B, QStringLiteral("Současná barva okrajů neaktivního okna")},
+        {"clAppWorkSpace", 0xFF00000C, QStringLiteral("Současná barva pracovní plochy aplikace")},
+        {"clHighlight", 0xFF00000D, QStringLiteral("Současná barva pozadí vybraného textu")},
+        {"clHighlightText", 0xFF00000E, QStringLiteral("Současná barva vybraného textu")},
+        {"clBtnFace", 0xFF00000F, QStringLiteral("Součaná barva líce tlačítek")},
+        {"clBtnShadow", 0xFF000010, QStringLiteral("Současná barva stínové části tlačítek")},
+        {"clGrayText", 0xFF000011, QStringLiteral("Gray Současná barva textu,  který je ztlumený")},
+        {"clBtnText", 0xFF000012, QStringLiteral("Současná barva textu na tlačítkách")},
+        {"clInactiveCaptionText", 0xFF000013, QStringLiteral("Současná barva textu v titulkovém pruhu neaktivního okna")},
+        {"clBtnHighlight", 0xFF000014, QStringLiteral("Současná barva zvýrazněných tlačítek")},
+        {"cl3DDkShadow", 0xFF000015, QStringLiteral("3D Tmavý stín")},
+        {"cl3DLight", 0xFF000016, QStringLiteral("3D Světlá")},
+        {"clInfoText", 0xFF000017, QStringLiteral("Současná barva informačního textu")},
+        {"clInfoBk", 0xFF000018, QStringLiteral("Současná barva informačního pozadí")},
+        {"clHotLight", 0xFF00001A, QStringLiteral("Ostré světlo")},
+        {"clGradientActiveCaption", 0xFF00001B, QStringLiteral("Současná barva spádového aktivního titulku")},
+        {"clGradientInactiveCaption", 0xFF00001C, QStringLiteral("Současná barva spádového neaktivního titulku")},
+        {"clMenuHighlight", 0xFF00001D, QStringLiteral("Současná barva vybraného menu")},
+        {"clMenuBar", 0xFF00001E, QStringLiteral("Současná barva pruhu menu")},
+        {"clNone", clNone, QStringLiteral("Žádná")},
+        {"clDefault", clDefault, QStringLiteral("Implicitní")},
+    };
+    return colors;
 }
 
 std::optional<quint32> BarvaPolozky(const DataControlState &s)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QList>
 #include <optional>
 
 // Window-system colour values: high byte 0xFF names a system colour by its index in the low byte,
@@ -9,6 +10,21 @@
 QColor WinColorToQColor(quint32 value, const QPalette &palette);
 QColor WinColorToQColor(quint32 value); // against the application's palette
 quint32 QColorToWinColor(const QColor &c);
+
+// The two special values: no colour and the control's default colour (both shown as the
+// palette's base colour).
+inline constexpr quint32 clNone = 0x1FFFFFFF;
+inline constexpr quint32 clDefault = 0x20000000;
+
+// A named standard or system colour with its Czech name, as the colour lists offer them.
+struct NamedColor
+{
+    const char *constant; // "clWindow"
+    quint32 value;
+    QString name;         // "Současná barva pozadí okna"
+};
+// Standard colours, system colours, then clNone and clDefault, in the order the lists show them.
+const QList<NamedColor> &NamedColors();
 
 // Colour of a data control by the preferences: index tag × 2 + (0 editable, 1 not) into
 // COLOR_POLOZKA_ENABLED, _DISABLED, COLOR_ZVYRAZ_POLOZKA_ENABLED, _DISABLED.

@@ -3,6 +3,7 @@
 #include "app/Clock.h"
 #include "app/CommandLine.h"
 #include "app/Exception.h"
+#include "app/ProgramSettings.h"
 #include "data/backend/SqlBackend.h"
 
 #include <QCheckBox>
@@ -23,6 +24,8 @@ bool MainWinFixture::start(const QString &engine, const QDate &today)
         qWarning("%s", qPrintable(e.Message()));
         return false;
     }
+    // The new-features window would open modally a second after the window is shown.
+    Konfigurace.ZOBRAZOVAT_NOVE_VLASTNOST = false;
     w = std::make_unique<TFMain>(*m);
     return true;
 }

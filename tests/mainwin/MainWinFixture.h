@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TdmFixture.h"
+#include "support/Ovladac.h"
 #include "ui/main/TFMain.h"
 
 #include <QDate>
@@ -8,15 +9,6 @@
 #include <QStringList>
 #include <memory>
 
-// A control of a window by its object name; ends the test run when there is none.
-template <typename T>
-T *ovladac(const QWidget &window, const char *name)
-{
-    T *c = window.findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("the window %s has no %s", qPrintable(window.objectName()), name);
-    return c;
-}
 
 // A started data module over a small book of known invoices and the main window over it, on a
 // fixed day (15 March 2021 unless given).

@@ -4,6 +4,7 @@
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
 
+#include <QApplication>
 #include <QWidget>
 
 TDataControl::TDataControl(QWidget *self) : m_self(self)
@@ -64,7 +65,8 @@ void NastavBarvuPolozky(QWidget *control)
     const std::optional<quint32> colour = BarvaPolozky(s);
     if (!colour)
         return;
-    const QColor c = WinColorToQColor(*colour, control->palette());
+    // System colours from the control's default palette: its own Base is what is being replaced.
+    const QColor c = WinColorToQColor(*colour, QApplication::palette(control));
     QPalette p = control->palette();
     if (p.color(QPalette::Base) == c)
         return;

@@ -20,7 +20,12 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBNavigator.h"
 #include "ui/controls/TDataControl.h"
+#include "ui/dialogs/TFAbout.h"
+#include "ui/dialogs/TFKonfiguraceNew.h"
+#include "ui/dialogs/TFNoveVlastnosti.h"
+#include "ui/dialogs/ProgramIcon.h"
 #include "ui/espis/TFUserFM.h"
+#include "ui/help/Napoveda.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
@@ -118,6 +123,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Ledvora"));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
+    setWindowIcon(ProgramIcon());
     resize(1280, 1028);
     if (const QScreen *s = QApplication::primaryScreen()) {
         const QRect a = s->availableGeometry();
@@ -128,6 +134,10 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        Timer1->stop();
+        Proved([this] { ShowNoveVlastnosti(this); });
+    });
     TimerInitESpis = new QTimer(this);
     TimerInitESpis->setSingleShot(true);
     TimerInitESpis->setInterval(50);
@@ -229,7 +239,7 @@ void TFMain::VytvorAkce()
     Akce(QStringLiteral("TiskFaktura2"))->setVisible(false);
 
     Pridej("Konec1", QStringLiteral("Konec"));
-    Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"), {}, false);
+    Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"));
     Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"));
     Pridej("Tisk1Faktury", QStringLiteral("Tisk faktur"));
     Pridej("Preview", QStringLiteral("Prohlížení uložených tiskových sestav"))
@@ -260,12 +270,12 @@ void TFMain::VytvorAkce()
     Pridej("aZnovuFiltrujFaktury", QString())->setToolTip(QStringLiteral("Znovu vyfiltruje podle zadaného filtračního intervalu."));
     Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
-    Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"), {}, false)
+    Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
-    Pridej("About", QStringLiteral("O programu ..."), {}, false);
-    Pridej("ObsahNapovedy", QStringLiteral("Obsah nápovědy"), {}, false)->setVisible(false);
-    Pridej("PraceSNapovedou", QStringLiteral("Hledat v rejstříku nápovědy"), {}, false)->setVisible(false);
+    Pridej("About", QStringLiteral("O programu ..."));
+    Pridej("ObsahNapovedy", QStringLiteral("Obsah nápovědy"))->setVisible(false);
+    Pridej("PraceSNapovedou", QStringLiteral("Hledat v rejstříku nápovědy"))->setVisible(false);
     Pridej("aNavod", QStringLiteral("Návod k programu"))
         ->setToolTip(QStringLiteral("Zobrazí návod k programu v Internet Exploreru."));
     Pridej("aTabulkaUcet", QStringLiteral("Tabulka Účty"))
@@ -306,6 +316,11 @@ void TFMain::VytvorAkce()
     on("SaveToXlsxF", [this] { m_exporty->SaveToXlsxExecute(); });
     on("aNavod", [this] { m_exporty->aNavodExecute(); });
     on("aTabulkaUcet", [this] { m_exporty->aTabulkaUcetExecute(); });
+    on("Konfigurace1", [this] { TFKonfiguraceNew::Zobrazit(*this); });
+    on("About", [this] { TFAbout::Zobrazit(this); });
+    on("aNoveVlastnosti", [this] { ShowNoveVlastnosti(this); });
+    on("ObsahNapovedy", [this] { ObsahNapovedy(this); });
+    on("PraceSNapovedou", [this] { PraceSNapovedou(this); });
     on("aZobrazitText", [this] {
         Konfigurace.TOOLBAR_CAPTION = Akce(QStringLiteral("aZobrazitText"))->isChecked();
         WriteSettings();
@@ -399,6 +414,7 @@ void TFMain::VytvorRozlozeni()
 
     TreeView = new QTreeWidget(vgSplitter3);
     TreeView->setObjectName(QStringLiteral("TreeView"));
+    SetHelpContext(TreeView, HelpContext::StromLet);
     TreeView->setHeaderHidden(true);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     auto *koren = new QTreeWidgetItem(TreeView, {QStringLiteral("Kniha přijatých faktur")});
@@ -462,6 +478,7 @@ void TFMain::VytvorRozlozeni()
 
     DBGridFaktury = new TDBGrid(vgSplitter1);
     DBGridFaktury->setObjectName(QStringLiteral("DBGridFaktury"));
+    SetHelpContext(DBGridFaktury, HelpContext::MrizkaFaktur);
     DBGridFaktury->SetDataSource(m_dm.dsDfpFaktury);
     DBGridFaktury->SetGridReadOnly(true);
     PridejSloupceFaktur();
@@ -994,7 +1011,21 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
 
     lFiltrF->setVisible(cbZapF->isChecked());
     cbZapF->setStyleSheet(cbZapF->isChecked() ? QStringLiteral("color: #ff0000") : QStringLiteral("color: #808080"));
-    for (QWidget *w : PanelFaktura->findChildren<QWidget *>())
-        NastavBarvuPolozky(w);
+    PrebarviPolozky(PanelFaktura);
     tbxToolBarFaktury->update();
+}
+
+void TFMain::PrebarviPolozky(QWidget *container)
+{
+    for (QWidget *w : container->findChildren<QWidget *>())
+        NastavBarvuPolozky(w);
+}
+
+void TFMain::PrebarviOkna()
+{
+    for (QWidget *okno : QApplication::topLevelWidgets()) {
+        PrebarviPolozky(okno);
+        okno->update();
+    }
+    DBGridFaktury->viewport()->update();
 }

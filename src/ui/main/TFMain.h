@@ -52,6 +52,8 @@ public:
     // Caption and rights from the run state.
     void NastavPrava();
     void SetColor();
+    // Recolours the data controls of every open window by the colour settings.
+    void PrebarviOkna();
 
     // Year tree, interval and the invoice list.
     void VytvorStrom();
@@ -139,6 +141,7 @@ private:
     bool MuzeZavrit();
     void PridejSloupceFaktur();
     QColor BarvaRadku(int position) const;
+    static void PrebarviPolozky(QWidget *container);
 
     // Item grids and the public contract box.
     void NastavMrizkyPolozek();

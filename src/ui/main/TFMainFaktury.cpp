@@ -1,6 +1,8 @@
 // The year tree, the date interval and the filters of the invoice grid.
 #include "ui/main/TFMain.h"
 
+#include "ui/help/Napoveda.h"
+
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/Exception.h"
@@ -90,6 +92,7 @@ void TFMain::NastavZkratky()
     const char klavesy[] = {'N', 'O', 'D', 'S', 'Z', 'F', 'H', 'T'};
     for (int i = 0; i < 8; ++i)
         Akce(QLatin1String(akce[i]))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(klavesy[i])));
+    SetHelpContext(TreeView, HelpContext::StromLetZmena);
 }
 
 void TFMain::NastavPodminkuRoku()
@@ -158,6 +161,8 @@ void TFMain::CreateFiltrFaktury()
     FFiltrFaktury->SetDataSet(m_dm.qrDfpFaktury);
     FFiltrFaktury->SetCheckBox(cbZapF);
     FFiltrFaktury->SetGrid(DBGridFaktury);
+    SetHelpContext(FFiltrFaktury, HelpContext::FiltrFaktur);
+    connect(FFiltrFaktury->HelpBtn(), &QPushButton::clicked, this, [] { ZobrazNapovedu(HelpContext::FiltrFaktur); });
     connect(FFiltrFaktury, &TFFormFiltr::filterChanged, this, [this](bool active) {
         Akce(QStringLiteral("OnFiltrFaktury"))->setChecked(active);
         lFiltrF->setVisible(cbZapF->isChecked());

@@ -1,5 +1,7 @@
 #include "ui/main/TPanelFaktura.h"
 
+#include "ui/help/Napoveda.h"
+
 #include "data/PravidlaFaktur.h"
 
 #include "ui/controls/TDBCheckBox.h"
@@ -91,6 +93,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
 
     eEvidencniCislo = bound<TDBEdit>(this, f, "eEvidencniCislo", "EvidencniCisloFaktury", 1);
     eEvidencniCislo->SetReadOnly(true);
+    SetHelpContext(eEvidencniCislo, HelpContext::EvidencniCislo);
     textColor(eEvidencniCislo, kModra, true);
     DBCisloFaktury = bound<TDBEdit>(this, f, "DBCisloFaktury", "CisloFaktury", 1,
                                     QStringLiteral("Číslo faktury dodavatele"));

@@ -1,4 +1,3 @@
-#include "LedvoraVersion.h"
 #include "app/AppErrorHandler.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
@@ -7,6 +6,7 @@
 #include "app/ProgramSettings.h"
 #include "app/SiteSettings.h"
 #include "app/StartupIdentity.h"
+#include "app/VersionInfo.h"
 #include "app/culture/CheckCulture.h"
 #include "data/ConnectionParameterMap.h"
 #include "data/EmbeddedBook.h"
@@ -17,10 +17,16 @@
 #include "ui/dialogs/GuiStrediskoPicker.h"
 #include "ui/dialogs/TFDialogDuvodSmazani.h"
 #include "ui/dialogs/TFSetCulture_csCZ.h"
+#include "ui/dialogs/ProgramIcon.h"
+#include "ui/dialogs/TFSplashForm.h"
 #include "ui/dialogs/TFSplashTisk.h"
 #include "ui/espis/GuiFunkcniMistoPicker.h"
 #include "ui/main/LedvoraApplication.h"
+#include "ui/help/Napoveda.h"
 #include "ui/main/TFMain.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include <memory>
 
@@ -44,11 +50,21 @@ bool startStep(F &&step, int &exitCode)
 
 int main(int argc, char **argv)
 {
+    const VersionInfo version = VersionInfo::ofProgram();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s %s\n", qPrintable(version.ProductName), qPrintable(version.fileVersionText()));
+            return 0;
+        }
+    }
+
     LedvoraApplication app(argc, argv);
     QApplication::setOrganizationName(QLatin1String(kSettingsOrganization));
     QApplication::setApplicationName(QLatin1String(kSettingsApplication));
     QApplication::setApplicationDisplayName(QStringLiteral("Ledvora"));
-    QApplication::setApplicationVersion(QStringLiteral(LEDVORA_PROGRAM_VERSION));
+    QApplication::setApplicationVersion(version.fileVersionText());
+    QApplication::setWindowIcon(ProgramIcon());
+    InstalujNapovedu(app);
 
     GuiDialogs gui;
     setDialogs(&gui);
@@ -66,8 +82,7 @@ int main(int argc, char **argv)
     if (!startStep([&] { CheckCulture(&cultureWindows); }, exitCode))
         return exitCode;
 
-    TFSplashTisk splash;
-    splash.setText(QStringLiteral("Spouštím program Ledvora..."));
+    TFSplashForm splash(version);
     splash.showAndPaint();
     AppErrorHandler::setProgressWindow(&splash);
 
