@@ -8,6 +8,8 @@
 #include "data/backend/DemoData.h"
 #include "data/backend/SqlBackend.h"
 #include "support/PgCluster.h"
+#include "ui/filter/DataSetFilter.h"
+#include "ui/main/FakturyDotaz.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,6 +24,13 @@
 namespace {
 
 constexpr int kBookInvoices = 100000;
+
+// Invoices of the books of the open-* measures: LEDVORA_BENCH_INVOICES, else kBookInvoices.
+int viewInvoices()
+{
+    const int n = qEnvironmentVariableIntValue("LEDVORA_BENCH_INVOICES");
+    return n > 0 ? n : kBookInvoices;
+}
 constexpr int kRuns = 3;
 
 double rssMiB()
@@ -281,6 +290,117 @@ void postRoundTrips(const QString &engine)
     if (list.FieldByName(QStringLiteral("Poznamka"))->AsString() != QStringLiteral("Zkontrolováno"))
         qFatal("post-roundtrips: the change did not come back (%s)", qPrintable(list.FieldByName(QStringLiteral("Poznamka"))->AsString()));
 }
+
+// The invoice list as the main window opens it: "start" the current year within the interval of
+// the last seven days, "year" the whole current year, "book" every year; against the range query
+// on the table that reads the same rows.
+void openView(const QString &view, const QString &engine)
+{
+    const QString name = QStringLiteral("open-%1-%2").arg(view, engine);
+    BenchBook book;
+    QString whyNot;
+    if (!book.create(engine, viewInvoices(), &whyNot)) {
+        reportLine(name, QStringLiteral("skipped: ") + whyNot);
+        return;
+    }
+    BenchModule module(book);
+    TSqlDataSet &list = *module.tdm->qrDfpFaktury;
+    const QDate today = QDate::currentDate();
+    const bool pg = engine == QLatin1String("postgresql");
+    const auto at = [pg](const QDate &d) {
+        return QStringLiteral("'%1'").arg(d.startOfDay().toString(pg ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
+                                                                     : QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    };
+    QString raw = QStringLiteral("SELECT * FROM %1\"DfpFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo")
+                      .arg(pg ? QStringLiteral("dbo.") : QString());
+    if (view != QLatin1String("book")) {
+        list.SetBaseCondition(FakturyDotaz::Rok(today.year()));
+        raw += QStringLiteral(" AND \"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2")
+                   .arg(at(QDate(today.year(), 1, 1)), at(QDate(today.year() + 1, 1, 1)));
+    }
+    if (view == QLatin1String("start")) {
+        const QDate from = today.addDays(-7);
+        list.SetFilterCondition(Condition::parse(FakturyDotaz::IntervalPodminka(FakturyDotaz::DatumText(from),
+                                                                                FakturyDotaz::DatumText(today)),
+                                                 DataSetFilter::ColumnsOf(list, true)));
+        raw += QStringLiteral(" AND ((\"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2) OR (\"DatumOdeslani\" >= %1 "
+                              "AND \"DatumOdeslani\" < %2))")
+                   .arg(at(from), at(today.addDays(1)));
+    }
+    const QSqlDatabase db = module.tdm->Backend()->database();
+    double ours = 1e300, best = 1e300;
+    int rawRows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        if (pg)
+            rawPostgres(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"), raw, DemoData::kUserCentre, &rawRows);
+        else
+            rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), raw, DemoData::kUserCentre, &rawRows);
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+        list.Close();
+        t.restart();
+        list.Open();
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+    }
+    if (list.RecordCount() != rawRows)
+        qFatal("%s: dataset %d rows, raw %d rows", qPrintable(name), list.RecordCount(), rawRows);
+    report(name, ours, best, QStringLiteral("rows=%1 invoices=%2").arg(rawRows).arg(viewInvoices()));
+}
+
+// One edit of an invoice posted on PostgreSQL (with the re-read), against the raw UPDATE of the
+// same column with the version check.
+void postEditPg()
+{
+    const QString name = QStringLiteral("post-edit-pg");
+    BenchBook book;
+    QString whyNot;
+    if (!book.create(QStringLiteral("postgresql"), 50, &whyNot)) {
+        reportLine(name, QStringLiteral("skipped: ") + whyNot);
+        return;
+    }
+    BenchModule module(book);
+    TSqlDataSet &list = *module.tdm->qrDfpFaktury;
+    list.Open();
+    list.Last();
+    PGconn *conn = driverHandle<PGconn *>(module.tdm->Backend()->database(), "PGconn*", "pg_conn*");
+    const QByteArray key = list.FieldByName(QStringLiteral("FakturaGuid"))->AsString().toUtf8();
+    double ours = 1e300, raw = 1e300;
+    for (int run = 0; run < 20; ++run) {
+        QElapsedTimer t;
+        t.start();
+        list.Edit();
+        list.FieldByName(QStringLiteral("Poznamka"))->SetAsString(QStringLiteral("Zkontrolováno %1").arg(run));
+        list.Post();
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+        const QByteArray version = QByteArray::number(list.FieldByName(QStringLiteral("Verze"))->AsInteger());
+        const QByteArray note = QStringLiteral("Zkontrolováno znovu %1").arg(run).toUtf8();
+        const char *values[] = {note.constData(), key.constData(), version.constData()};
+        t.restart();
+        PGresult *r = PQexecParams(conn, "UPDATE dbo.\"DfpFaktury\" SET \"Poznamka\" = $1 WHERE \"FakturaGuid\" = $2 AND \"Verze\" = $3",
+                                   3, nullptr, values, nullptr, nullptr, 0);
+        raw = std::min(raw, t.nsecsElapsed() / 1e6);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK || QByteArray(PQcmdTuples(r)) != "1")
+            qFatal("post-edit-pg raw: %s", PQerrorMessage(conn));
+        PQclear(r);
+        list.VersionBumpedOutside();
+    }
+    report(name, ours, raw);
+}
+
+static RegisterMeasure postEdit{"post-edit-pg", [] { postEditPg(); }};
+static RegisterMeasure openStart{"open-start", [] {
+    openView(QStringLiteral("start"), QStringLiteral("sqlite"));
+    openView(QStringLiteral("start"), QStringLiteral("postgresql"));
+}};
+static RegisterMeasure openYear{"open-year", [] {
+    openView(QStringLiteral("year"), QStringLiteral("sqlite"));
+    openView(QStringLiteral("year"), QStringLiteral("postgresql"));
+}};
+static RegisterMeasure openBook{"open-book", [] {
+    openView(QStringLiteral("book"), QStringLiteral("sqlite"));
+    openView(QStringLiteral("book"), QStringLiteral("postgresql"));
+}};
 
 static RegisterMeasure postSqlite{"post-roundtrips", [] {
     postRoundTrips(QStringLiteral("sqlite"));

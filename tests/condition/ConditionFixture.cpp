@@ -1,5 +1,7 @@
 #include "ConditionFixture.h"
 
+#include <QDateTime>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -105,6 +107,10 @@ bool create(QSqlDatabase db, bool postgres, QString *error)
                 v = v.toBool() ? 1 : 0;
             if (postgres && v.isValid())
                 v = v.toString();
+            // The one form SQLite books store their dates in.
+            if (!postgres && col.type == ColumnType::DateTime && v.isValid())
+                v = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                        .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             q.addBindValue(v.isValid() ? v : QVariant(QMetaType::fromType<QString>()));
         }
         if (!q.exec()) {

@@ -360,8 +360,18 @@ void tst_Condition::renderedSql_data()
     QTest::newRow("two numbers, PostgreSQL") << "(Cislo >= 100) and (StrediskoCislo = 2100)" << pg
                                              << "(\"Cislo\" >= CAST(:c1 AS bigint) AND \"StrediskoCislo\" = CAST(:c2 AS bigint))"
                                              << QVariantList{100LL, 2100LL};
-    QTest::newRow("date, SQLite") << "DatumPrijeti >= #8.3.2021#" << lite << "(datetime(\"DatumPrijeti\") >= :c1)"
-                                  << QVariantList{QStringLiteral("2021-03-08 00:00:00")};
+    // Dates on SQLite: ranges on the bare column in the stored form, to the second.
+    QTest::newRow("date, SQLite") << "DatumPrijeti >= #8.3.2021#" << lite << "(\"DatumPrijeti\" >= :c1)"
+                                  << QVariantList{QStringLiteral("2021-03-08T00:00:00.000")};
+    QTest::newRow("date <=, SQLite") << "#15.3.2021# >= DatumOdeslani" << lite << "(\"DatumOdeslani\" < :c1)"
+                                     << QVariantList{QStringLiteral("2021-03-15T00:00:01.000")};
+    QTest::newRow("date =, SQLite") << "DatumPrijeti = #5.3.2008 16:45#" << lite
+                                    << "((\"DatumPrijeti\" >= :c1 AND \"DatumPrijeti\" < :c2))"
+                                    << QVariantList{QStringLiteral("2008-03-05T16:45:00.000"), QStringLiteral("2008-03-05T16:45:01.000")};
+    QTest::newRow("date not between, SQLite") << "DatumPrijeti not between #1.3.2021# and #2.3.2021#" << lite
+                                              << "((\"DatumPrijeti\" < :c1 OR \"DatumPrijeti\" >= :c2))"
+                                              << QVariantList{QStringLiteral("2021-03-01T00:00:00.000"),
+                                                              QStringLiteral("2021-03-02T00:00:01.000")};
     QTest::newRow("local date, PostgreSQL") << "DatumPrijeti < #03/06/2008 00:00:00#" << pg
                                             << "(\"DatumPrijeti\" < CAST(:c1 AS timestamp))"
                                             << QVariantList{QStringLiteral("2008-03-06 00:00:00")};

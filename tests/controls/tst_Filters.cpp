@@ -316,8 +316,8 @@ void tst_Filters::filterWindowOnLoadedRows()
 
 void tst_Filters::filterWindowOnServer()
 {
-    FakturyFile book("(1, 2100, 'Stavby', '2021-03-08 00:00:00'), (2, 2100, 'Kovo', '2021-03-09 00:00:00'), "
-                     "(3, 2200, 'Stavitel', '2021-03-15 00:00:00')");
+    FakturyFile book("(1, 2100, 'Stavby', '2021-03-08T00:00:00.000'), (2, 2100, 'Kovo', '2021-03-09T00:00:00.000'), "
+                     "(3, 2200, 'Stavitel', '2021-03-15T00:00:00.000')");
     QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
     QSqlQuery q(book.db.Database());
 

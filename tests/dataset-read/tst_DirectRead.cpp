@@ -183,8 +183,8 @@ private slots:
     {
         QSqlQuery q(m_conn->Database());
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"P\" (\"Cislo\" INTEGER, \"Text\" VARCHAR(20), \"Datum\" DATETIME)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"P\" VALUES (1, 'a', '2021-03-05 00:00:00'), (2, 'b', NULL), "
-                                      "(3, ':Cislo', '2022-01-01 00:00:00')")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"P\" VALUES (1, 'a', '2021-03-05T00:00:00.000'), (2, 'b', NULL), "
+                                      "(3, ':Cislo', '2022-01-01T00:00:00.000')")));
         auto ds = dataSet(QStringLiteral("SELECT * FROM \"P\" WHERE (\"Cislo\" >= :Od OR \"Text\" = :Text) "
                                          "AND \"Datum\" >= :Datum AND :Od = :od ORDER BY \"Cislo\""));
         ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);

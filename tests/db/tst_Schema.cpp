@@ -404,6 +404,82 @@ private slots:
         QCOMPARE(b->callFunction(QStringLiteral("FfpGetPlneJmenoZamestnace"), {2001}).toString(), expected);
         QVERIFY(b->callFunction(QStringLiteral("FfpGetPlneJmenoZamestnace"), {2002}).isNull());
     }
+
+    // The invoice list keeps the sums of the items on the invoice row and joins the staff names:
+    // its rows are those of the former list, which counted the sums and looked the names up per
+    // row, after items are added, changed, moved and deleted; item changes leave the invoice's
+    // version alone.
+    void listEqualsCountedList_data() { DbFixture::engineRows(); }
+    void listEqualsCountedList()
+    {
+        QFETCH(QString, engine);
+        auto b = demoBook(engine, 300);
+        QVERIFY(b);
+        const bool pg = engine == QLatin1String("postgresql");
+        const QString counted = pg
+            ? QStringLiteral("SELECT f.\"FakturaGuid\", f.\"Verze\", "
+                             "CAST(dbo.\"FGetPlneJmeno\"(vy.\"TitulPred\", vy.\"Jmeno\", vy.\"Prijmeni\", vy.\"TitulZa\", 'P J, T, Z') AS varchar(304)), "
+                             "CAST(vt.\"PlneJmeno\" AS varchar(304)), CAST(zm.\"PlneJmeno\" AS varchar(304)), "
+                             "(SELECT SUM(u.\"Castka\") FROM dbo.\"DfpFakturyUcetniPolozky\" u WHERE u.\"FakturaGuid\" = f.\"FakturaGuid\")::numeric(19,4), "
+                             "(SELECT SUM(r.\"Castka\") FROM dbo.\"DfpFakturyRozpoctovePolozky\" r WHERE r.\"FakturaGuid\" = f.\"FakturaGuid\")::numeric(19,4) "
+                             "FROM dbo.\"DfpFaktury\" f LEFT JOIN dbo.\"VZamestnanci\" vy ON vy.\"Osc\" = f.\"VyrizovalOSC\" "
+                             "LEFT JOIN dbo.\"VZamestnanci\" vt ON vt.\"Osc\" = f.\"VytvorilOSC\" "
+                             "LEFT JOIN dbo.\"VZamestnanci\" zm ON zm.\"Osc\" = f.\"ZmenilOSC\" ORDER BY 1")
+            : QStringLiteral("SELECT f.\"FakturaGuid\", f.\"Verze\", "
+                             "(SELECT v.\"PlneJmeno\" FROM \"VZamestnanci\" v WHERE v.\"Osc\" = f.\"VyrizovalOSC\"), "
+                             "(SELECT v.\"PlneJmeno\" FROM \"VZamestnanci\" v WHERE v.\"Osc\" = f.\"VytvorilOSC\"), "
+                             "(SELECT v.\"PlneJmeno\" FROM \"VZamestnanci\" v WHERE v.\"Osc\" = f.\"ZmenilOSC\"), "
+                             "(SELECT ROUND(SUM(u.\"Castka\"), 4) FROM \"DfpFakturyUcetniPolozky\" u WHERE u.\"FakturaGuid\" = f.\"FakturaGuid\"), "
+                             "(SELECT ROUND(SUM(r.\"Castka\"), 4) FROM \"DfpFakturyRozpoctovePolozky\" r WHERE r.\"FakturaGuid\" = f.\"FakturaGuid\") "
+                             "FROM \"DfpFaktury\" f ORDER BY 1");
+        const QStringList names{QStringLiteral("FakturaGuid"), QStringLiteral("Verze"), QStringLiteral("VyrizovalPlneJmeno"),
+                                QStringLiteral("VytvorilPlneJmeno"), QStringLiteral("ZmenilPlneJmeno"),
+                                QStringLiteral("UcetniPolozkyCastka"), QStringLiteral("RozpoctovePolozkyCastka")};
+        const auto compare = [&](int expectedVersionChange) {
+            QSqlQuery q = DbFixture::exec(*b, counted);
+            QMap<QString, QVariantList> expected;
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < names.size(); ++i)
+                    row << q.value(i).toString();
+                expected.insert(row.first().toString(), row);
+            }
+            QCOMPARE(expected.size(), 300);
+            for (const int centre : {512100, 512201, 512202, 512203, 513100, 513201, 513202, 514100, 514201}) {
+                for (const QVariantMap &r : routineRows(*b, QStringLiteral("FIDfpGetFaktury"), {{QStringLiteral("StrediskoCislo"), centre}})) {
+                    QVariantList row;
+                    for (const QString &n : names)
+                        row << r.value(n).toString();
+                    QVariantList want = expected.take(row.first().toString());
+                    want[1] = QString::number(want[1].toInt() + expectedVersionChange);
+                    QCOMPARE(row, want);
+                }
+            }
+            QVERIFY(expected.isEmpty());
+        };
+        compare(0);
+
+        // Items of an unsent invoice: added, changed, moved to another and deleted.
+        const QString sql = QStringLiteral("SELECT \"FakturaGuid\" FROM \"DfpFaktury\" WHERE \"DatumOdeslani\" IS NULL "
+                                           "ORDER BY \"FakturaGuid\"");
+        QSqlQuery q = DbFixture::exec(*b, sql);
+        QStringList unsent;
+        while (q.next())
+            unsent << q.value(0).toString();
+        QVERIFY(unsent.size() >= 3);
+        const QString added = b->newId();
+        DbFixture::exec(*b, QStringLiteral("INSERT INTO \"DfpFakturyUcetniPolozky\" (\"FakturaUcetniPolozkaGuid\", \"FakturaGuid\", "
+                                           "\"Castka\", \"UcetKod\") VALUES (?, ?, 12.3456, '501100')"),
+                        {added, unsent[0]});
+        DbFixture::exec(*b, QStringLiteral("UPDATE \"DfpFakturyUcetniPolozky\" SET \"Castka\" = 99.99, \"FakturaGuid\" = ? "
+                                           "WHERE \"FakturaUcetniPolozkaGuid\" = ?"),
+                        {unsent[1], added});
+        DbFixture::exec(*b, QStringLiteral("DELETE FROM \"DfpFakturyRozpoctovePolozky\" WHERE \"FakturaGuid\" = ?"), {unsent[2]});
+        DbFixture::exec(*b, QStringLiteral("INSERT INTO \"DfpFakturyRozpoctovePolozky\" (\"FakturaRozpoctovaPolozkaGuid\", "
+                                           "\"FakturaGuid\", \"Castka\", \"ParagrafKod\") VALUES (?, ?, 0.5, '6172')"),
+                        {b->newId(), unsent[0]});
+        compare(0);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Schema)

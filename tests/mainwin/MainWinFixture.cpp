@@ -44,7 +44,7 @@ void MainWinFixture::vlozFaktury()
     auto datum = [sqlite](const QDate &d) -> QVariant {
         if (!d.isValid())
             return QVariant(sqlite ? QMetaType::fromType<QString>() : QMetaType::fromType<QDateTime>());
-        return sqlite ? QVariant(d.toString(QStringLiteral("yyyy-MM-dd 00:00:00"))) : QVariant(d.startOfDay());
+        return sqlite ? QVariant(d.toString(QStringLiteral("yyyy-MM-ddT00:00:00.000"))) : QVariant(d.startOfDay());
     };
     struct Faktura
     {

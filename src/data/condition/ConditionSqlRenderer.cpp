@@ -188,6 +188,79 @@ QString ConditionSqlRenderer::column(const ConditionNode &n, bool raw)
     return q;
 }
 
+namespace {
+
+// The second a date literal stands for: datetime() on SQLite drops the milliseconds.
+QDateTime wholeSecond(const ConditionNode &n)
+{
+    if (n.kind != ConditionNode::Kind::Literal || n.type == ValueType::Null)
+        return {};
+    QDateTime d = n.value.toDateTime();
+    if (d.isValid())
+        d.setTime(QTime(d.time().hour(), d.time().minute(), d.time().second()));
+    return d;
+}
+
+ConditionNode::Op mirrored(ConditionNode::Op op)
+{
+    using O = ConditionNode::Op;
+    switch (op) {
+    case O::Lt: return O::Gt;
+    case O::Le: return O::Ge;
+    case O::Gt: return O::Lt;
+    case O::Ge: return O::Le;
+    default: return op;
+    }
+}
+
+} // namespace
+
+QString ConditionSqlRenderer::sqliteDateParameter(const QDateTime &d)
+{
+    return parameter(d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")), ValueType::String);
+}
+
+// A date column against date literals as ranges on the bare column, so that an index serves them.
+// The dates are stored as "yyyy-MM-ddTHH:mm:ss.zzz" and compare as text; datetime(column) = X,
+// which the comparison means, is X <= column < X + 1 s. Empty when the node is of another shape.
+QString ConditionSqlRenderer::sqliteDateRange(const ConditionNode &n)
+{
+    using O = ConditionNode::Op;
+    const auto isDateColumn = [](const ConditionNode &c) {
+        return c.kind == ConditionNode::Kind::Column && c.type == ValueType::DateTime;
+    };
+    if (n.kind == ConditionNode::Kind::Between) {
+        const QDateTime lo = wholeSecond(*n.children[1]), hi = wholeSecond(*n.children[2]);
+        if (!isDateColumn(*n.children[0]) || !lo.isValid() || !hi.isValid())
+            return {};
+        const QString c = quotedName(n.children[0]->column);
+        const QString from = sqliteDateParameter(lo), until = sqliteDateParameter(hi.addSecs(1));
+        return n.negated ? QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(c, from, until)
+                         : QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(c, from, until);
+    }
+    const bool columnLeft = isDateColumn(*n.children[0]);
+    const ConditionNode &col = *n.children[columnLeft ? 0 : 1];
+    const QDateTime at = wholeSecond(*n.children[columnLeft ? 1 : 0]);
+    if (!isDateColumn(col) || !at.isValid())
+        return {};
+    const QString c = quotedName(col.column);
+    switch (columnLeft ? n.op : mirrored(n.op)) {
+    case O::Eq: {
+        const QString from = sqliteDateParameter(at), until = sqliteDateParameter(at.addSecs(1));
+        return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(c, from, until);
+    }
+    case O::Ne: {
+        const QString from = sqliteDateParameter(at), until = sqliteDateParameter(at.addSecs(1));
+        return QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(c, from, until);
+    }
+    case O::Lt: return QStringLiteral("%1 < %2").arg(c, sqliteDateParameter(at));
+    case O::Le: return QStringLiteral("%1 < %2").arg(c, sqliteDateParameter(at.addSecs(1)));
+    case O::Gt: return QStringLiteral("%1 >= %2").arg(c, sqliteDateParameter(at.addSecs(1)));
+    case O::Ge: return QStringLiteral("%1 >= %2").arg(c, sqliteDateParameter(at));
+    }
+    return {};
+}
+
 // A value as compared with type "as" (Null: as it is, for IS NULL).
 QString ConditionSqlRenderer::value(const ConditionNode &n, ValueType as)
 {
@@ -240,6 +313,9 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
         return QStringLiteral("NOT (%1)").arg(predicate(*n.children[0]));
     case K::Compare: {
         const ValueType as = n.compareType();
+        if (m_engine == SqlEngine::Sqlite && !n.exact && as == ValueType::DateTime)
+            if (const QString range = sqliteDateRange(n); !range.isEmpty())
+                return range;
         m_exact = n.exact;
         QString left = value(*n.children[0], as);
         const QString right = value(*n.children[1], as);
@@ -266,6 +342,9 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
     }
     case K::Between: {
         const ValueType as = n.compareType();
+        if (m_engine == SqlEngine::Sqlite && as == ValueType::DateTime)
+            if (const QString range = sqliteDateRange(n); !range.isEmpty())
+                return range;
         const QString a = value(*n.children[0], as);
         const QString lo = value(*n.children[1], as);
         return QStringLiteral("%1 %2BETWEEN %3 AND %4")

@@ -4,12 +4,15 @@
 #include "data/condition/ConditionNode.h"
 #include "data/condition/OrderColumn.h"
 
+#include <QDateTime>
+
 // Writes a parsed condition as SQL of one engine with bound parameters.
 //
 // Values: integers as qlonglong, money as decimal text, dates as "yyyy-MM-dd HH:mm:ss", booleans
 // as 1/0 (SQLite) or bool (PostgreSQL, where boolean columns are of type boolean). On PostgreSQL
-// every parameter is cast to its type, so that its type never depends on the driver. SQLite date
-// columns are read through datetime(), which also accepts "yyyy-MM-ddTHH:mm:ss.zzz" and plain dates.
+// every parameter is cast to its type, so that its type never depends on the driver. SQLite stores
+// dates as "yyyy-MM-ddTHH:mm:ss.zzz": a date column against date literals is a range on the bare
+// column, to the second as datetime() would compare it; other date comparisons go through datetime().
 //
 // Text is compared after folding letter case on both sides: lower() with the Czech, Slovak and
 // German capitals mapped to small letters by replace() (SQLite, whose lower() and LIKE know only
@@ -42,6 +45,8 @@ private:
     QString predicate(const ConditionNode &n);
     QString value(const ConditionNode &n, ValueType as);
     QString column(const ConditionNode &n, bool raw);
+    QString sqliteDateRange(const ConditionNode &n);
+    QString sqliteDateParameter(const QDateTime &d);
     QString parameter(const QVariant &v, ValueType type);
     QString foldSql(const QString &expr) const;
     void collectFoldLetters(const ConditionNode &n);

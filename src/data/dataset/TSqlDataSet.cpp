@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <cstdlib>
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -189,11 +190,9 @@ QVariant TSqlDataSet::Bindable(const QVariant &v) const
         && m_connection->Backend()->engine() == SqlBackend::Engine::Sqlite;
     if (v.metaType() == QMetaType::fromType<Currency>())
         return sqlite ? QVariant(v.value<Currency>().toDouble()) : QVariant(v.value<Currency>().toSqlString());
-    if (sqlite && v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    // The one stored form of SQLite dates (they compare as text).
+    if (sqlite && v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (sqlite && v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return v;
@@ -360,7 +359,7 @@ int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
         return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     default: {
-        const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+        const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
             : v.typeId() == QMetaType::QTime                    ? v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
                                                                 : v.toString();
         return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -600,6 +599,11 @@ TSqlDataSet::Write TSqlDataSet::BuildDelete() const
 int TSqlDataSet::Execute(const Write &w)
 {
     m_lastWriteSql = w.sql;
+    if (PGresult *r = ExecPostgres(w.sql, w.values)) {
+        const int rows = std::atoi(PQcmdTuples(r));
+        PQclear(r);
+        return rows;
+    }
     QSqlQuery q = Prepare(w.sql, w.values);
     if (!q.exec()) {
         const QSqlError e = q.lastError();
@@ -749,6 +753,8 @@ bool TSqlDataSet::Resync()
             conditions << Quote(k) + QStringLiteral(" = :") + k;
         sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
     }
+    if (bool found = false; ResyncPostgres(row, sql, params, &found))
+        return found;
     QSqlQuery q = Prepare(sql, params);
     if (!q.exec())
         EDatabaseError::raise(q.lastError(), m_connection->Database());
@@ -805,21 +811,25 @@ struct ResultCloser
 };
 } // namespace
 
-bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
+pg_conn *TSqlDataSet::PostgresHandle() const
 {
-    const QSqlDatabase db = Db();
-    const QVariant handle = db.driver()->handle();
+    const QVariant handle = Db().driver()->handle();
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return false;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &params) const
+{
+    PGconn *conn = PostgresHandle();
     if (!conn)
-        return false;
+        return nullptr;
     QString positional;
     const QStringList names = scanPlaceholders(sql, &positional);
     const QByteArray text = positional.toUtf8();
-    // Values the driver would send as plain literals; anything else (dates, binary) goes through it.
+    // Values as text, their types taken by the server from where they stand; anything else
+    // (binary) goes through the driver.
     std::vector<QByteArray> values;
-    std::vector<bool> nulls;
     std::vector<const char *> pointers;
     for (const QString &name : names) {
         QVariant v = params.value(name);
@@ -827,22 +837,84 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 v = it.value();
         v = Bindable(v);
-        nulls.push_back(!v.isValid() || v.isNull());
-        switch (nulls.back() ? QMetaType::UnknownType : v.typeId()) {
+        switch (!v.isValid() || v.isNull() ? QMetaType::UnknownType : v.typeId()) {
         case QMetaType::UnknownType: values.emplace_back(); break;
         case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
         case QMetaType::LongLong: case QMetaType::ULongLong: values.push_back(v.toString().toUtf8()); break;
+        case QMetaType::Double: values.push_back(QByteArray::number(v.toDouble(), 'g', 17)); break;
         case QMetaType::Bool: values.emplace_back(v.toBool() ? "true" : "false"); break;
         case QMetaType::QString: values.push_back(v.toString().toUtf8()); break;
-        default: return false;
+        case QMetaType::QDate: values.push_back(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1()); break;
+        case QMetaType::QDateTime:
+            values.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
+            break;
+        default: return nullptr;
         }
+        if (values.back().isNull() && v.isValid() && !v.isNull())
+            values.back() = QByteArray(""); // an empty text is a value
     }
     for (size_t i = 0; i < values.size(); ++i)
-        pointers.push_back(nulls[i] ? nullptr : values[i].constData());
+        pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
     PGresult *r = PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(r);
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        return r;
+    ResultCloser closer{r};
+    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+    const QString message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    if ((state && QLatin1String(state) == EOdeslanaFaktura::KodServeru()) || message.contains(EOdeslanaFaktura::ZpravaServeru()))
+        throw EOdeslanaFaktura(EOdeslanaFaktura::ZpravaServeru());
+    EDatabaseError::raise(EDatabaseError::fromPostgres(r, conn));
+}
+
+bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found)
+{
+    PGresult *r = ExecPostgres(sql, params);
+    if (!r)
+        return false;
+    ResultCloser closer{r};
+    QVariantList values;
+    for (int i = 0; i < FieldCount(); ++i) {
+        const TField *f = Fields(i);
+        int c = -1;
+        for (int k = 0; f->FieldKind() == TFieldKind::Data && k < PQnfields(r) && c < 0; ++k)
+            if (QString::fromUtf8(PQfname(r, k)).compare(f->FieldName(), Qt::CaseInsensitive) == 0)
+                c = k;
+        if (c < 0 || PQntuples(r) == 0) {
+            values << Store().Get(row, i);
+            continue;
+        }
+        if (PQgetisnull(r, 0, c)) {
+            values << QVariant();
+            continue;
+        }
+        const QString cell = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
+        QVariant v;
+        switch (PQftype(r, c)) {
+        case BoolOid: v = cell == QLatin1String("t"); break;
+        case Int2Oid: case Int4Oid: case Int8Oid: v = cell.toLongLong(); break;
+        case Float4Oid: case Float8Oid: v = cell.toDouble(); break;
+        case NumericOid: case TextOid: case BpcharOid: case VarcharOid: v = cell; break;
+        case DateOid: v = QDate::fromString(cell, Qt::ISODate); break;
+        case TimestampOid: v = QDateTime::fromString(QString(cell).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs); break;
+        default: return false; // the driver knows these
+        }
+        values << f->Coerce(v);
+    }
+    *found = PQntuples(r) > 0;
+    if (*found)
+        StoreRow(row, values);
+    return true;
+}
+
+bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
+{
+    PGresult *r = ExecPostgres(sql, params);
+    if (!r)
+        return false;
     ResultCloser closer{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        EDatabaseError::raise(EDatabaseError::fromPostgres(r, conn));
+        throw EDatabaseError(QStringLiteral("Dotaz nevrátil žádné řádky."));
     const std::vector<ColumnMap> map = MapColumns([r](const QString &name) {
         for (int c = 0; c < PQnfields(r); ++c)
             if (QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)

@@ -29,6 +29,9 @@
 // hitting no row then reads once whether the row is still there and throws EKonfliktVerze. A write
 // the server refuses for a sent invoice throws EOdeslanaFaktura.
 // With cached updates the changes wait in a list until ApplyUpdates writes them in one transaction.
+struct pg_conn;
+struct pg_result;
+
 class TSqlDataSet : public TDataSet
 {
     Q_OBJECT
@@ -151,6 +154,15 @@ private:
     bool LoadSqlite(const QString &sql, const QVariantMap &params);
     // The same from a PostgreSQL connection, in one round trip; false when the driver must read it.
     bool LoadPostgres(const QString &sql, const QVariantMap &params);
+    // The connection's libpq handle; null for another engine.
+    pg_conn *PostgresHandle() const;
+    // One statement straight through libpq (PQexecParams: one round trip, where the driver takes
+    // three); null when the connection is another engine or a value is one only the driver sends.
+    // A failed statement throws EDatabaseError (EOdeslanaFaktura for the lock of a sent invoice).
+    // The caller frees the result (PQclear).
+    pg_result *ExecPostgres(const QString &sql, const QVariantMap &params) const;
+    // Resync straight through libpq; false when the driver must read the row.
+    bool ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found);
     void OnMasterChanged();
     QStringList TableColumns() const;
     QStringList KeyList() const;

@@ -23,16 +23,17 @@ FROM (
     ) n
 ) n;
 
+-- The sums of the items are columns of the invoice row (kept by the item triggers); the three
+-- names come from the staff list, which the engine reads once per query.
 CREATE TEMP VIEW "FIDfpGetFaktury" AS
 SELECT f.*,
-       (SELECT v."PlneJmeno" FROM "VZamestnanci" v WHERE v."Osc" = f."VyrizovalOSC") AS "VyrizovalPlneJmeno",
-       (SELECT v."PlneJmeno" FROM "VZamestnanci" v WHERE v."Osc" = f."VytvorilOSC") AS "VytvorilPlneJmeno",
-       (SELECT v."PlneJmeno" FROM "VZamestnanci" v WHERE v."Osc" = f."ZmenilOSC") AS "ZmenilPlneJmeno",
-       (SELECT ROUND(SUM(u."Castka"), 4) FROM "DfpFakturyUcetniPolozky" u
-         WHERE u."FakturaGuid" = f."FakturaGuid") AS "UcetniPolozkyCastka",
-       (SELECT ROUND(SUM(r."Castka"), 4) FROM "DfpFakturyRozpoctovePolozky" r
-         WHERE r."FakturaGuid" = f."FakturaGuid") AS "RozpoctovePolozkyCastka"
-FROM "DfpFaktury" f;
+       vy."PlneJmeno" AS "VyrizovalPlneJmeno",
+       vt."PlneJmeno" AS "VytvorilPlneJmeno",
+       zm."PlneJmeno" AS "ZmenilPlneJmeno"
+FROM "DfpFaktury" f
+LEFT JOIN "VZamestnanci" vy ON vy."Osc" = f."VyrizovalOSC"
+LEFT JOIN "VZamestnanci" vt ON vt."Osc" = f."VytvorilOSC"
+LEFT JOIN "VZamestnanci" zm ON zm."Osc" = f."ZmenilOSC";
 
 CREATE TEMP VIEW "VPruvodniListFaktury" AS
 SELECT f.*,
@@ -40,11 +41,7 @@ SELECT f.*,
        v."TelefonLinka" AS "VyrizovalTelefonLinka",
        v."Email" AS "VyrizovalEMail",
        zak."Cislo" AS "CZakazkyFakturyCislo",
-       zak."TypProVykazy" AS "CZakazkyFakturyTypProVykazy",
-       (SELECT ROUND(SUM(u."Castka"), 4) FROM "DfpFakturyUcetniPolozky" u
-         WHERE u."FakturaGuid" = f."FakturaGuid") AS "UcetniPolozkyCastka",
-       (SELECT ROUND(SUM(r."Castka"), 4) FROM "DfpFakturyRozpoctovePolozky" r
-         WHERE r."FakturaGuid" = f."FakturaGuid") AS "RozpoctovePolozkyCastka"
+       zak."TypProVykazy" AS "CZakazkyFakturyTypProVykazy"
 FROM "DfpFaktury" f
 LEFT JOIN "VZamestnanci" v ON v."Osc" = f."VyrizovalOSC"
 LEFT JOIN "CZakazkyFaktury" zak ON zak."SystemoveCisloVZ" = f."SystemoveCisloVZ";
