@@ -1,6 +1,7 @@
 // Registers and deletes invoices in a loop over a book and an eSpis given on standard input (one
-// JSON line: engine, book, url), until it is killed. Prints "ready" after the login and one line
-// per finished step. Used by the tests that kill it at random moments.
+// JSON line: engine, book, url), until it is killed. Prints "ready" after the login and a line as
+// each step starts ("posting", "deleting") and ends ("posted", "deleted"). Used by the tests that
+// kill it at random moments.
 #include "LifecycleFixture.h"
 
 #include "data/ConnectionParameterMap.h"
@@ -36,9 +37,11 @@ int main(int argc, char *argv[])
         f.appendInvoice(QStringLiteral("KILL-%1-%2").arg(QCoreApplication::applicationPid()).arg(i));
         const QString guid = f.field("FakturaGuid").toString();
         try {
+            say(QStringLiteral("posting ") + guid);
             f.dm->qrDfpFaktury->Post();
             say(QStringLiteral("posted ") + guid);
             if (QRandomGenerator::global()->bounded(2) == 0 && f.dm->qrDfpFaktury->Locate(QStringLiteral("FakturaGuid"), guid)) {
+                say(QStringLiteral("deleting ") + guid);
                 f.dm->qrDfpFaktury->Delete();
                 say(QStringLiteral("deleted ") + guid);
             }

@@ -6,11 +6,6 @@
 
 #include "data/backend/DemoData.h"
 
-#include "data/ConnectionParameterMap.h"
-
-#include <QJsonDocument>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QtTest>
 
@@ -26,6 +21,9 @@ namespace {
 
 const QString kOdeslana =
     QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
+
+// The client's time-out in the tests of late answers; the simulator answers them after 2.5 s.
+constexpr qint64 kLateTimeoutMs = 500;
 
 // Rows "<engine>" of every test, crossed with the named cases of a table.
 template <typename Fill> void engineCross(const QStringList &cases, Fill fill)
@@ -650,6 +648,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, kase);
         START(f, engine)
+        f.dm->Espis.HttpKlient->TimeoutMs = kLateTimeoutMs;
         TESpis &espis = *f.dm->Espis.ESpis;
         if (kase == QLatin1String("fail-over") || kase == QLatin1String("search refused"))
             espis.Urls = {f.sim.apiUrl(1), f.sim.apiUrl(2)};
@@ -700,6 +699,7 @@ private slots:
         QFETCH(QString, kase);
         START(f, engine)
         const QString guid = f.postedInvoice();
+        f.dm->Espis.HttpKlient->TimeoutMs = kLateTimeoutMs;
         f.duvod.answer = QStringLiteral("Chybně zapsaná");
         f.sim.setFaultAfter(1, QStringLiteral("najitPisemnosti"), QStringLiteral("slow"),
                             {{QStringLiteral("delayMs"), 2500}, {QStringLiteral("count"), 1}});
@@ -769,71 +769,6 @@ private slots:
         else
             QCOMPARE(kept, sid);
         QCOMPARE(f.dm->DokoncitESpis(), 0); // nothing left
-    }
-
-    // A helper registering and deleting invoices is killed (SIGKILL) at random moments; after each
-    // kill the next start's recovery leaves every invoice of the helper with exactly one live
-    // document carrying its numbers, and no live document of the helper without its invoice.
-    void killAtRandomMoments_data() { DbFixture::engineRows(); }
-    void killAtRandomMoments()
-    {
-        QFETCH(QString, engine);
-        START(f, engine)
-        // every answer a little late, so that kills land inside the exchanges
-        f.sim.setFault(1, QStringLiteral("slow"), {{QStringLiteral("delayMs"), 120}});
-        const QByteArray job = QJsonDocument(QJsonObject{
-            {QStringLiteral("engine"), engine},
-            {QStringLiteral("book"), QJsonObject::fromVariantMap(ConnectionParameterMap::toMap(f.tdm.parameters))},
-            {QStringLiteral("url"), f.sim.apiUrl(1)}}).toJson(QJsonDocument::Compact) + '\n';
-        constexpr int kills = 25;
-        int outOfStep = 0, steps = 0, recovered = 0;
-        for (int k = 0; k < kills; ++k) {
-            QProcess helper;
-            helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            helper.start(QStringLiteral(LIFECYCLE_HELPER), {});
-            QVERIFY2(helper.waitForStarted(10000), qPrintable(helper.errorString()));
-            helper.write(job);
-            QByteArray out;
-            while (!out.contains("ready\n") && helper.waitForReadyRead(20000))
-                out += helper.readAllStandardOutput();
-            QVERIFY2(out.contains("ready\n"), out.constData());
-            QTest::qWait(QRandomGenerator::global()->bounded(50, 1800));
-            helper.kill();
-            QVERIFY(helper.waitForFinished(10000));
-            steps += int((out + helper.readAllStandardOutput()).count("\n")) - 1;
-
-            f.dialogs.clear();
-            recovered += f.dm->DokoncitESpis();
-            QMap<QString, QList<QJsonObject>> live;
-            for (const QJsonValue &v : f.sim.documents()) {
-                const QJsonObject d = v.toObject();
-                if (d.value(QStringLiteral("agendove_cislo")).toString().contains(QStringLiteral("KILL-"))
-                    && !TESpis::JeStavUzavreny(d.value(QStringLiteral("id_stavu_aktivity")).toString()))
-                    live[d.value(QStringLiteral("ext_id")).toString()].append(d);
-            }
-            QSqlQuery q = f.sql(QStringLiteral("SELECT \"FakturaGuid\", \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\" "
-                                               "FROM \"DfpFaktury\" WHERE \"CisloFaktury\" LIKE 'KILL-%'"));
-            int bad = 0;
-            QSet<QString> invoices;
-            while (q.next()) {
-                const QString guid = q.value(0).toString();
-                invoices.insert(guid);
-                const QList<QJsonObject> docs = live.value(guid);
-                if (!q.value(3).isNull() || docs.size() != 1
-                    || docs.first().value(QStringLiteral("sid")).toVariant().toLongLong() != q.value(1).toLongLong()
-                    || docs.first().value(QStringLiteral("evidencni_cislo")).toString() != q.value(2).toString())
-                    ++bad;
-            }
-            for (auto it = live.cbegin(); it != live.cend(); ++it)
-                if (!invoices.contains(it.key()))
-                    ++bad;
-            if (bad)
-                qWarning("kill %d: %d out of step; %s", k, bad, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
-            outOfStep += bad > 0 ? 1 : 0;
-        }
-        qInfo("%s: %d kills, %d finished steps, %d invoices settled by recovery, %d kills out of step",
-              qPrintable(engine), kills, steps, recovered, outOfStep);
-        QCOMPARE(outOfStep, 0);
     }
 
     // Items.

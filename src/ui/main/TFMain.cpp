@@ -161,6 +161,9 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
 
 TFMain::~TFMain()
 {
+    // The handler filters the events of the panel's boxes: it goes before the panel does.
+    delete m_obsluhaFaktury;
+    m_obsluhaFaktury = nullptr;
     if (&m_dm.MainWindow() == this)
         m_dm.SetMainWindow(nullptr);
     m_dm.SetOpenFaktury(nullptr);

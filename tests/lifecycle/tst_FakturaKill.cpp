@@ -1,0 +1,106 @@
+#include "LifecycleFixture.h"
+
+#include "app/Clock.h"
+#include "data/ConnectionParameterMap.h"
+#include "espis/TESpis.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtTest>
+
+// Its own executable, one ctest entry per engine (argument killAtRandomMoments:<engine>), so that
+// the two engines run side by side.
+class tst_FakturaKill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+        Clock::setToday(QDate(2024, 3, 12));
+    }
+
+    // A helper registering and deleting invoices is killed (SIGKILL) at random moments; after each
+    // kill the next start's recovery leaves every invoice of the helper with exactly one live
+    // document carrying its numbers, and no live document of the helper without its invoice.
+    void killAtRandomMoments_data() { DbFixture::engineRows(); }
+    void killAtRandomMoments()
+    {
+        QFETCH(QString, engine);
+        LifecycleFixture f;
+        if (!f.start(engine))
+            return;
+        const QByteArray job = QJsonDocument(QJsonObject{
+            {QStringLiteral("engine"), engine},
+            {QStringLiteral("book"), QJsonObject::fromVariantMap(ConnectionParameterMap::toMap(f.tdm.parameters))},
+            {QStringLiteral("url"), f.sim.apiUrl(1)}}).toJson(QJsonDocument::Compact) + '\n';
+        constexpr int kills = 25;
+        int outOfStep = 0, steps = 0, recovered = 0;
+        QMap<QByteArray, int> killedIn; // the step each kill interrupted
+        for (int k = 0; k < kills; ++k) {
+            // Every answer after the helper's login a little late, so that kills land inside the
+            // exchanges; the login (its last command reads the document type) and the recovery
+            // run at full speed.
+            f.sim.setFaultAfter(1, QStringLiteral("nacistZaznam"), QStringLiteral("slow"),
+                                {{QStringLiteral("delayMs"), 120}});
+            QProcess helper;
+            helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            helper.start(QStringLiteral(LIFECYCLE_HELPER), {});
+            QVERIFY2(helper.waitForStarted(10000), qPrintable(helper.errorString()));
+            helper.write(job);
+            QByteArray out;
+            while (!out.contains("ready\n") && helper.waitForReadyRead(20000))
+                out += helper.readAllStandardOutput();
+            QVERIFY2(out.contains("ready\n"), out.constData());
+            // A registration takes about 150 ms, a deletion about 300 ms: the window spans
+            // several of them.
+            QTest::qWait(QRandomGenerator::global()->bounded(0, 1000));
+            helper.kill();
+            QVERIFY(helper.waitForFinished(10000));
+            out += helper.readAllStandardOutput();
+            const QList<QByteArray> lines = out.trimmed().split('\n');
+            steps += int(out.count("posted ") + out.count("deleted "));
+            ++killedIn[lines.last().split(' ').first()];
+            f.sim.clearFaults();
+
+            f.dialogs.clear();
+            recovered += f.dm->DokoncitESpis();
+            QMap<QString, QList<QJsonObject>> live;
+            for (const QJsonValue &v : f.sim.documents()) {
+                const QJsonObject d = v.toObject();
+                if (d.value(QStringLiteral("agendove_cislo")).toString().contains(QStringLiteral("KILL-"))
+                    && !TESpis::JeStavUzavreny(d.value(QStringLiteral("id_stavu_aktivity")).toString()))
+                    live[d.value(QStringLiteral("ext_id")).toString()].append(d);
+            }
+            QSqlQuery q = f.sql(QStringLiteral("SELECT \"FakturaGuid\", \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\" "
+                                               "FROM \"DfpFaktury\" WHERE \"CisloFaktury\" LIKE 'KILL-%'"));
+            int bad = 0;
+            QSet<QString> invoices;
+            while (q.next()) {
+                const QString guid = q.value(0).toString();
+                invoices.insert(guid);
+                const QList<QJsonObject> docs = live.value(guid);
+                if (!q.value(3).isNull() || docs.size() != 1
+                    || docs.first().value(QStringLiteral("sid")).toVariant().toLongLong() != q.value(1).toLongLong()
+                    || docs.first().value(QStringLiteral("evidencni_cislo")).toString() != q.value(2).toString())
+                    ++bad;
+            }
+            for (auto it = live.cbegin(); it != live.cend(); ++it)
+                if (!invoices.contains(it.key()))
+                    ++bad;
+            if (bad)
+                qWarning("kill %d: %d out of step; %s", k, bad, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+            outOfStep += bad > 0 ? 1 : 0;
+        }
+        qInfo("%s: %d kills (%d while registering, %d while deleting, %d between), %d finished steps, "
+              "%d invoices settled by recovery, %d kills out of step",
+              qPrintable(engine), kills, killedIn.value("posting"), killedIn.value("deleting"),
+              kills - killedIn.value("posting") - killedIn.value("deleting"), steps, recovered, outOfStep);
+        QCOMPARE(outOfStep, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_FakturaKill)
+#include "tst_FakturaKill.moc"
