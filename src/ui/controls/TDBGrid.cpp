@@ -71,8 +71,7 @@ void TDBGrid::BuildModel()
     }
     setModel(m_model);
     for (int i = 0; i < m_specs.size(); ++i)
-        if (m_specs[i].width > 0)
-            setColumnWidth(i, m_specs[i].width);
+        ApplyDesignedWidth(i);
     delete old;
     DataSetReset();
     emit selectedRowsChanged();
@@ -86,10 +85,16 @@ int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width
         if (at == 0)
             m_model->ClearColumns();
         m_model->AddColumn(fieldName, title);
-        if (width > 0)
-            setColumnWidth(at, width);
+        ApplyDesignedWidth(at);
     }
     return at;
+}
+
+void TDBGrid::ApplyDesignedWidth(int column)
+{
+    const int title = static_cast<TDBGridHeader *>(horizontalHeader())->TitleWidth(column);
+    const int designed = m_specs[column].width > 0 ? m_specs[column].width : kDefaultColumnWidth;
+    setColumnWidth(column, qMax(designed, title));
 }
 
 int TDBGrid::ColumnCount() const { return m_model ? m_model->columnCount() : int(m_specs.size()); }
@@ -123,6 +128,12 @@ void TDBGrid::SetColumnColor(int column, const QColor &color)
 }
 
 QColor TDBGrid::ColumnColor(int column) const { return m_colors.value(column); }
+
+void TDBGrid::SetColumnText(int column, ColumnTextFunction text)
+{
+    m_texts.insert(column, std::move(text));
+    viewport()->update();
+}
 
 void TDBGrid::SetGridReadOnly(bool on)
 {
@@ -263,9 +274,7 @@ void TDBGrid::DataSetReset()
     }
     if (m_model)
         FollowDataSet(m_model->CurrentRow());
-    for (int i = 0; i < m_specs.size(); ++i)
-        if (m_specs[i].width > 0)
-            setColumnWidth(i, m_specs[i].width);
+    // The header keeps its sections over a reset: the user's widths stay.
     updateGeometries();
 }
 

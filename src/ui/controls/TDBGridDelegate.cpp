@@ -124,6 +124,11 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
     const QColor text = m_grid->ColumnColor(index.column());
     if (text.isValid())
         option->palette.setColor(QPalette::Text, text);
+    if (const TDBGrid::ColumnTextFunction shown = m_grid->ColumnText(index.column())) {
+        const QVariant value = index.data(Qt::EditRole);
+        option->text = value.isNull() ? QString() : shown(value);
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
     if (m_grid->RowColor) {
         const QColor back = m_grid->RowColor(index.row());
         if (back.isValid())

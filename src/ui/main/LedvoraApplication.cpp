@@ -1,7 +1,9 @@
 #include "ui/main/LedvoraApplication.h"
 
 #include "app/AppErrorHandler.h"
+#include "LedvoraVersion.h"
 #include "app/ProgramLanguage.h"
+#include "app/ProgramSettings.h"
 
 LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -18,4 +20,11 @@ bool LedvoraApplication::notify(QObject *receiver, QEvent *event)
             exit(code);
     }
     return false;
+}
+
+void LedvoraApplication::SetIdentity()
+{
+    QApplication::setOrganizationName(QLatin1String(kSettingsOrganization));
+    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
+    QApplication::setApplicationVersion(QStringLiteral(LEDVORA_PROGRAM_VERSION));
 }

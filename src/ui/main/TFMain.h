@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
+class QSettings;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -24,6 +25,7 @@ class QTreeWidgetItem;
 class Tdm;
 class TDBGrid;
 class TFFormFiltrQ;
+class TKorvalJvFormPlacement;
 class PanelFakturyObsluha;
 class TPanelFaktura;
 class TPanelPolozky;
@@ -47,6 +49,13 @@ public:
     // Caption and rights from the run state.
     void NastavPrava();
     void SetColor();
+
+    // Grid layouts: each grid's own section and its designed layout in the section + "Vychozi".
+    void NactiLayouty();
+    void NactiLayoutMrizky(QSettings &storage, TDBGrid *grid);
+    void ObnovLayoutMrizky(TDBGrid *grid); // "Výchozí nastavení mřížky"
+    void aGridFakturyUlozLayoutExecute();  // saves all three grids
+    static QString SekceLayoutu(const TDBGrid *grid);
 
     // Year tree, interval and the invoice list.
     void VytvorStrom();
@@ -122,6 +131,11 @@ private:
     bool MuzeZavrit();
     void PridejSloupceFaktur();
     QColor BarvaRadku(int position) const;
+    QList<TDBGrid *> Mrizky() const;
+    void VytvorMenuMrizek();
+    // The stored placement, else the designed size fitted to the screen and centred.
+    void NactiUmisteni();
+    void UlozUmisteni();
 
     // Controls (named as in the window's design; found by these object names).
     QMenuBar *tbxMenuFaktury;
@@ -142,6 +156,7 @@ private:
     QToolButton *TBXStatusFiltr;
     QSplitter *vgSplitter1, *vgSplitter3;
     QMenu *popupmenuFakrturyGrid, *popmenuToolbar;
+    TKorvalJvFormPlacement *FormPlacement1;
 
     int FRokFaktur = -1;
     int FPredchoziRokFaktur = -1;

@@ -45,10 +45,7 @@ bool startStep(F &&step, int &exitCode)
 int main(int argc, char **argv)
 {
     LedvoraApplication app(argc, argv);
-    QApplication::setOrganizationName(QLatin1String(kSettingsOrganization));
-    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ledvora"));
-    QApplication::setApplicationVersion(QStringLiteral(LEDVORA_PROGRAM_VERSION));
+    LedvoraApplication::SetIdentity();
 
     GuiDialogs gui;
     setDialogs(&gui);
