@@ -115,6 +115,9 @@ QColor ReadableText(const QColor &text, const QColor &background)
         return text;
     const QColor end = ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background) ? QColor(Qt::black)
                                                                                                      : QColor(Qt::white);
+    // Grey text has no hue to keep: black or white outright.
+    if (text.hsvSaturation() < 48)
+        return end;
     for (int step = 1; step <= 10; ++step) {
         const QColor c = mix(text, end, step / 10.0);
         if (ContrastRatio(c, background) >= kMin)

@@ -208,8 +208,9 @@ private slots:
             QFAIL("start-up failed");
         TFMain &w = *x.w;
         QCOMPARE(AppliedTheme(), theme);
-        const QColor lista = ovladac<QWidget>(w, "tbxToolBarFaktury")->palette().color(QPalette::Window);
+        const QColor lista = QApplication::palette(ovladac<QWidget>(w, "tbxToolBarFaktury")).color(QPalette::Window);
         QCOMPARE(ovladac<TDBGrid>(w, "DBGridFaktury")->horizontalHeader()->palette().color(QPalette::Button), lista);
+        w.resize(1280, 980);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         for (bool upravy : {false, true}) {

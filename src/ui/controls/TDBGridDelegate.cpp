@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Exception.h"
+#include "app/WindowsColor.h"
 #include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TField.h"
@@ -138,4 +139,8 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
         option->backgroundBrush = option->palette.color(QPalette::Highlight).lighter(160);
         option->font.setBold(true);
     }
+    // Column and row colours are fixed; the text keeps readable on the theme's background.
+    const QColor back = option->backgroundBrush.style() == Qt::NoBrush ? option->palette.color(QPalette::Base)
+                                                                       : option->backgroundBrush.color();
+    option->palette.setColor(QPalette::Text, ReadableText(option->palette.color(QPalette::Text), back));
 }

@@ -57,7 +57,7 @@ QPalette paletaTematu(const QString &name, QStyle *style)
                        QColor(0x8a, 0x8a, 0x8a)});
     if (name == kKontrast)
         return paleta({Qt::black, Qt::white, Qt::black, QColor(0x20, 0x20, 0x20), Qt::black, QColor(0x1a, 0xeb, 0xff),
-                       Qt::black, Qt::black, Qt::yellow, Qt::yellow, QColor(0x3f, 0xf2, 0x3f)});
+                       Qt::black, Qt::black, Qt::yellow, Qt::yellow, QColor(0xa0, 0xa0, 0xa0)});
     QPalette p = style->standardPalette();
     // The light default keeps the info colour of the office look for the edit panel.
     p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe1));

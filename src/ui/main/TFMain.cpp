@@ -97,6 +97,8 @@ void pozadi(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
+    // Labels on the panel stay readable whatever colour the settings give it.
+    p.setColor(QPalette::WindowText, ReadableText(QApplication::palette(w).color(QPalette::WindowText), c));
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -712,16 +714,18 @@ void TFMain::SetColor()
     for (TDataSource *s : {m_dm.dsDfpFaktury, m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky})
         s->SetAutoEdit(Konfigurace.AUTOEDIT);
     // Title cells take the colour of the large tool bar, which follows the theme.
-    const QColor listy = tbxToolBarFaktury->palette().color(QPalette::Window);
+    const QColor listy = QApplication::palette(tbxToolBarFaktury).color(QPalette::Window);
     for (TDBGrid *g : Mrizky()) {
         QPalette p = g->horizontalHeader()->palette();
         p.setColor(QPalette::Button, listy);
         p.setColor(QPalette::Window, listy);
-        p.setColor(QPalette::ButtonText, ReadableText(p.color(QPalette::ButtonText), listy));
+        p.setColor(QPalette::ButtonText,
+                   ReadableText(QApplication::palette(g->horizontalHeader()).color(QPalette::ButtonText), listy));
         g->horizontalHeader()->setPalette(p);
     }
     for (QWidget *w : PanelFaktura->findChildren<QWidget *>())
         NastavBarvuPolozky(w);
+    SetVisibleRozsirenePolozkyOdeslano();
 }
 
 QColor TFMain::BarvaRadku(int position) const
@@ -744,7 +748,7 @@ void TFMain::SetVisibleRozsirenePolozkyOdeslano()
     if (f->Active() && !f->IsEmpty()) {
         QColor c = BarvaRadku(f->RecNo() - 1);
         if (!c.isValid())
-            c = palette().color(QPalette::Base);
+            c = QApplication::palette().color(QPalette::Base);
         for (QWidget *w : {static_cast<QWidget *>(PanelFaktura), static_cast<QWidget *>(PanelUcetni),
                            static_cast<QWidget *>(PanelRozpoctove)})
             pozadi(w, c);
