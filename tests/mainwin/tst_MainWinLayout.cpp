@@ -8,6 +8,8 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBGridHeader.h"
 #include "ui/controls/TDataControl.h"
+#include "ui/filter/TFFormFiltrQ.h"
+#include "ui/main/FiltrWheelRule.h"
 #include "ui/main/FocusFrame.h"
 #include "ui/main/LedvoraApplication.h"
 #include "ui/main/ProgramTheme.h"
@@ -21,6 +23,7 @@
 #include <QSettings>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QWheelEvent>
 #include <QtTest>
 
 // Grid layouts, placement, caption, themes and colours of the main window.
@@ -183,6 +186,37 @@ private slots:
         QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Edit);
         QCOMPARE(vyrizoval->palette().color(QPalette::Base), WinColorToQColor(Konfigurace.COLOR_ZVYRAZ_POLOZKA_ENABLED));
         QCOMPARE(vyrizoval->palette().color(QPalette::Base), dodavatel->palette().color(QPalette::Base));
+    }
+
+    // The wheel over the filter builder moves the focused grid's dataset by whole notches only.
+    void wheelInFilterBuilder()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        x.vypnoutInterval();
+        TFFormFiltrQ filtr;
+        auto *grid = new TDBGrid(&filtr);
+        grid->SetDataSource(x.m->dsDfpFaktury);
+        filtr.show();
+        QVERIFY(QTest::qWaitForWindowActive(&filtr));
+        grid->setFocus();
+        TDataSet *f = x.m->qrDfpFaktury;
+        QVERIFY(f->RecordCount() >= 3);
+        f->First();
+        auto kolo = [&](int delta) {
+            QWheelEvent e(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            return FiltrWheelRule(grid->viewport(), &e);
+        };
+        QVERIFY(kolo(-250)); // two notches forward, the rest dropped
+        QCOMPARE(f->RecNo(), 3);
+        QVERIFY(kolo(119)); // less than a notch: consumed, no move
+        QCOMPARE(f->RecNo(), 3);
+        QVERIFY(kolo(120));
+        QCOMPARE(f->RecNo(), 2);
+        filtr.hide();
+        QVERIFY(!kolo(-120)); // another window: the wheel passes
     }
 
     // Each theme: the stored name picks it (unknown names the light default), the title cells take

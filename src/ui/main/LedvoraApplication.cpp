@@ -4,6 +4,7 @@
 #include "LedvoraVersion.h"
 #include "app/ProgramLanguage.h"
 #include "app/ProgramSettings.h"
+#include "ui/main/FiltrWheelRule.h"
 
 LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -13,6 +14,8 @@ LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(ar
 bool LedvoraApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (FiltrWheelRule(receiver, event))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (...) {
         const int code = AppErrorHandler::handle(std::current_exception());
