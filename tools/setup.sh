@@ -11,7 +11,7 @@ cd "$top"
 
 runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev fonts-dejavu-core qt6-translations-l10n)
-test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth poppler-utils)
+test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth poppler-utils dpkg-dev desktop-file-utils)
 
 packages=("${runtime_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

@@ -3,6 +3,8 @@
 #include "app/ProgramSettings.h"
 
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -148,4 +150,41 @@ std::optional<quint32> BarvaPolozky(const DataControlState &s)
     case 3: return c.COLOR_ZVYRAZ_POLOZKA_DISABLED;
     default: return std::nullopt;
     }
+}
+
+namespace {
+double luminance(const QColor &c)
+{
+    auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t));
+}
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableText(const QColor &text, const QColor &background)
+{
+    constexpr double kMin = 4.5;
+    if (ContrastRatio(text, background) >= kMin)
+        return text;
+    const QColor end = ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background) ? QColor(Qt::black)
+                                                                                                     : QColor(Qt::white);
+    // Grey text has no hue to keep: black or white outright.
+    if (text.hsvSaturation() < 48)
+        return end;
+    for (int step = 1; step <= 10; ++step) {
+        const QColor c = mix(text, end, step / 10.0);
+        if (ContrastRatio(c, background) >= kMin)
+            return c;
+    }
+    return end;
 }

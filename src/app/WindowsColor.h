@@ -38,3 +38,9 @@ struct DataControlState
     bool gridFamily = false;     // edit or combo box of the grid-control family
 };
 std::optional<quint32> BarvaPolozky(const DataControlState &s);
+
+// Contrast ratio of two colours by their relative luminance (1 to 21).
+double ContrastRatio(const QColor &a, const QColor &b);
+// The text colour as designed when it reads well on the background (contrast of at least 4.5),
+// else the same hue moved towards black or white until it does (grey text: black or white).
+QColor ReadableText(const QColor &text, const QColor &background);

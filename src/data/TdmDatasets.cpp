@@ -231,6 +231,8 @@ void Tdm::CreateDatasets()
         qrDfpFaktury->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
     qrDfpFaktury->AddLookupField(QStringLiteral("Vyrizoval"), T::String, 304, qrT_Zamestnanci_Export,
                                  QStringLiteral("VyrizovalOSC"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno"));
+    // Labels the grids show where their columns have no title of their own.
+    qrDfpFaktury->FieldByName(QStringLiteral("DatumZmeny"))->SetDisplayLabel(QStringLiteral("Datum změny"));
     dsDfpFaktury = new TDataSource(qrDfpFaktury, this);
     dsDfpFaktury->SetAutoEdit(false);
 
@@ -280,6 +282,7 @@ void Tdm::CreateDatasets()
         lookup(u, "ZdrojFinancovaniNazevLookup", T::String, 50, qrCfpZdrojeFinancovaniText, "ZdrojFinancovaniKod",
                "Text");
     }
+    qrDfpFakturyUcetniPolozky->FieldByName(QStringLiteral("MajetekId"))->SetDisplayLabel(QStringLiteral("Majetek ID"));
     dsDfpFakturyUcetniPolozky = new TDataSource(qrDfpFakturyUcetniPolozky, this);
     dsDfpFakturyUcetniPolozky->SetAutoEdit(false);
 

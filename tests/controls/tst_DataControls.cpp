@@ -232,7 +232,10 @@ void tst_DataControls::colouring_data()
     QTest::newRow("highlighted, editing") << 1 << true << false << false << 0x000003u;
     QTest::newRow("highlighted, browsing") << 1 << false << false << false << 0x000004u;
     QTest::newRow("highlighted, read-only") << 1 << true << true << false << 0x000004u;
-    QTest::newRow("tag 11 edit: not grid family, keeps colour") << 11 << true << false << false << 0xFFFFFEu;
+    // Edit boxes are of the grid-control family: tag 11 is highlighted whenever the dataset is edited.
+    QTest::newRow("tag 11 edit, editing") << 11 << true << false << false << 0x000003u;
+    QTest::newRow("tag 11 edit, editing, read-only") << 11 << true << true << false << 0x000003u;
+    QTest::newRow("tag 11 edit, browsing") << 11 << false << true << false << 0x000004u;
 }
 
 void tst_DataControls::colouring()

@@ -52,7 +52,9 @@ QString TVestavenyESpis::CestaSimulatoru()
     const QString jmeno = QStringLiteral("espis-sim");
 #endif
     const QString dir = QCoreApplication::applicationDirPath();
-    for (const QString &c : {dir + QLatin1Char('/') + jmeno, dir + QStringLiteral("/../tools/espis-sim/") + jmeno,
+    // Beside the program, where the package installs it, or in the build tree.
+    for (const QString &c : {dir + QLatin1Char('/') + jmeno, dir + QStringLiteral("/../libexec/ledvora/") + jmeno,
+                             dir + QStringLiteral("/../tools/espis-sim/") + jmeno,
                              dir + QStringLiteral("/../../tools/espis-sim/") + jmeno}) {
         const QString path = spustitelny(QDir::cleanPath(c));
         if (!path.isEmpty())

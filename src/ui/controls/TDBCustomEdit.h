@@ -24,6 +24,8 @@ public:
     // Writes typed text that is not written yet (call before posting); a refusal is shown and
     // gives false.
     bool UpdateRecord();
+    // Edit boxes belong to the grid-control family (tags of 10 and more colour by the dataset's state).
+    bool GridFamily() const override { return true; }
 
 protected:
     // Text for a value (null included); focused: the form for typing.

@@ -72,7 +72,8 @@ void TDBGrid::BuildModel()
         m_generation = ds->Generation();
     }
     setModel(m_model);
-    ApplyColumnWidths();
+    for (int i = 0; i < m_specs.size(); ++i)
+        ApplyDesignedWidth(i);
     delete old;
     DataSetReset();
     emit selectedRowsChanged();
@@ -90,10 +91,17 @@ int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width
         if (at == 0)
             m_model->ClearColumns();
         m_model->AddColumn(fieldName, title);
-        if (width > 0)
-            ApplyColumnWidths();
+        ApplyDesignedWidth(at);
     }
     return at;
+}
+
+void TDBGrid::ApplyDesignedWidth(int column)
+{
+    const int title = static_cast<TDBGridHeader *>(horizontalHeader())->TitleWidth(column);
+    const int designed = m_specs[column].width > 0 ? m_specs[column].width : kDefaultColumnWidth;
+    // A column with a drop-down button is wider by the button.
+    setColumnWidth(column, qMax(designed, title) + (m_specs[column].button == CellButton::DropDown ? 16 : 0));
 }
 
 int TDBGrid::ColumnCount() const { return m_model ? m_model->columnCount() : int(m_specs.size()); }
@@ -127,6 +135,12 @@ void TDBGrid::SetColumnColor(int column, const QColor &color)
 }
 
 QColor TDBGrid::ColumnColor(int column) const { return m_colors.value(column); }
+
+void TDBGrid::SetColumnText(int column, ColumnTextFunction text)
+{
+    m_texts.insert(column, std::move(text));
+    viewport()->update();
+}
 
 void TDBGrid::SetGridReadOnly(bool on)
 {
@@ -257,8 +271,8 @@ void TDBGrid::SetColumnButton(int column, CellButton kind, const QString &hint, 
         s->button = kind;
         s->buttonHint = hint;
         s->buttonVisible = visible;
+        ApplyDesignedWidth(column);
     }
-    ApplyColumnWidths();
     viewport()->update();
 }
 
@@ -414,19 +428,8 @@ void TDBGrid::DataSetReset()
     }
     if (m_model)
         FollowDataSet(m_model->CurrentRow());
-    ApplyColumnWidths();
+    // The header keeps its sections over a reset: the user's widths stay.
     updateGeometries();
-}
-
-void TDBGrid::ApplyColumnWidths()
-{
-    // A width given for a column never cuts its title (the font may be wider than the design's); a
-    // column with a drop-down button is wider by the button.
-    const QFontMetrics fm = horizontalHeader()->fontMetrics();
-    for (int i = 0; i < m_specs.size(); ++i)
-        if (m_specs[i].width > 0)
-            setColumnWidth(i, qMax(m_specs[i].width, fm.horizontalAdvance(ColumnTitle(i)) + 10)
-                                  + (m_specs[i].button == CellButton::DropDown ? 16 : 0));
 }
 
 // ---- multi-row selection

@@ -36,7 +36,8 @@ public:
     TDataSet *DataSet() const;
     DataSetModel *Model() const { return m_model; }
 
-    // Columns; title "Group|Title" for two levels, empty for the field's label.
+    // Columns; title "Group|Title" for two levels, empty for the field's label. A column is at least
+    // as wide as its title (width -1: a default width).
     int AddColumn(const QString &fieldName, const QString &title = {}, int width = -1);
     int ColumnCount() const;
     QString ColumnFieldName(int column) const;
@@ -44,6 +45,10 @@ public:
     int FindColumn(const QString &fieldName) const;
     void SetColumnColor(int column, const QColor &color);
     QColor ColumnColor(int column) const;
+    // Text shown for a column's values instead of the field's own form (e.g. names of bits).
+    using ColumnTextFunction = std::function<QString(const QVariant &value)>;
+    void SetColumnText(int column, ColumnTextFunction text);
+    ColumnTextFunction ColumnText(int column) const { return m_texts.value(column); }
     void SetGridReadOnly(bool on);
 
     // The selected column (the view's current column), -1 when none.
@@ -151,7 +156,8 @@ private:
     void DataSetReset();
     void BuildModel();
     void PlaceFooter();
-    void ApplyColumnWidths();
+    void ApplyDesignedWidth(int column);
+    static constexpr int kDefaultColumnWidth = 64;
 
     QList<ColumnSpec> m_specs;
     bool m_footerVisible = false;
@@ -164,6 +170,7 @@ private:
     DataSetModel *m_model = nullptr;
     TDBGridFooter *m_footer;
     QHash<int, QColor> m_colors;
+    QHash<int, ColumnTextFunction> m_texts;
     QList<int> m_selectedRows;
     bool m_multiSelect = false;
     bool m_following = false;

@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Exception.h"
+#include "app/WindowsColor.h"
 #include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TField.h"
@@ -177,6 +178,11 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
     const QColor text = m_grid->ColumnColor(index.column());
     if (text.isValid())
         option->palette.setColor(QPalette::Text, text);
+    if (const TDBGrid::ColumnTextFunction shown = m_grid->ColumnText(index.column())) {
+        const QVariant value = index.data(Qt::EditRole);
+        option->text = value.isNull() ? QString() : shown(value);
+        option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    }
     if (m_grid->RowColor) {
         const QColor back = m_grid->RowColor(index.row());
         if (back.isValid())
@@ -195,6 +201,10 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
         option->backgroundBrush = option->palette.color(QPalette::Highlight).lighter(160);
         option->font.setBold(true);
     }
+    // Column and row colours are fixed; the text keeps readable on the theme's background.
+    const QColor back = option->backgroundBrush.style() == Qt::NoBrush ? option->palette.color(QPalette::Base)
+                                                                       : option->backgroundBrush.color();
+    option->palette.setColor(QPalette::Text, ReadableText(option->palette.color(QPalette::Text), back));
 }
 
 void TDBGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -3,6 +3,8 @@
 #include "data/dataset/DataSetModel.h"
 
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 TDBGridHeader::TDBGridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -30,6 +32,20 @@ QSize TDBGridHeader::sizeHint() const
     if (HasGroups())
         s.setHeight(s.height() * 2);
     return s;
+}
+
+int TDBGridHeader::TitleWidth(int logical) const
+{
+    if (!model())
+        return 0;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.section = logical;
+    opt.text = model()->headerData(logical, Qt::Horizontal).toString();
+    opt.sortIndicator = QStyleOptionHeader::SortDown;
+    opt.fontMetrics = fontMetrics();
+    const QSize text = fontMetrics().size(0, opt.text);
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, text, this).width() + 4;
 }
 
 void TDBGridHeader::paintSection(QPainter *painter, const QRect &rect, int section) const

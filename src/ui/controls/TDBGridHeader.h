@@ -11,6 +11,8 @@ public:
     explicit TDBGridHeader(QWidget *parent = nullptr);
     bool HasGroups() const;
     QSize sizeHint() const override;
+    // Width that shows the section's title whole, with room for the sort marker.
+    int TitleWidth(int logical) const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;

@@ -7,6 +7,11 @@
 #include <QApplication>
 #include <QWidget>
 
+namespace {
+const char kNavrzenyText[] = "navrzenyText";
+const char kNastavenyText[] = "nastavenyText";
+}
+
 TDataControl::TDataControl(QWidget *self) : m_self(self)
 {
     m_link.OnDataChange = [this] { DataChange(); };
@@ -65,12 +70,24 @@ void NastavBarvuPolozky(QWidget *control)
     const std::optional<quint32> colour = BarvaPolozky(s);
     if (!colour)
         return;
-    // System colours from the control's default palette: its own Base is what is being replaced.
+    // System colours follow the theme, not the colour the control was given last time.
     const QColor c = WinColorToQColor(*colour, QApplication::palette(control));
     QPalette p = control->palette();
-    if (p.color(QPalette::Base) == c)
+    // The text colour as designed: one given to the control since it was last coloured here, else
+    // the one kept then; none means the theme's text colour.
+    const QVariant nastaveny = control->property(kNastavenyText);
+    QColor navrzeny;
+    if (nastaveny.isValid() && p.color(QPalette::Text) == nastaveny.value<QColor>())
+        navrzeny = control->property(kNavrzenyText).value<QColor>();
+    else if (p.isBrushSet(QPalette::Active, QPalette::Text))
+        navrzeny = p.color(QPalette::Text);
+    const QColor text = ReadableText(navrzeny.isValid() ? navrzeny : QApplication::palette(control).color(QPalette::Text), c);
+    control->setProperty(kNavrzenyText, navrzeny);
+    control->setProperty(kNastavenyText, text);
+    if (p.color(QPalette::Base) == c && p.color(QPalette::Text) == text && p.isBrushSet(QPalette::Active, QPalette::Text))
         return;
     p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Text, text);
     control->setPalette(p);
 }
 

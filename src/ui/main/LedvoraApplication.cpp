@@ -1,7 +1,10 @@
 #include "ui/main/LedvoraApplication.h"
 
 #include "app/AppErrorHandler.h"
+#include "LedvoraVersion.h"
 #include "app/ProgramLanguage.h"
+#include "app/ProgramSettings.h"
+#include "ui/main/FiltrWheelRule.h"
 
 LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -11,6 +14,8 @@ LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(ar
 bool LedvoraApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
+        if (FiltrWheelRule(receiver, event))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (...) {
         const int code = AppErrorHandler::handle(std::current_exception());
@@ -18,4 +23,11 @@ bool LedvoraApplication::notify(QObject *receiver, QEvent *event)
             exit(code);
     }
     return false;
+}
+
+void LedvoraApplication::SetIdentity()
+{
+    QApplication::setOrganizationName(QLatin1String(kSettingsOrganization));
+    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
+    QApplication::setApplicationVersion(QStringLiteral(LEDVORA_PROGRAM_VERSION));
 }

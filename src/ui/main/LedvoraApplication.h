@@ -10,4 +10,8 @@ class LedvoraApplication final : public QApplication
 public:
     LedvoraApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // The program's organisation, name and version (the settings' key and the title "Ledvora").
+    // No display name is set: Qt would append it to every window's caption.
+    static void SetIdentity();
 };

@@ -10,6 +10,7 @@
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
+#include "print/AttachmentText.h"
 #include "print/KnihaFaktur.h"
 #include "ui/controls/TDBCustomEdit.h"
 #include "ui/controls/TDBCheckListBox.h"
@@ -31,10 +32,12 @@
 #include "ui/main/ExportyHlavnihoOkna.h"
 #include "ui/main/IntervalDateEdit.h"
 #include "ui/main/PanelFakturyObsluha.h"
+#include "ui/main/ProgramTheme.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPrubehTisku.h"
+#include "packages/TKorvalJvFormPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +104,8 @@ void pozadi(QWidget *w, const QColor &c)
 {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
+    // Labels on the panel stay readable whatever colour the settings give it.
+    p.setColor(QPalette::WindowText, ReadableText(QApplication::palette(w).color(QPalette::WindowText), c));
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -124,12 +129,8 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     setWindowTitle(QStringLiteral("Ledvora"));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
     setWindowIcon(ProgramIcon());
-    resize(1280, 1028);
-    if (const QScreen *s = QApplication::primaryScreen()) {
-        const QRect a = s->availableGeometry();
-        resize(qMin(1280, a.width()), qMin(1028, a.height()));
-        move(a.center() - rect().center());
-    }
+    FormPlacement1 = new TKorvalJvFormPlacement(this, QStringLiteral("Main"));
+    FormPlacement1->setObjectName(QStringLiteral("FormPlacement1"));
 
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
@@ -148,6 +149,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
     m_exporty = new ExportyHlavnihoOkna(m_dm, DBGridFaktury, this);
     VytvorMenu();
+    VytvorMenuMrizek();
     VytvorStavovyRadek();
 
     auto *diagnostika = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
@@ -157,10 +159,13 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     m_dm.SetMainWindow(this);
     m_dm.SetOpenFaktury([this] { OpenFaktury(); });
     FormCreate();
+    NactiUmisteni();
 }
 
 TFMain::~TFMain()
 {
+    Proved([this] { aGridFakturyUlozLayoutExecute(); });
+    UlozUmisteni();
     // The handler filters the events of the panel's boxes: it goes before the panel does.
     delete m_obsluhaFaktury;
     m_obsluhaFaktury = nullptr;
@@ -260,10 +265,10 @@ void TFMain::VytvorAkce()
         ->setToolTip(QStringLiteral("Uloží data na disk do formátu *.XML"));
     Pridej("SaveToXlsxF", QStringLiteral("Uložit data do Excelu (XLSX)…"))
         ->setToolTip(QStringLiteral("Uloží data na disk jako sešit Excelu (*.xlsx)"));
-    Pridej("aGridFakturyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
-    Pridej("aGridFakturyUlozLayout", QStringLiteral("Ulož nastavení mřížky"), {}, false);
-    Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
-    Pridej("aGridRozpoctovePolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"), {}, false);
+    Pridej("aGridFakturyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"));
+    Pridej("aGridFakturyUlozLayout", QStringLiteral("Ulož nastavení mřížky"));
+    Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"));
+    Pridej("aGridRozpoctovePolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"));
     Pridej("aUlozAdresuFaktury", QStringLiteral("Ulož adresu"), {}, true)
         ->setToolTip(QStringLiteral("Uloží celou adresu Dodavatele pro další použití"));
     Pridej("aPredvyplnovatDodavatele",
@@ -525,7 +530,9 @@ void TFMain::VytvorRozlozeni()
     TreeView->setMinimumWidth(60);
     vgSplitter3->setStretchFactor(0, 0);
     vgSplitter3->setStretchFactor(1, 1);
-    vgSplitter3->setSizes({157, 1100});
+    // As designed, or wider when the root's caption would be cut at the font in use.
+    const int strom = static_cast<QAbstractItemView *>(TreeView)->sizeHintForColumn(0) + 2 * TreeView->frameWidth() + TreeView->indentation();
+    vgSplitter3->setSizes({qMax(157, strom), 1100});
 
     NastavMrizkyPolozek();
     NastavVerejnouZakazku();
@@ -592,6 +599,8 @@ void TFMain::PridejSloupceFaktur()
     DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("CisloFaktury")), cervena);
     DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("CisloJednaciPosty")), zelena);
     DBGridFaktury->SetColumnColor(DBGridFaktury->FindColumn(QStringLiteral("DokumentUID")), zelena);
+    DBGridFaktury->SetColumnText(DBGridFaktury->FindColumn(QStringLiteral("Prilohy")),
+                                 [](const QVariant &v) { return AttachmentKindsText(v.toInt()); });
 }
 
 void TFMain::VytvorStavovyRadek()
@@ -646,7 +655,8 @@ void TFMain::NastavStavFiltru()
 
 void TFMain::FormCreate()
 {
-    PrgRegKlic = QStringLiteral("Software\\Korval\\Ledvora");
+    PrgRegKlic = FormPlacement1->GetIniFileName();
+    NactiLayouty();
     FPuvodniTitulek = windowTitle();
     FOtevritPriZmene = true;
     FKontrolaObcePsc = true;
@@ -717,6 +727,7 @@ void TFMain::NastavPrava()
 
 void TFMain::SetColor()
 {
+    ApplyTheme(Konfigurace.THEME);
     tbxToolBarFaktury->setToolButtonStyle(Konfigurace.TOOLBAR_CAPTION ? Qt::ToolButtonTextUnderIcon
                                                                       : Qt::ToolButtonIconOnly);
     const QSignalBlocker blok(TreeView);
@@ -724,7 +735,9 @@ void TFMain::SetColor()
     Akce(QStringLiteral("aPredvyplnovatDodavatele"))->setChecked(Konfigurace.PREDVYPLNOVATODESILATELEPRIJEMCE);
     auto zaklad = [](QWidget *w, quint32 barva) {
         QPalette p = w->palette();
-        p.setColor(QPalette::Base, WinColorToQColor(barva));
+        const QColor c = WinColorToQColor(barva);
+        p.setColor(QPalette::Base, c);
+        p.setColor(QPalette::Text, ReadableText(QApplication::palette(w).color(QPalette::Text), c));
         w->setPalette(p);
     };
     zaklad(DBGridFaktury, Konfigurace.COLOR_GRID);
@@ -733,6 +746,19 @@ void TFMain::SetColor()
     pozadi(PanelFaktura, WinColorToQColor(Konfigurace.COLOR_EDITFORM));
     for (TDataSource *s : {m_dm.dsDfpFaktury, m_dm.dsDfpFakturyUcetniPolozky, m_dm.dsDfpFakturyRozpoctovePolozky})
         s->SetAutoEdit(Konfigurace.AUTOEDIT);
+    // Title cells take the colour of the large tool bar, which follows the theme.
+    const QColor listy = QApplication::palette(tbxToolBarFaktury).color(QPalette::Window);
+    for (TDBGrid *g : Mrizky()) {
+        QPalette p = g->horizontalHeader()->palette();
+        p.setColor(QPalette::Button, listy);
+        p.setColor(QPalette::Window, listy);
+        p.setColor(QPalette::ButtonText,
+                   ReadableText(QApplication::palette(g->horizontalHeader()).color(QPalette::ButtonText), listy));
+        g->horizontalHeader()->setPalette(p);
+    }
+    for (QWidget *w : PanelFaktura->findChildren<QWidget *>())
+        NastavBarvuPolozky(w);
+    SetVisibleRozsirenePolozkyOdeslano();
 }
 
 QColor TFMain::BarvaRadku(int position) const
@@ -755,7 +781,7 @@ void TFMain::SetVisibleRozsirenePolozkyOdeslano()
     if (f->Active() && !f->IsEmpty()) {
         QColor c = BarvaRadku(f->RecNo() - 1);
         if (!c.isValid())
-            c = palette().color(QPalette::Base);
+            c = QApplication::palette().color(QPalette::Base);
         for (QWidget *w : {static_cast<QWidget *>(PanelFaktura), static_cast<QWidget *>(PanelUcetni),
                            static_cast<QWidget *>(PanelRozpoctove)})
             pozadi(w, c);

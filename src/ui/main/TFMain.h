@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
+class QSettings;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -27,6 +28,7 @@ class TDBGrid;
 class TFNabidkaPredek;
 class TFFormFiltrQ;
 class ExportyHlavnihoOkna;
+class TKorvalJvFormPlacement;
 class PanelFakturyObsluha;
 class TFNabidkaRozpoctovePolozky;
 class TFNabidkaTypyPraci;
@@ -54,6 +56,13 @@ public:
     void SetColor();
     // Recolours the data controls of every open window by the colour settings.
     void PrebarviOkna();
+
+    // Grid layouts: each grid's own section and its designed layout in the section + "Vychozi".
+    void NactiLayouty();
+    void NactiLayoutMrizky(QSettings &storage, TDBGrid *grid);
+    void ObnovLayoutMrizky(TDBGrid *grid); // "Výchozí nastavení mřížky"
+    void aGridFakturyUlozLayoutExecute();  // saves all three grids
+    static QString SekceLayoutu(const TDBGrid *grid);
 
     // Year tree, interval and the invoice list.
     void VytvorStrom();
@@ -161,6 +170,11 @@ private:
     int ZobrazNabidkuUBunky(TFNabidkaPredek *picker, TDBGrid *grid);
     // The edit step of a picker's answer: edit when browsed and allowed; true when editing then.
     static bool UpravitPolozku(TDBGrid *grid);
+    QList<TDBGrid *> Mrizky() const;
+    void VytvorMenuMrizek();
+    // The stored placement, else the designed size fitted to the screen and centred.
+    void NactiUmisteni();
+    void UlozUmisteni();
 
     // Controls (named as in the window's design; found by these object names).
     QMenuBar *tbxMenuFaktury;
@@ -182,6 +196,7 @@ private:
     QToolButton *TBXStatusFiltr;
     QSplitter *vgSplitter1, *vgSplitter3;
     QMenu *popupmenuFakrturyGrid, *popmenuToolbar;
+    TKorvalJvFormPlacement *FormPlacement1;
 
     int FRokFaktur = -1;
     int FPredchoziRokFaktur = -1;

@@ -59,9 +59,7 @@ int main(int argc, char **argv)
     }
 
     LedvoraApplication app(argc, argv);
-    QApplication::setOrganizationName(QLatin1String(kSettingsOrganization));
-    QApplication::setApplicationName(QLatin1String(kSettingsApplication));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ledvora"));
+    LedvoraApplication::SetIdentity();
     QApplication::setApplicationVersion(version.fileVersionText());
     QApplication::setWindowIcon(ProgramIcon());
     InstalujNapovedu(app);
