@@ -13,6 +13,8 @@
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
 #include "espis/embedded/TVestavenyESpis.h"
+#include "ui/main/ProgramTheme.h"
+#include "ui/dialogs/TFKonfiguraceNew.h"
 #include "ui/dialogs/GuiDialogs.h"
 #include "ui/dialogs/GuiStrediskoPicker.h"
 #include "ui/dialogs/TFDialogDuvodSmazani.h"
@@ -63,6 +65,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(version.fileVersionText());
     QApplication::setWindowIcon(ProgramIcon());
     InstalujNapovedu(app);
+    SetTemataNastroju({[] {
+                           QStringList nazvy;
+                           for (const ProgramTheme &t : ProgramThemes())
+                               nazvy << t.name;
+                           return nazvy;
+                       },
+                       [](const QString &nazev) { ApplyTheme(nazev); }});
 
     GuiDialogs gui;
     setDialogs(&gui);
