@@ -38,6 +38,11 @@ public:
     QStringList cisla() const;
     // Switches the interval off as a user click does.
     void vypnoutInterval();
+    // Saved addresses of the user (name, street, city, postal code), sorted:
+    //   "Kolo a.s." Česká 5 Brno 60200, "Kolo a.s." Dlouhá 2 Praha 11000, "Kovo Beroun" Husova 1
+    //   Beroun 26601, "Stavby Kolín s.r.o." (no street) Kolín 28002, "Tiskárna Nová" Tisková 3
+    //   Nymburk 28802; and "Koala" of another user, never shown.
+    void ulozAdresy();
 
     TdmFixture f;
     std::unique_ptr<Tdm> m;

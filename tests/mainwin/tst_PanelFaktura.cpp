@@ -27,34 +27,6 @@ class tst_PanelFaktura : public QObject
 {
     Q_OBJECT
 
-    // Saved addresses of the user (and one of another user, never offered).
-    static void ulozAdresy(MainWinFixture &x)
-    {
-        QSqlQuery q(x.m->Backend()->database());
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"DfpKontaktniAdresy\"")));
-        q.prepare(QStringLiteral("INSERT INTO \"DfpKontaktniAdresy\" (\"KontaktniAdresaGuid\", \"Osc\", \"Nazev\", "
-                                 "\"Ulice\", \"Obec\", \"Psc\", \"PocetPouziti\") VALUES (:g, :o, :n, :u, :m, :p, 1)"));
-        const int osc = x.m->InterniInfo->Osc;
-        const struct
-        {
-            int osc;
-            const char *nazev, *ulice, *obec, *psc;
-        } adresy[] = {{osc, "Kovo Beroun", "Husova 1", "Beroun", "26601"},
-                      {osc, "Kolo a.s.", "Dlouhá 2", "Praha", "11000"},
-                      {osc, "Kolo a.s.", "Česká 5", "Brno", "60200"},
-                      {osc, "Stavby Kolín s.r.o.", nullptr, "Kolín", "28002"},
-                      {osc, "Tiskárna Nová", "Tisková 3", "Nymburk", "28802"},
-                      {osc + 1, "Koala", "Jiná 1", "Aš", "35201"}};
-        for (const auto &a : adresy) {
-            q.bindValue(QStringLiteral(":g"), x.m->GetNewId());
-            q.bindValue(QStringLiteral(":o"), a.osc);
-            q.bindValue(QStringLiteral(":n"), QString::fromUtf8(a.nazev));
-            q.bindValue(QStringLiteral(":u"), a.ulice ? QVariant(QString::fromUtf8(a.ulice)) : QVariant(QMetaType::fromType<QString>()));
-            q.bindValue(QStringLiteral(":m"), QString::fromUtf8(a.obec));
-            q.bindValue(QStringLiteral(":p"), QString::fromUtf8(a.psc));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
-    }
     static QString pole(MainWinFixture &x, const char *n) { return x.m->qrDfpFaktury->FieldByName(QLatin1String(n))->AsString(); }
     static bool start(MainWinFixture &x)
     {
@@ -78,7 +50,7 @@ private slots:
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(start(x));
-        ulozAdresy(x);
+        x.ulozAdresy();
         naFakturu(x, "A");
         x.m->qrDfpFaktury->Edit();
         TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
@@ -122,7 +94,7 @@ private slots:
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(start(x));
-        ulozAdresy(x);
+        x.ulozAdresy();
         naFakturu(x, "A");
         TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
         box->setFocus();
@@ -162,7 +134,7 @@ private slots:
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(x.start(QStringLiteral("sqlite")));
-        ulozAdresy(x);
+        x.ulozAdresy();
         TDataSet *a = x.m->qrDfpKontaktniAdresy;
         a->Open();
         const int pred = a->RecordCount();

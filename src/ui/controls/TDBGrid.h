@@ -70,6 +70,8 @@ public:
 
     // Background of whole rows (e.g. by the invoice's state); invalid colour: default.
     std::function<QColor(int position)> RowColor;
+    // Background of single cells, over RowColor; invalid colour: the row's.
+    std::function<QColor(int position, int column)> CellColor;
 
     // Bottom margin for the footer row; public for the footer widget.
     int FooterHeight() const;

@@ -129,6 +129,11 @@ void TDBGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModel
         if (back.isValid())
             option->backgroundBrush = back;
     }
+    if (m_grid->CellColor) {
+        const QColor back = m_grid->CellColor(index.row(), index.column());
+        if (back.isValid())
+            option->backgroundBrush = back;
+    }
     if (m_grid->IsRowSelected(index.row())) {
         option->backgroundBrush = option->palette.color(QPalette::Highlight).lighter(160);
         option->font.setBold(true);

@@ -13,8 +13,10 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBMemo.h"
 #include "ui/controls/TDBNavigator.h"
+#include "ui/dialogs/TFKontaktniAdresy.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
 #include "ui/espis/TFNabidkaFakturZeSpis.h"
+#include "ui/filter/DataSetFilter.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/TFMain.h"
 #include "ui/main/TPanelFaktura.h"
@@ -25,6 +27,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTimer>
 #include <QToolButton>
@@ -66,7 +69,7 @@ PanelFakturyObsluha::PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura 
 
     // The supplier box's button and context menu.
     auto *bAdresy = new QAction(p->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                QStringLiteral("Kontaktní adresy"), p->DBDodavatel);
+                                QStringLiteral("&Kontaktní adresy..."), p->DBDodavatel);
     bAdresy->setObjectName(QStringLiteral("bDodavatelAdresy"));
     bAdresy->setToolTip(QStringLiteral("Vybere adresu Dodavatele z uložených adres"));
     p->DBDodavatel->addAction(bAdresy, QLineEdit::TrailingPosition);
@@ -76,6 +79,7 @@ PanelFakturyObsluha::PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura 
         QMenu *standard = m_panel->DBDodavatel->createStandardContextMenu();
         standard->setObjectName(QStringLiteral("popmenuDodavatel"));
         standard->addSeparator();
+        standard->addAction(m_panel->DBDodavatel->findChild<QAction *>(QStringLiteral("bDodavatelAdresy")));
         standard->addAction(m_window.Akce(QStringLiteral("aUlozAdresuFaktury")));
         standard->addAction(m_window.Akce(QStringLiteral("aPredvyplnovatDodavatele")));
         standard->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,8 +201,54 @@ void PanelFakturyObsluha::ZapisAdresu(const KontaktniAdresy::Adresa &a)
 
 void PanelFakturyObsluha::VyberAdresu()
 {
-    // The address-book window is not part of the panel yet; the box's own completion serves.
-    m_panel->DBDodavatel->setFocus();
+    TDataSet *a = m_dm.qrDfpKontaktniAdresy;
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (!f->Active() || TFKontaktniAdresy::Instance())
+        return;
+    const QString razeni = a->Sort();
+    const QString filtr = a->FilterText();
+    const bool filtrovano = a->Filtered();
+    if (!a->Active())
+        a->Open();
+    TFKontaktniAdresy okno(m_dm.dsDfpKontaktniAdresy, &m_window);
+    okno.SetNavigatorStyle(TFBrowse::nsNabidka);
+    okno.SetFormStyle(TFBrowse::fsVyber);
+    auto obnov = qScopeGuard([&] {
+        // The book as it was: its own filter and order, open.
+        AppErrorHandler::guard([&] {
+            if (a->GetState() != TDataSet::State::Browse && a->Active())
+                a->Cancel();
+            if (filtr.isEmpty())
+                DataSetFilter::ClearLocalFilter(*a);
+            else
+                DataSetFilter::SetLocalFilter(*a, filtr, ConditionDialect::Local, filtrovano);
+            a->SetSort(razeni);
+            if (!a->Active())
+                a->Open();
+        });
+    });
+    TDBEdit *box = m_panel->DBDodavatel;
+    const QString text = box->text();
+    if (!text.isEmpty()) {
+        QString prefix = text.left(box->cursorPosition());
+        if (prefix.isEmpty())
+            prefix = text;
+        QString literal = prefix;
+        literal.replace(QLatin1Char('\''), QStringLiteral("\'\'"));
+        DataSetFilter::SetLocalFilter(*a, QStringLiteral("Nazev LIKE '%1%'").arg(literal), ConditionDialect::Local);
+        a->SetSort(QStringLiteral("Nazev,Obec,Ulice,Psc"));
+        a->Locate(QStringLiteral("Nazev;Obec;Ulice;Psc"),
+                  {text, f->FieldByName(QStringLiteral("MestoDodavatele"))->Value(),
+                   f->FieldByName(QStringLiteral("UliceDodavatele"))->Value(),
+                   f->FieldByName(QStringLiteral("PscDodavatele"))->Value()});
+    }
+    SetFormXY(box, &okno, Qt::AlignLeft);
+    if (okno.exec() != QDialog::Accepted || !a->Active() || a->IsEmpty())
+        return;
+    const KontaktniAdresy::Adresa vybrana = KontaktniAdresy::AktualniAdresa(*a);
+    if (f->GetState() == TDataSet::State::Browse)
+        f->Edit();
+    ZapisAdresu(vybrana);
 }
 
 void PanelFakturyObsluha::aUlozAdresuFakturyExecute()
