@@ -5,10 +5,27 @@
 #include "app/Exception.h"
 #include "data/backend/SqlBackend.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+void naDialogu(const std::function<void(QDialog *)> &step, QObject *vlastnik)
+{
+    auto *timer = new QTimer(vlastnik);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            step(d);
+        }
+    });
+    timer->start();
+}
 
 bool MainWinFixture::start(const QString &engine, const QDate &today)
 {

@@ -4,6 +4,7 @@
 #include "ui/main/TFMain.h"
 
 #include <QDate>
+#include <functional>
 #include <QWidget>
 #include <QStringList>
 #include <memory>
@@ -17,6 +18,12 @@ T *ovladac(const QWidget &window, const char *name)
         qFatal("the window %s has no %s", qPrintable(window.objectName()), name);
     return c;
 }
+
+class QDialog;
+
+// Runs `step` on the modal dialog once it is shown (the caller then opens it); the watch ends with
+// `vlastnik` at the latest.
+void naDialogu(const std::function<void(QDialog *)> &step, QObject *vlastnik = nullptr);
 
 // A started data module over a small book of known invoices and the main window over it, on a
 // fixed day (15 March 2021 unless given).

@@ -24,21 +24,6 @@ using Answer = Dialogs::Answer;
 
 namespace {
 
-// Runs `step` on the modal dialog once it is shown (the caller then opens it).
-void naDialogu(const std::function<void(QDialog *)> &step)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
-        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            step(d);
-        }
-    });
-    timer->start();
-}
-
 int pocetVDatabazi(Tdm &m)
 {
     QSqlQuery q(m.Backend()->database());

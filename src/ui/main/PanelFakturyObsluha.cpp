@@ -17,6 +17,7 @@
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
 #include "ui/espis/TFNabidkaFakturZeSpis.h"
 #include "ui/filter/DataSetFilter.h"
+#include "ui/forms/DvojicePoli.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/TFMain.h"
 #include "ui/main/TPanelFaktura.h"
@@ -66,6 +67,20 @@ PanelFakturyObsluha::PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura 
     p->DBDodavatel->installEventFilter(this);
     p->ePoznamkaFa->installEventFilter(this);
     p->DBVyrizovalOSC->installEventFilter(this);
+
+    // City and postal code: completion, picker buttons and the check against the postal-code table.
+    for (TDBEdit *box : {p->DBMestoDodavatele, p->DBVyberPSC}) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this, box] { AppErrorHandler::guard([&] { MestoPscChange(box); }); });
+        const bool mesto = box == p->DBMestoDodavatele;
+        auto *b = new QAction(p->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                              mesto ? QStringLiteral("Nabídka obcí") : QStringLiteral("Nabídka PSČ"), box);
+        b->setObjectName(mesto ? QStringLiteral("bMestoDodavatele") : QStringLiteral("bVyberPSC"));
+        box->addAction(b, QLineEdit::TrailingPosition);
+        connect(b, &QAction::triggered, this, proved([this, box] { MestoPscButtonClick(box); }));
+    }
+    connect(p->tbKontrolaF, &QToolButton::clicked, this, [this] { NastavKontroluObcePsc(!FKontrolaObcePsc); });
+    NastavKontroluObcePsc(true);
 
     // The supplier box's button and context menu.
     auto *bAdresy = new QAction(p->style()->standardIcon(QStyle::SP_FileDialogContentsView),
@@ -442,6 +457,53 @@ void PanelFakturyObsluha::ZmensiPoznamku(bool priznak)
 
 namespace {
 
+const DvojicePoli kObecPsc{QStringLiteral("MestoDodavatele"), QStringLiteral("PscDodavatele"),
+                           QStringLiteral("NazevObce"), QStringLiteral("SPSC")};
+
+QString hledanePole(bool psc) { return psc ? QStringLiteral("SPSC") : QString(); }
+
+} // namespace
+
+void PanelFakturyObsluha::NastavKontroluObcePsc(bool zapnout)
+{
+    FKontrolaObcePsc = zapnout;
+    QToolButton *b = m_panel->tbKontrolaF;
+    b->setChecked(zapnout);
+    b->setToolTip(zapnout ? QStringLiteral("Vypni kontrolu Obce a PSČ") : QStringLiteral("Zapni kontrolu Obce a PSČ"));
+    b->setIcon(m_panel->style()->standardIcon(zapnout ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
+}
+
+void PanelFakturyObsluha::MestoPscChange(TDBEdit *box)
+{
+    if (!FKontrolaObcePsc || !Upravuje())
+        return;
+    Change(box, m_dm.qrCPsc, kObecPsc, FVybranyText, FPosledniHodnota);
+}
+
+void PanelFakturyObsluha::MestoPscButtonClick(TDBEdit *box)
+{
+    if (box->ReadOnly())
+        return;
+    ButtonClick(box, m_dm.qrCPsc, kObecPsc, hledanePole(box == m_panel->DBVyberPSC));
+}
+
+void PanelFakturyObsluha::MestoPscExit(TDBEdit *box)
+{
+    if (!FKontrolaObcePsc || m_kontrolaBezi)
+        return;
+    m_kontrolaBezi = true;
+    const auto konec = qScopeGuard([this] { m_kontrolaBezi = false; });
+    if (!ExitEdit(box, m_dm.qrCPsc, kObecPsc, hledanePole(box == m_panel->DBVyberPSC), true)) {
+        // Back into the box once the picker's or message's window has given the focus back.
+        QTimer::singleShot(0, box, [box] {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+        });
+    }
+}
+
+namespace {
+
 // The next (or previous) control of the window's tab order after the focused one.
 void focusNext(bool next)
 {
@@ -486,6 +548,18 @@ bool PanelFakturyObsluha::eventFilter(QObject *watched, QEvent *event)
             bool hotovo = false;
             AppErrorHandler::guard([&] { hotovo = DBDodavatelKeyDown(static_cast<QKeyEvent *>(event)); });
             return hotovo;
+        }
+    } else if ((watched == p->DBMestoDodavatele || watched == p->DBVyberPSC) && FKontrolaObcePsc) {
+        auto *box = static_cast<TDBEdit *>(watched);
+        if (event->type() == QEvent::FocusIn)
+            FPosledniHodnota.clear();
+        else if (event->type() == QEvent::KeyPress)
+            FVybranyText = box->hasSelectedText();
+        else if (event->type() == QEvent::FocusOut) {
+            // Not when a window or menu takes the focus for a while; after the box's own writing.
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+                QTimer::singleShot(0, box, [this, box] { AppErrorHandler::guard([&] { MestoPscExit(box); }); });
         }
     } else if (watched == p->ePoznamkaFa) {
         if (event->type() == QEvent::KeyPress)

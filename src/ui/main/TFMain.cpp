@@ -615,7 +615,6 @@ void TFMain::FormCreate()
     PrgRegKlic = QStringLiteral("Software\\Korval\\Ledvora");
     FPuvodniTitulek = windowTitle();
     FOtevritPriZmene = true;
-    FKontrolaObcePsc = true;
 
     // The whole staff list, so that the employee lookups find everyone.
     if (TDataSet *z = m_dm.PfpZamestnanciKraje; z && z->Active()) {
@@ -922,9 +921,8 @@ void TFMain::PrevzitUcetniPolozku()
 
 void TFMain::ZapnoutKontroluObcePsc()
 {
-    FKontrolaObcePsc = true;
-    PanelFaktura->tbKontrolaF->setChecked(true);
-    PanelFaktura->tbKontrolaF->setToolTip(QStringLiteral("Vypni kontrolu Obce a PSČ"));
+    if (!m_obsluhaFaktury->KontrolaObcePsc())
+        m_obsluhaFaktury->NastavKontroluObcePsc(true);
 }
 
 void TFMain::SelectGridColumn(Grid grid, const QString &fieldName)

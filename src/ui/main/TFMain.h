@@ -147,7 +147,6 @@ private:
     int FPredchoziRokFaktur = -1;
     quint16 FAktualniRok = 0;
     bool FOtevritPriZmene = true;
-    bool FKontrolaObcePsc = true;
     QString FPuvodniTitulek;
     QString FSqlPruvodniList;
 
