@@ -7,12 +7,14 @@
 #include "data/Tdm.h"
 #include "espis/TESpis.h"
 #include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBKorvalHistoryComboBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -42,6 +44,44 @@ class tst_PanelFaktura : public QObject
 
 private slots:
     void init() { DefaultSettings(); }
+
+    // Street, IČ and subject are history boxes of 20 values: a value is remembered when its box is
+    // left, and a new main window over the same preferences shows the same lists.
+    void historiesRestoredInANewWindow()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(x.start(QStringLiteral("sqlite")));
+        x.w->show();
+        QApplication::setActiveWindow(x.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        const struct
+        {
+            const char *box, *text;
+        } zadani[] = {{"DBPredmet", "Oprava strechy"}, {"DBIdent", "12345678"}, {"DBUliceDodavatele", "Husova 12"}};
+        for (const auto &z : zadani) {
+            auto *b = ovladac<TDBKorvalHistoryComboBox>(*x.w, z.box);
+            QCOMPARE(b->HistorySize(), 20);
+            b->setFocus();
+            QTRY_VERIFY(b->hasFocus());
+            b->lineEdit()->selectAll();
+            QTest::keyClicks(b->lineEdit(), QString::fromLatin1(z.text));
+            ovladac<QWidget>(*x.w, "DBCastka")->setFocus();
+            QTRY_COMPARE(b->History(), QStringList({QString::fromLatin1(z.text)}));
+        }
+        QCOMPARE(pole(x, "Predmet"), QStringLiteral("Oprava strechy"));
+        QCOMPARE(ovladac<TDBKorvalHistoryComboBox>(*x.w, "DBIdent")->lineEdit()->maxLength(),
+                 x.m->qrDfpFaktury->FieldByName(QStringLiteral("Ident"))->Size());
+        x.m->qrDfpFaktury->Cancel();
+        d.answer({Answer::Yes}); // "Zavřít program?"
+        QVERIFY(x.w->close());
+
+        x.w = std::make_unique<TFMain>(*x.m);
+        for (const auto &z : zadani)
+            QCOMPARE(ovladac<TDBKorvalHistoryComboBox>(*x.w, z.box)->History(), QStringList({QString::fromLatin1(z.text)}));
+    }
 
     // "Ko" proposes the first saved name (name, city, street, postal code) with the rest selected;
     // typing over the selection proposes nothing until the following key.

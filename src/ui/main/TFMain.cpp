@@ -24,6 +24,8 @@
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/IntervalDateEdit.h"
+#include "packages/TKorvalJvFormPlacement.h"
+#include "ui/controls/TDBKorvalHistoryComboBox.h"
 #include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
@@ -134,6 +136,11 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     VytvorAkce();
     VytvorRozlozeni();
     m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
+    FormStorage = new TKorvalJvFormPlacement(this, QStringLiteral("Main"));
+    FormStorage->setObjectName(QStringLiteral("FormStorage"));
+    for (TDBKorvalHistoryComboBox *h : PanelFaktura->findChildren<TDBKorvalHistoryComboBox *>())
+        h->SetPlacement(FormStorage);
+    FormStorage->RestoreFormPlacement();
     VytvorMenu();
     VytvorStavovyRadek();
 
@@ -828,6 +835,7 @@ void TFMain::closeEvent(QCloseEvent *event)
     }
     m_zavirani = true;
     DestroyFiltrFaktury();
+    FormStorage->SaveFormPlacement();
     event->accept();
 }
 

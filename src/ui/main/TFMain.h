@@ -27,6 +27,7 @@ class TFFormFiltrQ;
 class PanelFakturyObsluha;
 class TPanelFaktura;
 class TPanelPolozky;
+class TKorvalJvFormPlacement;
 
 // The main window: the invoice book of the current cost centre. A tree of years, the title and
 // the date interval, the read-only invoice grid, and under it the tabbed edit panel. Every command
@@ -136,6 +137,7 @@ private:
     QTabWidget *pc;
     TPanelFaktura *PanelFaktura;
     PanelFakturyObsluha *m_obsluhaFaktury = nullptr; // what the invoice panel's boxes do
+    TKorvalJvFormPlacement *FormStorage; // section "Main": the input histories of the panel
     TPanelPolozky *PanelUcetni, *PanelRozpoctove;
     QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
     QLabel *lHint, *lStav, *lZaznam;
