@@ -113,6 +113,9 @@ private slots:
         QCOMPARE(pole(x, "UliceDodavatele"), QStringLiteral("Česká 5"));
         QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("60200"));
         box->grab().save(QStringLiteral("/tmp/ledvora-dodavatel-box.png"));
+        // The picture at the window's size on a clerk's screen.
+        x.w->resize(1280, 1000);
+        QCoreApplication::processEvents();
         x.w->grab().save(QStringLiteral("/tmp/ledvora-panel-doplnovani.png"));
 
         // A name that matches nothing clears the rest of the address.

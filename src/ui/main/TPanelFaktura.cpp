@@ -243,7 +243,9 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     put(QStringLiteral("Dodavatel"), DBDodavatel);
     put(QStringLiteral("Ulice a číslo domu"), DBUliceDodavatele);
     put(QStringLiteral("Obec"), DBMestoDodavatele, row(this, {DBMestoDodavatele, tbKontrolaF}));
-    put(QStringLiteral("PSČ"), DBVyberPSC, row(this, {DBVyberPSC, cbUlozAdresuFaktury}));
+    QWidget *radekPsc = row(this, {DBVyberPSC, cbUlozAdresuFaktury});
+    static_cast<QHBoxLayout *>(radekPsc->layout())->addStretch(1); // the narrow box at the left
+    put(QStringLiteral("PSČ"), DBVyberPSC, radekPsc);
     put(QStringLiteral("IČ"), DBIdent);
     put(QStringLiteral("Předmět"), DBPredmet);
     put(QStringLiteral("Částka"), DBCastka);
