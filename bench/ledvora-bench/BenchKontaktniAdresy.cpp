@@ -103,8 +103,10 @@ void completion(const QString &engine)
             sqlite3_bind_int(st, 1, kOsc);
             sqlite3_bind_text(st, 2, a.constData(), int(a.size()), SQLITE_TRANSIENT);
             sqlite3_bind_text(st, 3, z.constData(), int(z.size()), SQLITE_TRANSIENT);
+            // The four columns as text, as the completion hands them back.
             while (sqlite3_step(st) == SQLITE_ROW)
-                (void)sqlite3_column_text(st, 0);
+                for (int c = 0; c < 4; ++c)
+                    (void)sqlite3_column_text(st, c);
             sqlite3_reset(st);
         }
         raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
@@ -123,7 +125,13 @@ void completion(const QString &engine)
         }
         raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
     }
-    report(name, ours, raw, QStringLiteral("addresses=%1 found=%2/%3").arg(kAdresy).arg(nalezeno).arg(kOpakovani));
+    report(name, ours, raw,
+           QStringLiteral("addresses=%1 found=%2/%3 ours=%4us raw=%5us")
+               .arg(kAdresy)
+               .arg(nalezeno)
+               .arg(kOpakovani)
+               .arg(ours * 1000, 0, 'f', 1)
+               .arg(raw * 1000, 0, 'f', 1));
 }
 
 } // namespace

@@ -34,14 +34,19 @@ std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const 
 {
     if (prefix.isEmpty())
         return std::nullopt;
-    const SqlEngine engine = m_dm.dbFaktury->Engine();
-    const Condition podminka = Condition::all(
-        Condition::equal(QStringLiteral("Osc"), ColumnType::Integer, Osc()),
-        Condition::beginsWith(QStringLiteral("Nazev"), prefix));
-    const SqlCondition where = podminka.toSql(engine);
     QSqlDatabase db = m_dm.Backend()->database();
-    // Prepared once per connection; the key step runs at every key the user types.
+    // Rendered and prepared once per connection; the key step runs at every key the user types.
+    // The condition's values are the user, the prefix and the prefix's upper bound, bound in the
+    // order the rendering gave them; should the rendering ever give other values, every call
+    // renders again.
+    QVariantList hodnoty;
+    const auto podminka = [&] {
+        return Condition::all(Condition::equal(QStringLiteral("Osc"), ColumnType::Integer, Osc()),
+                              Condition::beginsWith(QStringLiteral("Nazev"), prefix));
+    };
     if (m_prefixConnection != db.connectionName()) {
+        const SqlEngine engine = m_dm.dbFaktury->Engine();
+        const SqlCondition where = podminka().toSql(engine);
         const QString nazev = engine == SqlEngine::PostgreSql ? QStringLiteral("\"Nazev\" COLLATE \"C\"")
                                                               : QStringLiteral("\"Nazev\"");
         m_prefix = QSqlQuery(db);
@@ -51,9 +56,15 @@ std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const 
                                   .arg(where.sql, nazev)))
             throw Exception(m_prefix.lastError().text());
         m_prefixConnection = db.connectionName();
+        m_prefixHodnotyPrimo = where.values == PrefixHodnoty(prefix);
+        hodnoty = where.values;
+    } else if (m_prefixHodnotyPrimo) {
+        hodnoty = PrefixHodnoty(prefix);
+    } else {
+        hodnoty = podminka().toSql(m_dm.dbFaktury->Engine()).values;
     }
-    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
-        m_prefix.bindValue(where.placeholders[i], where.values[i]);
+    for (qsizetype i = 0; i < hodnoty.size(); ++i)
+        m_prefix.bindValue(int(i), hodnoty[i]);
     if (!m_prefix.exec()) {
         m_prefixConnection.clear();
         throw Exception(m_prefix.lastError().text());
@@ -64,6 +75,11 @@ std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const 
                      m_prefix.value(3).toString()};
     m_prefix.finish();
     return out;
+}
+
+QVariantList KontaktniAdresy::PrefixHodnoty(const QString &prefix) const
+{
+    return {Osc(), prefix, prefix + QString::fromUcs4(U"\U0010FFFF")};
 }
 
 KontaktniAdresy::Adresa KontaktniAdresy::AktualniAdresa(const TDataSet &book)

@@ -37,8 +37,11 @@ private:
     void BeforeOpen(TDataSet &ds);
     void OnNewRecord(TDataSet &ds);
     int Osc() const;
+    // The values of the prefix condition, in the order of its rendering.
+    QVariantList PrefixHodnoty(const QString &prefix) const;
 
     Tdm &m_dm;
     QSqlQuery m_prefix;
     QString m_prefixConnection;
+    bool m_prefixHodnotyPrimo = false; // the rendered condition's values are PrefixHodnoty
 };

@@ -21,9 +21,22 @@ public:
     // The storage object the routines below take.
     QSettings *storage() { return m_settings.get(); }
 
+    // Restoring the window's placement: the linked components load (restorePlacement). Saving it:
+    // they save (savePlacement) and the store is written out.
+    void RestoreFormPlacement() { emit restorePlacement(); }
+    void SaveFormPlacement()
+    {
+        emit savePlacement();
+        m_settings->sync();
+    }
+
     // Window geometry and state kept as bytes under the section.
     QByteArray readPlacement(const QString &name) const;
     void writePlacement(const QString &name, const QByteArray &value);
+
+signals:
+    void restorePlacement();
+    void savePlacement();
 
 private:
     QString m_section;

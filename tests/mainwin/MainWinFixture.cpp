@@ -6,10 +6,27 @@
 #include "app/ProgramSettings.h"
 #include "data/backend/SqlBackend.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+void naDialogu(const std::function<void(QDialog *)> &step, QObject *vlastnik)
+{
+    auto *timer = new QTimer(vlastnik);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()); d && d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            step(d);
+        }
+    });
+    timer->start();
+}
 
 bool MainWinFixture::start(const QString &engine, const QDate &today)
 {
@@ -36,6 +53,34 @@ MainWinFixture::~MainWinFixture()
     if (m)
         m->dmDestroy();
     Clock::setToday(QDate());
+}
+
+void MainWinFixture::ulozAdresy()
+{
+    QSqlQuery q(m->Backend()->database());
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM \"DfpKontaktniAdresy\"")));
+    q.prepare(QStringLiteral("INSERT INTO \"DfpKontaktniAdresy\" (\"KontaktniAdresaGuid\", \"Osc\", \"Nazev\", "
+                             "\"Ulice\", \"Obec\", \"Psc\", \"PocetPouziti\") VALUES (:g, :o, :n, :u, :m, :p, 1)"));
+    const int osc = m->InterniInfo->Osc;
+    const struct
+    {
+        int osc;
+        const char *nazev, *ulice, *obec, *psc;
+    } adresy[] = {{osc, "Kovo Beroun", "Husova 1", "Beroun", "26601"},
+                  {osc, "Kolo a.s.", "Dlouhá 2", "Praha", "11000"},
+                  {osc, "Kolo a.s.", "Česká 5", "Brno", "60200"},
+                  {osc, "Stavby Kolín s.r.o.", nullptr, "Kolín", "28002"},
+                  {osc, "Tiskárna Nová", "Tisková 3", "Nymburk", "28802"},
+                  {osc + 1, "Koala", "Jiná 1", "Aš", "35201"}};
+    for (const auto &a : adresy) {
+        q.bindValue(QStringLiteral(":g"), m->GetNewId());
+        q.bindValue(QStringLiteral(":o"), a.osc);
+        q.bindValue(QStringLiteral(":n"), QString::fromUtf8(a.nazev));
+        q.bindValue(QStringLiteral(":u"), a.ulice ? QVariant(QString::fromUtf8(a.ulice)) : QVariant(QMetaType::fromType<QString>()));
+        q.bindValue(QStringLiteral(":m"), QString::fromUtf8(a.obec));
+        q.bindValue(QStringLiteral(":p"), QString::fromUtf8(a.psc));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
 }
 
 void MainWinFixture::vlozFaktury()

@@ -5,10 +5,17 @@
 #include "ui/main/TFMain.h"
 
 #include <QDate>
+#include <functional>
 #include <QWidget>
 #include <QStringList>
 #include <memory>
 
+
+class QDialog;
+
+// Runs `step` on the modal dialog once it is shown (the caller then opens it); the watch ends with
+// `vlastnik` at the latest.
+void naDialogu(const std::function<void(QDialog *)> &step, QObject *vlastnik = nullptr);
 
 // A started data module over a small book of known invoices and the main window over it, on a
 // fixed day (15 March 2021 unless given).
@@ -30,6 +37,11 @@ public:
     QStringList cisla() const;
     // Switches the interval off as a user click does.
     void vypnoutInterval();
+    // Saved addresses of the user (name, street, city, postal code), sorted:
+    //   "Kolo a.s." Česká 5 Brno 60200, "Kolo a.s." Dlouhá 2 Praha 11000, "Kovo Beroun" Husova 1
+    //   Beroun 26601, "Stavby Kolín s.r.o." (no street) Kolín 28002, "Tiskárna Nová" Tisková 3
+    //   Nymburk 28802; and "Koala" of another user, never shown.
+    void ulozAdresy();
 
     TdmFixture f;
     std::unique_ptr<Tdm> m;

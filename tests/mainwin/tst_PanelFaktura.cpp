@@ -7,12 +7,14 @@
 #include "data/Tdm.h"
 #include "espis/TESpis.h"
 #include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBKorvalHistoryComboBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -27,34 +29,6 @@ class tst_PanelFaktura : public QObject
 {
     Q_OBJECT
 
-    // Saved addresses of the user (and one of another user, never offered).
-    static void ulozAdresy(MainWinFixture &x)
-    {
-        QSqlQuery q(x.m->Backend()->database());
-        QVERIFY(q.exec(QStringLiteral("DELETE FROM \"DfpKontaktniAdresy\"")));
-        q.prepare(QStringLiteral("INSERT INTO \"DfpKontaktniAdresy\" (\"KontaktniAdresaGuid\", \"Osc\", \"Nazev\", "
-                                 "\"Ulice\", \"Obec\", \"Psc\", \"PocetPouziti\") VALUES (:g, :o, :n, :u, :m, :p, 1)"));
-        const int osc = x.m->InterniInfo->Osc;
-        const struct
-        {
-            int osc;
-            const char *nazev, *ulice, *obec, *psc;
-        } adresy[] = {{osc, "Kovo Beroun", "Husova 1", "Beroun", "26601"},
-                      {osc, "Kolo a.s.", "Dlouhá 2", "Praha", "11000"},
-                      {osc, "Kolo a.s.", "Česká 5", "Brno", "60200"},
-                      {osc, "Stavby Kolín s.r.o.", nullptr, "Kolín", "28002"},
-                      {osc, "Tiskárna Nová", "Tisková 3", "Nymburk", "28802"},
-                      {osc + 1, "Koala", "Jiná 1", "Aš", "35201"}};
-        for (const auto &a : adresy) {
-            q.bindValue(QStringLiteral(":g"), x.m->GetNewId());
-            q.bindValue(QStringLiteral(":o"), a.osc);
-            q.bindValue(QStringLiteral(":n"), QString::fromUtf8(a.nazev));
-            q.bindValue(QStringLiteral(":u"), a.ulice ? QVariant(QString::fromUtf8(a.ulice)) : QVariant(QMetaType::fromType<QString>()));
-            q.bindValue(QStringLiteral(":m"), QString::fromUtf8(a.obec));
-            q.bindValue(QStringLiteral(":p"), QString::fromUtf8(a.psc));
-            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        }
-    }
     static QString pole(MainWinFixture &x, const char *n) { return x.m->qrDfpFaktury->FieldByName(QLatin1String(n))->AsString(); }
     static bool start(MainWinFixture &x)
     {
@@ -71,6 +45,44 @@ class tst_PanelFaktura : public QObject
 private slots:
     void init() { DefaultSettings(); }
 
+    // Street, IČ and subject are history boxes of 20 values: a value is remembered when its box is
+    // left, and a new main window over the same preferences shows the same lists.
+    void historiesRestoredInANewWindow()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(x.start(QStringLiteral("sqlite")));
+        x.w->show();
+        QApplication::setActiveWindow(x.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        const struct
+        {
+            const char *box, *text;
+        } zadani[] = {{"DBPredmet", "Oprava strechy"}, {"DBIdent", "12345678"}, {"DBUliceDodavatele", "Husova 12"}};
+        for (const auto &z : zadani) {
+            auto *b = ovladac<TDBKorvalHistoryComboBox>(*x.w, z.box);
+            QCOMPARE(b->HistorySize(), 20);
+            b->setFocus();
+            QTRY_VERIFY(b->hasFocus());
+            b->lineEdit()->selectAll();
+            QTest::keyClicks(b->lineEdit(), QString::fromLatin1(z.text));
+            ovladac<QWidget>(*x.w, "DBCastka")->setFocus();
+            QTRY_COMPARE(b->History(), QStringList({QString::fromLatin1(z.text)}));
+        }
+        QCOMPARE(pole(x, "Predmet"), QStringLiteral("Oprava strechy"));
+        QCOMPARE(ovladac<TDBKorvalHistoryComboBox>(*x.w, "DBIdent")->lineEdit()->maxLength(),
+                 x.m->qrDfpFaktury->FieldByName(QStringLiteral("Ident"))->Size());
+        x.m->qrDfpFaktury->Cancel();
+        d.answer({Answer::Yes}); // "Zavřít program?"
+        QVERIFY(x.w->close());
+
+        x.w = std::make_unique<TFMain>(*x.m);
+        for (const auto &z : zadani)
+            QCOMPARE(ovladac<TDBKorvalHistoryComboBox>(*x.w, z.box)->History(), QStringList({QString::fromLatin1(z.text)}));
+    }
+
     // "Ko" proposes the first saved name (name, city, street, postal code) with the rest selected;
     // typing over the selection proposes nothing until the following key.
     void completionProposesTheSelectedRest()
@@ -78,7 +90,7 @@ private slots:
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(start(x));
-        ulozAdresy(x);
+        x.ulozAdresy();
         naFakturu(x, "A");
         x.m->qrDfpFaktury->Edit();
         TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
@@ -101,6 +113,9 @@ private slots:
         QCOMPARE(pole(x, "UliceDodavatele"), QStringLiteral("Česká 5"));
         QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("60200"));
         box->grab().save(QStringLiteral("/tmp/ledvora-dodavatel-box.png"));
+        // The picture at the window's size on a clerk's screen.
+        x.w->resize(1280, 1000);
+        QCoreApplication::processEvents();
         x.w->grab().save(QStringLiteral("/tmp/ledvora-panel-doplnovani.png"));
 
         // A name that matches nothing clears the rest of the address.
@@ -122,7 +137,7 @@ private slots:
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(start(x));
-        ulozAdresy(x);
+        x.ulozAdresy();
         naFakturu(x, "A");
         TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
         box->setFocus();
@@ -162,7 +177,7 @@ private slots:
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(x.start(QStringLiteral("sqlite")));
-        ulozAdresy(x);
+        x.ulozAdresy();
         TDataSet *a = x.m->qrDfpKontaktniAdresy;
         a->Open();
         const int pred = a->RecordCount();

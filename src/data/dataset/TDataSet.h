@@ -120,6 +120,9 @@ public:
     void SetFilterPredicate(FilterPredicate predicate);
     void SetFiltered(bool on);
     bool Filtered() const { return m_filtered; }
+    // The text the predicate was built from (kept for showing and restoring it).
+    void SetFilterText(const QString &text) { m_filterText = text; }
+    const QString &FilterText() const { return m_filterText; }
 
     void DisableControls();
     void EnableControls();
@@ -234,6 +237,7 @@ private:
     QString m_sort;
     FilterPredicate m_filter;
     bool m_filtered = false;
+    QString m_filterText;
     int m_disableCount = 0;
     quint64 m_generation = 0;
     quint64 m_revision = 0;

@@ -46,19 +46,23 @@ ConditionColumns ColumnsOf(const TDataSet &dataSet, bool dataFieldsOnly)
     return columns;
 }
 
-void SetLocalFilter(TDataSet &dataSet, const QString &text, ConditionDialect dialect)
+void SetLocalFilter(TDataSet &dataSet, const QString &text, ConditionDialect dialect, bool on)
 {
     auto condition = std::make_shared<Condition>(Condition::parse(text, ColumnsOf(dataSet, false), dialect));
+    if (!on)
+        dataSet.SetFiltered(false);
     dataSet.SetFilterPredicate([condition](const TDataSet &ds, int row) {
         return condition->matches(DataSetRow(ds, row));
     });
-    dataSet.SetFiltered(true);
+    dataSet.SetFilterText(text);
+    dataSet.SetFiltered(on);
 }
 
 void ClearLocalFilter(TDataSet &dataSet)
 {
     dataSet.SetFiltered(false);
     dataSet.SetFilterPredicate({});
+    dataSet.SetFilterText({});
 }
 
 } // namespace DataSetFilter

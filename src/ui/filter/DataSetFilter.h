@@ -10,9 +10,10 @@ namespace DataSetFilter {
 // The fields a condition may name: data fields only (server), or every field (local).
 ConditionColumns ColumnsOf(const TDataSet &dataSet, bool dataFieldsOnly);
 
-// Sets the dataset's local filter to the condition and switches filtering on. Throws
-// EConditionError (nothing changed) when the text is not a condition over the fields.
-void SetLocalFilter(TDataSet &dataSet, const QString &text, ConditionDialect dialect);
+// Sets the dataset's local filter (predicate and text) to the condition and switches filtering on,
+// or off with on = false. Throws EConditionError (nothing changed) when the text is not a
+// condition over the fields.
+void SetLocalFilter(TDataSet &dataSet, const QString &text, ConditionDialect dialect, bool on = true);
 // Switches the local filter off.
 void ClearLocalFilter(TDataSet &dataSet);
 

@@ -120,10 +120,11 @@ TFBrowse::TFBrowse(QWidget *owner) : QDialog(owner)
     m_status->addWidget(m_lFiltr, 1);
     m_status->addPermanentWidget(m_lPocet);
 
-    auto *bars = new QHBoxLayout;
+    // The navigator and the filter bar one above the other: neither is cut in a narrow window.
+    auto *bars = new QVBoxLayout;
+    bars->setSpacing(0);
     bars->addWidget(m_navigator);
     bars->addWidget(m_filtrBar);
-    bars->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnVyber);
@@ -347,7 +348,8 @@ void TFBrowse::UpdateStatus()
     if (m_filtr && m_filtr->FiltrAktivni())
         filtr = QStringLiteral("Filtr: ") + m_filtr->ConditionText().simplified();
     else if (ds && ds->Filtered())
-        filtr = QStringLiteral("Filtr zapnut");
+        filtr = ds->FilterText().isEmpty() ? QStringLiteral("Filtr zapnut")
+                                           : QStringLiteral("Filtr: ") + ds->FilterText().simplified();
     m_lFiltr->setText(filtr);
     m_lPocet->setText(ds && ds->Active() ? QStringLiteral("Záznamů: %1").arg(ds->RecordCount()) : QString());
 }

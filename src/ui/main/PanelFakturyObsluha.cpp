@@ -13,8 +13,11 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBMemo.h"
 #include "ui/controls/TDBNavigator.h"
+#include "ui/dialogs/TFKontaktniAdresy.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
 #include "ui/espis/TFNabidkaFakturZeSpis.h"
+#include "ui/filter/DataSetFilter.h"
+#include "ui/forms/DvojicePoli.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/TFMain.h"
 #include "ui/main/TPanelFaktura.h"
@@ -25,6 +28,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTimer>
 #include <QToolButton>
@@ -64,9 +68,23 @@ PanelFakturyObsluha::PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura 
     p->ePoznamkaFa->installEventFilter(this);
     p->DBVyrizovalOSC->installEventFilter(this);
 
+    // City and postal code: completion, picker buttons and the check against the postal-code table.
+    for (TDBEdit *box : {p->DBMestoDodavatele, p->DBVyberPSC}) {
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this, box] { AppErrorHandler::guard([&] { MestoPscChange(box); }); });
+        const bool mesto = box == p->DBMestoDodavatele;
+        auto *b = new QAction(p->style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                              mesto ? QStringLiteral("Nabídka obcí") : QStringLiteral("Nabídka PSČ"), box);
+        b->setObjectName(mesto ? QStringLiteral("bMestoDodavatele") : QStringLiteral("bVyberPSC"));
+        box->addAction(b, QLineEdit::TrailingPosition);
+        connect(b, &QAction::triggered, this, proved([this, box] { MestoPscButtonClick(box); }));
+    }
+    connect(p->tbKontrolaF, &QToolButton::clicked, this, [this] { NastavKontroluObcePsc(!FKontrolaObcePsc); });
+    NastavKontroluObcePsc(true);
+
     // The supplier box's button and context menu.
     auto *bAdresy = new QAction(p->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                QStringLiteral("Kontaktní adresy"), p->DBDodavatel);
+                                QStringLiteral("&Kontaktní adresy..."), p->DBDodavatel);
     bAdresy->setObjectName(QStringLiteral("bDodavatelAdresy"));
     bAdresy->setToolTip(QStringLiteral("Vybere adresu Dodavatele z uložených adres"));
     p->DBDodavatel->addAction(bAdresy, QLineEdit::TrailingPosition);
@@ -76,6 +94,7 @@ PanelFakturyObsluha::PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura 
         QMenu *standard = m_panel->DBDodavatel->createStandardContextMenu();
         standard->setObjectName(QStringLiteral("popmenuDodavatel"));
         standard->addSeparator();
+        standard->addAction(m_panel->DBDodavatel->findChild<QAction *>(QStringLiteral("bDodavatelAdresy")));
         standard->addAction(m_window.Akce(QStringLiteral("aUlozAdresuFaktury")));
         standard->addAction(m_window.Akce(QStringLiteral("aPredvyplnovatDodavatele")));
         standard->setAttribute(Qt::WA_DeleteOnClose);
@@ -197,8 +216,54 @@ void PanelFakturyObsluha::ZapisAdresu(const KontaktniAdresy::Adresa &a)
 
 void PanelFakturyObsluha::VyberAdresu()
 {
-    // The address-book window is not part of the panel yet; the box's own completion serves.
-    m_panel->DBDodavatel->setFocus();
+    TDataSet *a = m_dm.qrDfpKontaktniAdresy;
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (!f->Active() || TFKontaktniAdresy::Instance())
+        return;
+    const QString razeni = a->Sort();
+    const QString filtr = a->FilterText();
+    const bool filtrovano = a->Filtered();
+    if (!a->Active())
+        a->Open();
+    TFKontaktniAdresy okno(m_dm.dsDfpKontaktniAdresy, &m_window);
+    okno.SetNavigatorStyle(TFBrowse::nsNabidka);
+    okno.SetFormStyle(TFBrowse::fsVyber);
+    auto obnov = qScopeGuard([&] {
+        // The book as it was: its own filter and order, open.
+        AppErrorHandler::guard([&] {
+            if (a->GetState() != TDataSet::State::Browse && a->Active())
+                a->Cancel();
+            if (filtr.isEmpty())
+                DataSetFilter::ClearLocalFilter(*a);
+            else
+                DataSetFilter::SetLocalFilter(*a, filtr, ConditionDialect::Local, filtrovano);
+            a->SetSort(razeni);
+            if (!a->Active())
+                a->Open();
+        });
+    });
+    TDBEdit *box = m_panel->DBDodavatel;
+    const QString text = box->text();
+    if (!text.isEmpty()) {
+        QString prefix = text.left(box->cursorPosition());
+        if (prefix.isEmpty())
+            prefix = text;
+        QString literal = prefix;
+        literal.replace(QLatin1Char('\''), QStringLiteral("\'\'"));
+        DataSetFilter::SetLocalFilter(*a, QStringLiteral("Nazev LIKE '%1%'").arg(literal), ConditionDialect::Local);
+        a->SetSort(QStringLiteral("Nazev,Obec,Ulice,Psc"));
+        a->Locate(QStringLiteral("Nazev;Obec;Ulice;Psc"),
+                  {text, f->FieldByName(QStringLiteral("MestoDodavatele"))->Value(),
+                   f->FieldByName(QStringLiteral("UliceDodavatele"))->Value(),
+                   f->FieldByName(QStringLiteral("PscDodavatele"))->Value()});
+    }
+    SetFormXY(box, &okno, Qt::AlignLeft);
+    if (okno.exec() != QDialog::Accepted || !a->Active() || a->IsEmpty())
+        return;
+    const KontaktniAdresy::Adresa vybrana = KontaktniAdresy::AktualniAdresa(*a);
+    if (f->GetState() == TDataSet::State::Browse)
+        f->Edit();
+    ZapisAdresu(vybrana);
 }
 
 void PanelFakturyObsluha::aUlozAdresuFakturyExecute()
@@ -392,6 +457,53 @@ void PanelFakturyObsluha::ZmensiPoznamku(bool priznak)
 
 namespace {
 
+const DvojicePoli kObecPsc{QStringLiteral("MestoDodavatele"), QStringLiteral("PscDodavatele"),
+                           QStringLiteral("NazevObce"), QStringLiteral("SPSC")};
+
+QString hledanePole(bool psc) { return psc ? QStringLiteral("SPSC") : QString(); }
+
+} // namespace
+
+void PanelFakturyObsluha::NastavKontroluObcePsc(bool zapnout)
+{
+    FKontrolaObcePsc = zapnout;
+    QToolButton *b = m_panel->tbKontrolaF;
+    b->setChecked(zapnout);
+    b->setToolTip(zapnout ? QStringLiteral("Vypni kontrolu Obce a PSČ") : QStringLiteral("Zapni kontrolu Obce a PSČ"));
+    b->setIcon(m_panel->style()->standardIcon(zapnout ? QStyle::SP_DialogApplyButton : QStyle::SP_DialogCancelButton));
+}
+
+void PanelFakturyObsluha::MestoPscChange(TDBEdit *box)
+{
+    if (!FKontrolaObcePsc || !Upravuje())
+        return;
+    Change(box, m_dm.qrCPsc, kObecPsc, FVybranyText, FPosledniHodnota);
+}
+
+void PanelFakturyObsluha::MestoPscButtonClick(TDBEdit *box)
+{
+    if (box->ReadOnly())
+        return;
+    ButtonClick(box, m_dm.qrCPsc, kObecPsc, hledanePole(box == m_panel->DBVyberPSC));
+}
+
+void PanelFakturyObsluha::MestoPscExit(TDBEdit *box)
+{
+    if (!FKontrolaObcePsc || m_kontrolaBezi)
+        return;
+    m_kontrolaBezi = true;
+    const auto konec = qScopeGuard([this] { m_kontrolaBezi = false; });
+    if (!ExitEdit(box, m_dm.qrCPsc, kObecPsc, hledanePole(box == m_panel->DBVyberPSC), true)) {
+        // Back into the box once the picker's or message's window has given the focus back.
+        QTimer::singleShot(0, box, [box] {
+            box->setFocus(Qt::OtherFocusReason);
+            box->selectAll();
+        });
+    }
+}
+
+namespace {
+
 // The next (or previous) control of the window's tab order after the focused one.
 void focusNext(bool next)
 {
@@ -436,6 +548,18 @@ bool PanelFakturyObsluha::eventFilter(QObject *watched, QEvent *event)
             bool hotovo = false;
             AppErrorHandler::guard([&] { hotovo = DBDodavatelKeyDown(static_cast<QKeyEvent *>(event)); });
             return hotovo;
+        }
+    } else if ((watched == p->DBMestoDodavatele || watched == p->DBVyberPSC) && FKontrolaObcePsc) {
+        auto *box = static_cast<TDBEdit *>(watched);
+        if (event->type() == QEvent::FocusIn)
+            FPosledniHodnota.clear();
+        else if (event->type() == QEvent::KeyPress)
+            FVybranyText = box->hasSelectedText();
+        else if (event->type() == QEvent::FocusOut) {
+            // Not when a window or menu takes the focus for a while; after the box's own writing.
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+                QTimer::singleShot(0, box, [this, box] { AppErrorHandler::guard([&] { MestoPscExit(box); }); });
         }
     } else if (watched == p->ePoznamkaFa) {
         if (event->type() == QEvent::KeyPress)

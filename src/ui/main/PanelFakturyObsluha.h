@@ -6,6 +6,7 @@
 #include <QString>
 
 class QKeyEvent;
+class TDBEdit;
 class TDBGrid;
 class Tdm;
 class TFMain;
@@ -31,6 +32,10 @@ public:
     void VyberPracovnika(QChar prvni);
     void ZvetsiPoznamku(bool priznak);
     void ZmensiPoznamku(bool priznak);
+    // The city and postal-code check on or off: the tool button's hint and image, and the two
+    // boxes' completion and exit check.
+    void NastavKontroluObcePsc(bool zapnout);
+    bool KontrolaObcePsc() const { return FKontrolaObcePsc; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,6 +51,10 @@ private:
     bool Aktivni() const;
     // Enables the two eSpis search buttons by the state of the boxes.
     void NastavHledaniESpis();
+    // The city and postal-code boxes: completion, their picker buttons and the check on leaving.
+    void MestoPscChange(TDBEdit *box);
+    void MestoPscButtonClick(TDBEdit *box);
+    void MestoPscExit(TDBEdit *box);
 
     Tdm &m_dm;
     TFMain &m_window;
@@ -54,4 +63,6 @@ private:
     bool FVybranyText = false;
     QString FPosledniHodnota;
     bool FEnterPoznamka = false;
+    bool FKontrolaObcePsc = true;
+    bool m_kontrolaBezi = false; // an exit check is showing its picker or message
 };

@@ -31,6 +31,8 @@
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
 #include "ui/main/IntervalDateEdit.h"
+#include "packages/TKorvalJvFormPlacement.h"
+#include "ui/controls/TDBKorvalHistoryComboBox.h"
 #include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/ProgramTheme.h"
 #include "ui/main/TPanelFaktura.h"
@@ -148,6 +150,11 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     VytvorRozlozeni();
     m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
     m_exporty = new ExportyHlavnihoOkna(m_dm, DBGridFaktury, this);
+    FormStorage = new TKorvalJvFormPlacement(this, QStringLiteral("Main"));
+    FormStorage->setObjectName(QStringLiteral("FormStorage"));
+    for (TDBKorvalHistoryComboBox *h : PanelFaktura->findChildren<TDBKorvalHistoryComboBox *>())
+        h->SetPlacement(FormStorage);
+    FormStorage->RestoreFormPlacement();
     VytvorMenu();
     VytvorMenuMrizek();
     VytvorStavovyRadek();
@@ -659,7 +666,6 @@ void TFMain::FormCreate()
     NactiLayouty();
     FPuvodniTitulek = windowTitle();
     FOtevritPriZmene = true;
-    FKontrolaObcePsc = true;
 
     // The whole staff list, so that the employee lookups find everyone.
     if (TDataSet *z = m_dm.PfpZamestnanciKraje; z && z->Active()) {
@@ -888,6 +894,7 @@ void TFMain::closeEvent(QCloseEvent *event)
     }
     m_zavirani = true;
     DestroyFiltrFaktury();
+    FormStorage->SaveFormPlacement();
     event->accept();
 }
 
@@ -976,9 +983,8 @@ void TFMain::UlozAdresuFaktury()
 
 void TFMain::ZapnoutKontroluObcePsc()
 {
-    FKontrolaObcePsc = true;
-    PanelFaktura->tbKontrolaF->setChecked(true);
-    PanelFaktura->tbKontrolaF->setToolTip(QStringLiteral("Vypni kontrolu Obce a PSČ"));
+    if (!m_obsluhaFaktury->KontrolaObcePsc())
+        m_obsluhaFaktury->NastavKontroluObcePsc(true);
 }
 
 void TFMain::SelectGridColumn(Grid grid, const QString &fieldName)

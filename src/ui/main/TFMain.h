@@ -34,6 +34,7 @@ class TFNabidkaRozpoctovePolozky;
 class TFNabidkaTypyPraci;
 class TPanelFaktura;
 class TPanelPolozky;
+class TKorvalJvFormPlacement;
 
 // The main window: the invoice book of the current cost centre. A tree of years, the title and
 // the date interval, the read-only invoice grid, and under it the tabbed edit panel. Every command
@@ -190,6 +191,7 @@ private:
     TPanelFaktura *PanelFaktura;
     PanelFakturyObsluha *m_obsluhaFaktury = nullptr; // what the invoice panel's boxes do
     ExportyHlavnihoOkna *m_exporty = nullptr;         // the commands that write files
+    TKorvalJvFormPlacement *FormStorage; // section "Main": the input histories of the panel
     TPanelPolozky *PanelUcetni, *PanelRozpoctove;
     QWidget *tsFaktura, *tsUcetniPolozky, *tsRozpoctovePolozky;
     QLabel *lHint, *lStav, *lZaznam;
@@ -202,7 +204,6 @@ private:
     int FPredchoziRokFaktur = -1;
     quint16 FAktualniRok = 0;
     bool FOtevritPriZmene = true;
-    bool FKontrolaObcePsc = true;
     QString FPuvodniTitulek;
     QString FSqlPruvodniList;
 

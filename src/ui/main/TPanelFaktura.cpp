@@ -9,6 +9,7 @@
 #include "ui/controls/TDBCurrencyEdit.h"
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBEdit.h"
+#include "ui/controls/TDBKorvalHistoryComboBox.h"
 #include "ui/controls/TDBLookupComboBox.h"
 #include "ui/controls/TDBMemo.h"
 #include "ui/controls/TDBNavigator.h"
@@ -51,6 +52,16 @@ void textColor(QWidget *w, const QColor &c, bool bold)
         f.setBold(true);
         w->setFont(f);
     }
+}
+
+// A history box of 20 values (the placement store is given by the window).
+TDBKorvalHistoryComboBox *historie(QWidget *parent, TDataSource *source, const char *name, const char *field, int tag,
+                                   const QString &hint, const QString &historyId)
+{
+    auto *c = bound<TDBKorvalHistoryComboBox>(parent, source, name, field, tag, hint);
+    c->SetHistoryID(historyId);
+    c->SetHistorySize(20);
+    return c;
 }
 
 QToolButton *button(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
@@ -131,8 +142,8 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     cbESpis->setEnabled(false);
 
     DBDodavatel = bound<TDBEdit>(this, f, "DBDodavatel", "Dodavatel", 1, QStringLiteral("Název dodavatele"));
-    DBUliceDodavatele = bound<TDBEdit>(this, f, "DBUliceDodavatele", "UliceDodavatele", 0,
-                                       QStringLiteral("Ulice a číslo domu dodavatele"));
+    DBUliceDodavatele = historie(this, f, "DBUliceDodavatele", "UliceDodavatele", 0,
+                                 QStringLiteral("Ulice a číslo domu dodavatele"), QStringLiteral("UliceDodavatele"));
     DBMestoDodavatele = bound<TDBEdit>(this, f, "DBMestoDodavatele", "MestoDodavatele", 1,
                                        QStringLiteral("Obec dodavatele"));
     tbKontrolaF = button(this, "tbKontrolaF", QStyle::SP_DialogApplyButton,
@@ -147,8 +158,9 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     cbUlozAdresuFaktury->setToolTip(
         QStringLiteral("Při ukládání pošty uloží adresu Odesílatele/Příjemce do Kontaktních adres"));
     cbUlozAdresuFaktury->setVisible(false);
-    DBIdent = bound<TDBEdit>(this, f, "DBIdent", "Ident", 0, QStringLiteral("IČ dodavatele"));
-    DBPredmet = bound<TDBEdit>(this, f, "DBPredmet", "Predmet", 1, QStringLiteral("Předmět faktury"));
+    DBIdent = historie(this, f, "DBIdent", "Ident", 0, QStringLiteral("IČ dodavatele"), QStringLiteral("IČDodavatele"));
+    DBPredmet = historie(this, f, "DBPredmet", "Predmet", 1, QStringLiteral("Předmět faktury"),
+                         QStringLiteral("PředmětDodavatele"));
     DBCastka = bound<TDBCurrencyEdit>(this, f, "DBCastka", "Castka", 1,
                                       QStringLiteral("Částka na kterou je faktura vystavena"));
     DBCastka->SetEnterAsTab(true);
@@ -234,7 +246,9 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     put(QStringLiteral("Dodavatel"), DBDodavatel);
     put(QStringLiteral("Ulice a číslo domu"), DBUliceDodavatele);
     put(QStringLiteral("Obec"), DBMestoDodavatele, row(this, {DBMestoDodavatele, tbKontrolaF}));
-    put(QStringLiteral("PSČ"), DBVyberPSC, row(this, {DBVyberPSC, cbUlozAdresuFaktury}));
+    QWidget *radekPsc = row(this, {DBVyberPSC, cbUlozAdresuFaktury});
+    static_cast<QHBoxLayout *>(radekPsc->layout())->addStretch(1); // the narrow box at the left
+    put(QStringLiteral("PSČ"), DBVyberPSC, radekPsc);
     put(QStringLiteral("IČ"), DBIdent);
     put(QStringLiteral("Předmět"), DBPredmet);
     put(QStringLiteral("Částka"), DBCastka);

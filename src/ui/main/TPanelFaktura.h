@@ -12,6 +12,7 @@ class TDBCheckListBox;
 class TDBCurrencyEdit;
 class TDBDateTimeEditEhMinMax;
 class TDBEdit;
+class TDBKorvalHistoryComboBox;
 class TDBLookupComboBox;
 class TDBMemo;
 class TDBNavigator;
@@ -37,9 +38,9 @@ private:
     friend class TFMain;
     friend class PanelFakturyObsluha;
 
-    TDBEdit *eEvidencniCislo, *DBCisloFaktury, *eCisloJednaci, *eDokumentUID, *DBDodavatel, *DBUliceDodavatele,
-        *DBMestoDodavatele, *DBVyberPSC, *DBIdent, *DBPredmet, *DBCisloVerejneZakazky, *DBCisloObjednavky,
-        *DBCisloAkceISU, *DBCisloSmlouvy, *DBVyrizovalOSC;
+    TDBEdit *eEvidencniCislo, *DBCisloFaktury, *eCisloJednaci, *eDokumentUID, *DBDodavatel, *DBMestoDodavatele,
+        *DBVyberPSC, *DBCisloVerejneZakazky, *DBCisloObjednavky, *DBCisloAkceISU, *DBCisloSmlouvy, *DBVyrizovalOSC;
+    TDBKorvalHistoryComboBox *DBUliceDodavatele, *DBIdent, *DBPredmet;
     TDBDateTimeEditEhMinMax *DBDatumPrijeti, *DBVystaveniFaktury, *DBDatumSplatnostiFaktury, *DBDatumOdeslani;
     TDBCurrencyEdit *DBCastka;
     TDBNumberEdit *DBPocetPriloh;
