@@ -20,7 +20,7 @@ Condition kraj(const KontrolaDuplicit::Faktura &f)
 const QStringList &sloupce()
 {
     static const QStringList s = {S("FakturaGuid"), S("EvidencniCisloFaktury"), S("StrediskoCislo"),
-                                  S("DatumPrijeti"), S("DatumVystaveniFaktury")};
+                                  S("DatumPrijeti"), S("DatumVystaveniFaktury"), S("CisloFaktury")};
     return s;
 }
 

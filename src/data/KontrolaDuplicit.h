@@ -29,7 +29,7 @@ public:
     explicit KontrolaDuplicit(Tdm &dm) : m_dm(dm) {}
 
     // The invoice found, or an empty map: FakturaGuid, EvidencniCisloFaktury, StrediskoCislo,
-    // DatumPrijeti, DatumVystaveniFaktury.
+    // DatumPrijeti, DatumVystaveniFaktury, CisloFaktury.
     QVariantMap stejneCislo(const Faktura &f);
     QVariantMap stejnaCastka(const Faktura &f);
 

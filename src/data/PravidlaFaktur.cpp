@@ -371,16 +371,17 @@ void PravidlaFaktur::KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla)
         if (!dialogs().questionYesNo(otazka))
             throw EAbort();
     };
-    QString nalezenaGuid;
+    // A number question already asked (here or for the cost centre) covers that invoice.
+    bool cisloHlaseno = !podleCisla;
     if (podleCisla) {
         const QVariantMap n = kontrola.stejneCislo(f);
         if (!n.isEmpty()) {
             zeptat(KontrolaDuplicit::otazkaCislo(f, n));
-            nalezenaGuid = n.value(S("FakturaGuid")).toString();
+            cisloHlaseno = true;
         }
     }
     const QVariantMap n = kontrola.stejnaCastka(f);
-    if (!n.isEmpty() && n.value(S("FakturaGuid")).toString() != nalezenaGuid)
+    if (!n.isEmpty() && !(cisloHlaseno && n.value(S("CisloFaktury")).toString() == f.cisloFaktury))
         zeptat(KontrolaDuplicit::otazkaCastka(f, n));
 }
 
