@@ -19,6 +19,7 @@ struct DokladFaktury
     QString mesto;
     QString psc;
     QString predmet;
+    QString variabilniSymbol; // goes into the note
     Currency castka;
     bool maCastku = false;
     bool dobropis = false;

@@ -159,7 +159,7 @@ DokladFaktury IsdocCteni::precist(const QByteArray &xml)
         pridat("Měna", mena);
     const QString details = QStringLiteral("PaymentMeans/Payment/Details/");
     const auto p = [&](const char *path) { return hodnoty.value(details + QString::fromLatin1(path)).trimmed(); };
-    pridat("Variabilní symbol", p("VariableSymbol"));
+    d.variabilniSymbol = p("VariableSymbol");
     const QString ucet = p("ID");
     pridat("Číslo účtu", ucet.isEmpty() ? QString() : ucet + (p("BankCode").isEmpty() ? QString() : QLatin1Char('/') + p("BankCode")));
     pridat("IBAN", p("IBAN"));

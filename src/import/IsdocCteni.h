@@ -22,10 +22,11 @@
 //                                                          note, DocumentType 2, is negative)
 //   Invoice/Note, else InvoiceLine/Item/Description        Predmet (the descriptions joined by
 //                                                          ", ", cut to 300 characters)
+//   …/Payment/Details/VariableSymbol                       Poznamka ("Variabilní symbol …")
 //
 // Listed for the clerk because the invoice has no place for them: TaxPointDate (DUZP), the
 // supplier's DIČ (PartyTaxScheme/CompanyID), country other than CZ, currency other than CZK,
-// variable symbol, bank account, a subject cut short, DocumentType other than 1 and 2.
+// bank account, a subject cut short, DocumentType other than 1 and 2.
 //
 // Required (the invoice needs them): ID, IssueDate, PaymentDueDate, Name, CityName, PostalZone,
 // PayableAmount, and a Note or a line description. A file that is not ISDOC, of another version,

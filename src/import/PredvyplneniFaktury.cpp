@@ -32,6 +32,8 @@ QStringList PredvyplneniFaktury::vyplnit(TDataSet &faktury, const DokladFaktury 
     text("MestoDodavatele", d.mesto);
     text("PscDodavatele", d.psc);
     text("Predmet", d.predmet);
+    if (!d.variabilniSymbol.isEmpty())
+        text("Poznamka", QStringLiteral("Variabilní symbol %1").arg(d.variabilniSymbol));
     if (d.maCastku)
         faktury.FieldByName(QStringLiteral("Castka"))->SetAsCurrency(d.castka);
     return bezMista;

@@ -97,6 +97,7 @@ void tst_Isdoc::doklad()
     QVERIFY(d.maCastku);
     QTEST(d.castka.scaled(), "castka");
     QCOMPARE(d.dobropis, priklad.typ == QLatin1String("2"));
+    QCOMPARE(d.variabilniSymbol, QStringLiteral("2021042"));
 }
 
 void tst_Isdoc::odmitnuti_data()
@@ -155,7 +156,6 @@ void tst_Isdoc::bezMista()
     const QStringList tuzemsky = precist(IsdocPriklad()).bezMista;
     QCOMPARE(tuzemsky, (QStringList{QStringLiteral("Datum uskutečnění zdanitelného plnění: 1.3.2021"),
                                     QStringLiteral("DIČ dodavatele: CZ25596641"),
-                                    QStringLiteral("Variabilní symbol: 2021042"),
                                     QStringLiteral("Číslo účtu: 123456789/0100")}));
     const QStringList cizi = precist(zahranicni()).bezMista;
     QVERIFY(cizi.contains(QStringLiteral("DIČ dodavatele: DE129273398")));
