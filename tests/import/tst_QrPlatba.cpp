@@ -1,3 +1,4 @@
+#include "QrObrazek.h"
 #include "app/Exception.h"
 #include "import/QrPlatba.h"
 
@@ -7,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTransform>
 #include <QtTest>
-#include <qrencode.h>
 
 namespace {
 
@@ -15,24 +15,6 @@ const QString kPlatba = QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001+RZB
                                        "X-VS:2021042*MSG:Faktura%2A42");
 
 QString sCrc(const QString &text) { return text + QStringLiteral("*CRC32:") + QrPlatba::crc32(text); }
-
-// The code as black modules on white, `modul` pixels each, with the quiet zone.
-QImage qr(const QString &text, int modul = 6)
-{
-    QRcode *c = QRcode_encodeString(text.toUtf8().constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
-    if (!c)
-        return {};
-    const int n = c->width, okraj = 4;
-    QImage img((n + 2 * okraj) * modul, (n + 2 * okraj) * modul, QImage::Format_Grayscale8);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (c->data[y * n + x] & 1)
-                p.fillRect((x + okraj) * modul, (y + okraj) * modul, modul, modul, Qt::black);
-    QRcode_free(c);
-    return img;
-}
 
 // A page (A4 at 100 dpi) with the code turned, scaled and sprinkled with noise, as a scanner gives it.
 QImage stranka(const QImage &kod, qreal uhel, qreal meritko, int sum)
@@ -140,7 +122,7 @@ private slots:
         QFETCH(qreal, meritko);
         QFETCH(int, sum);
         const QString text = sCrc(kPlatba);
-        const QImage page = stranka(qr(text), uhel, meritko, sum);
+        const QImage page = stranka(qrObrazek(text), uhel, meritko, sum);
         QCOMPARE(QrPlatbaObrazek::kody(page), QStringList{text});
         QTemporaryDir dir;
         const QString png = dir.filePath(QStringLiteral("sken.png"));
@@ -159,7 +141,7 @@ private slots:
             QPainter p(&w);
             p.drawText(QPointF(100, 100), QStringLiteral("Faktura"));
             w.newPage();
-            p.drawImage(QRectF(1500, 2400, 450, 450), qr(sCrc(kPlatba), 2));
+            p.drawImage(QRectF(1500, 2400, 450, 450), qrObrazek(sCrc(kPlatba), 2));
         }
         const DokladFaktury d = QrPlatbaObrazek::nacist(path);
         QCOMPARE(d.castka.scaled(), qint64(48005000));
@@ -173,7 +155,7 @@ private slots:
         QVERIFY(stranka(QImage(10, 10, QImage::Format_Grayscale8), 0, 1, 0).save(bezKodu));
         QVERIFY_THROWS_EXCEPTION(Exception, QrPlatbaObrazek::nacist(bezKodu));
         const QString jiny = dir.filePath(QStringLiteral("jiny.png"));
-        QVERIFY(stranka(qr(QStringLiteral("https://example.cz")), 0, 1, 0).save(jiny));
+        QVERIFY(stranka(qrObrazek(QStringLiteral("https://example.cz")), 0, 1, 0).save(jiny));
         try {
             QrPlatbaObrazek::nacist(jiny);
             QFAIL("accepted");
@@ -181,7 +163,7 @@ private slots:
             QCOMPARE(e.Message(), QStringLiteral("QR kód v souboru „jiny.png” není QR Platba."));
         }
         const QString neplatny = dir.filePath(QStringLiteral("neplatny.png"));
-        QVERIFY(stranka(qr(QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:1,5")), 0, 1, 0).save(neplatny));
+        QVERIFY(stranka(qrObrazek(QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:1,5")), 0, 1, 0).save(neplatny));
         QVERIFY_THROWS_EXCEPTION(Exception, QrPlatbaObrazek::nacist(neplatny));
     }
 };

@@ -24,6 +24,7 @@
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/IntervalDateEdit.h"
+#include "ui/main/NacteniFaktury.h"
 #include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
@@ -136,6 +137,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     VytvorRozlozeni();
     m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
     VytvorMenu();
+    new NacteniFaktury(m_dm, *this);
     VytvorStavovyRadek();
 
     auto *diagnostika = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
@@ -226,6 +228,8 @@ void TFMain::VytvorAkce()
     Akce(QStringLiteral("NahledFaktura2"))->setVisible(false);
     Akce(QStringLiteral("TiskFaktura2"))->setVisible(false);
 
+    Pridej("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru…"));
+    Pridej("aNacistQrPlatbu", QStringLiteral("Načíst QR Platbu…"));
     Pridej("Konec1", QStringLiteral("Konec"));
     Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"), {}, false);
     Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"));
@@ -939,6 +943,8 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
     povol(Akce(QStringLiteral("OpravitFakturu2")), s.OpravitFakturu2);
     povol(Akce(QStringLiteral("VymazatFakturu2")), s.VymazatFakturu2);
     povol(Akce(QStringLiteral("NovaFaktura2")), s.NovaFaktura2);
+    for (const char *n : {"aNacistFakturu", "aNacistQrPlatbu"})
+        povol(Akce(QLatin1String(n)), s.NovaFaktura2);
     povol(Akce(QStringLiteral("UlozitFakturu2")), s.UlozitFakturu2);
     povol(Akce(QStringLiteral("StornoFaktury2")), s.StornoFaktury2);
     povol(Akce(QStringLiteral("FiltrFaktura2")), s.FiltrFaktura2);

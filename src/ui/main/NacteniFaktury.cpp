@@ -1,0 +1,126 @@
+#include "ui/main/NacteniFaktury.h"
+
+#include "app/AppErrorHandler.h"
+#include "app/Dialogs.h"
+#include "app/Exception.h"
+#include "data/Tdm.h"
+#include "import/IsdocSoubor.h"
+#include "import/KontrolaIco.h"
+#include "import/PredvyplneniFaktury.h"
+#include "import/QrPlatba.h"
+#include "ui/main/TFMain.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+
+namespace {
+
+bool jeSoubor(const QMimeData *m)
+{
+    return m && m->hasUrls() && m->urls().size() == 1 && m->urls().first().isLocalFile();
+}
+
+} // namespace
+
+NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm(dm), m_window(window)
+{
+    setObjectName(QStringLiteral("NacteniFaktury"));
+    const auto pripojit = [this](const char *akce, const QString &titulek, const QString &filtr, auto cteni) {
+        QAction *a = m_window.Akce(QLatin1String(akce));
+        connect(a, &QAction::triggered, this, [this, titulek, filtr, cteni] {
+            const QString path = QFileDialog::getOpenFileName(&m_window, titulek, QString(), filtr);
+            if (!path.isEmpty())
+                (this->*cteni)(path);
+        });
+        if (auto *menu = m_window.findChild<QMenu *>(QStringLiteral("mServis")))
+            menu->insertAction(menu->actions().value(0), a);
+    };
+    pripojit("aNacistQrPlatbu", QStringLiteral("Načíst QR Platbu"),
+             QStringLiteral("Obrázky a PDF (*.png *.jpg *.jpeg *.bmp *.gif *.pdf);;Všechny soubory (*)"),
+             &NacteniFaktury::nacistQrPlatbu);
+    pripojit("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru"),
+             QStringLiteral("Faktury ISDOC (*.isdoc *.pdf *.xml);;Všechny soubory (*)"), &NacteniFaktury::nacistFakturu);
+    if (auto *menu = m_window.findChild<QMenu *>(QStringLiteral("mServis")))
+        menu->insertSeparator(menu->actions().value(2));
+
+    m_window.setAcceptDrops(true);
+    m_window.installEventFilter(this);
+    m_ident = m_window.findChild<QLineEdit *>(QStringLiteral("DBIdent"));
+    if (m_ident)
+        m_ident->installEventFilter(this);
+}
+
+template <typename Cteni>
+bool NacteniFaktury::nacist(Cteni cteni)
+{
+    bool hotovo = false;
+    AppErrorHandler::guard([&] {
+        TDataSet *f = m_dm.qrDfpFaktury;
+        if (f->GetState() != TDataSet::State::Browse)
+            throw Exception(QStringLiteral("Rozepsanou fakturu nejprve uložte nebo zrušte."));
+        const DokladFaktury doklad = cteni();
+        QAction *nova = m_window.Akce(QStringLiteral("NovaFaktura2"));
+        if (!nova->isEnabled())
+            throw Exception(QStringLiteral("Novou fakturu teď nelze založit."));
+        nova->trigger();
+        if (f->GetState() != TDataSet::State::Insert)
+            return; // the new-invoice rules refused it and said why
+        const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad));
+        hotovo = true;
+        if (!zprava.isEmpty())
+            dialogs().information(zprava);
+    });
+    return hotovo;
+}
+
+bool NacteniFaktury::nacistFakturu(const QString &path)
+{
+    return nacist([&] { return IsdocSoubor::nacist(path); });
+}
+
+bool NacteniFaktury::nacistQrPlatbu(const QString &path)
+{
+    return nacist([&] { return QrPlatbaObrazek::nacist(path); });
+}
+
+void NacteniFaktury::zkontrolovatIdent()
+{
+    const TDataSet::State stav = m_dm.qrDfpFaktury->GetState();
+    if (stav != TDataSet::State::Edit && stav != TDataSet::State::Insert)
+        return;
+    const QString text = m_ident->text().trimmed();
+    const QString varovani = KontrolaIco::varovani(text);
+    if (varovani.isEmpty() || text == m_varovanoPro)
+        return;
+    m_varovanoPro = text; // once per value: the clerk may keep a foreign number
+    dialogs().warning(varovani);
+}
+
+bool NacteniFaktury::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ident) {
+        if (event->type() == QEvent::FocusOut)
+            zkontrolovatIdent();
+        return false;
+    }
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (jeSoubor(e->mimeData())) {
+            e->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (jeSoubor(e->mimeData())) {
+            e->acceptProposedAction();
+            nacistFakturu(e->mimeData()->urls().first().toLocalFile());
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
