@@ -1,6 +1,7 @@
 #include "QrObrazek.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <qrencode.h>
 
 QImage qrObrazek(const QString &text, int modul)
@@ -18,4 +19,15 @@ QImage qrObrazek(const QString &text, int modul)
                 p.fillRect((x + okraj) * modul, (y + okraj) * modul, modul, modul, Qt::black);
     QRcode_free(c);
     return img;
+}
+
+void pdfSQr(const QString &path, const QString &text, int strana)
+{
+    QPdfWriter w(path);
+    w.setResolution(300);
+    QPainter p(&w);
+    p.drawText(QPointF(200, 200), QStringLiteral("Faktura FV-2021-0042"));
+    for (int i = 1; i < strana; ++i)
+        w.newPage();
+    p.drawImage(QRectF(1600, 2600, 450, 450), qrObrazek(text, 2));
 }

@@ -3,7 +3,6 @@
 #include "import/QrPlatba.h"
 
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -135,14 +134,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("faktura.pdf"));
-        {
-            QPdfWriter w(path);
-            w.setResolution(300);
-            QPainter p(&w);
-            p.drawText(QPointF(100, 100), QStringLiteral("Faktura"));
-            w.newPage();
-            p.drawImage(QRectF(1500, 2400, 450, 450), qrObrazek(sCrc(kPlatba), 2));
-        }
+        pdfSQr(path, sCrc(kPlatba), 2);
         const DokladFaktury d = QrPlatbaObrazek::nacist(path);
         QCOMPARE(d.castka.scaled(), qint64(48005000));
         QCOMPARE(d.datumSplatnosti, QDate(2021, 3, 31));
