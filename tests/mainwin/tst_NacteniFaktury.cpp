@@ -1,6 +1,8 @@
 #include "MainWinFixture.h"
 #include "../import/IsdocPriklady.h"
 #include "../import/QrObrazek.h"
+#include "../import/RegistrNahrada.h"
+#include "app/SiteSettings.h"
 #include "support/ScriptedDialogs.h"
 
 #include "app/ProgramSettings.h"
@@ -230,6 +232,54 @@ private slots:
         QVERIFY(!nacteni(x)->nacistQrPlatbu(path));
         QCOMPARE(d.texts(), QStringList{QStringLiteral("V souboru „qr.png” není žádný QR kód.")});
         QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Browse);
+    }
+
+    // With the site's register the IČ box offers the supplier from it; without one the command is
+    // hidden.
+    void registr()
+    {
+        ScriptedDialogs d;
+        RegistrNahrada r;
+        QVERIFY(r.start());
+        r.subjekty.insert(QStringLiteral("25596641"),
+                          R"({"ico":"25596641","obchodniJmeno":"Stavby Kolín s.r.o.","sidlo":{"nazevObce":"Kolín",
+                              "nazevUlice":"Pražská","cisloDomovni":112,"cisloOrientacni":4,"psc":28002}})");
+        const SiteSettings puvodni = siteSettings();
+        SiteSettings s = puvodni;
+        s.RegistryUrl = r.url();
+        setSiteSettings(s);
+        MainWinFixture x;
+        const bool started = start(x);
+        setSiteSettings(puvodni);
+        QVERIFY(started);
+        QAction *a = x.w->Akce(QStringLiteral("aDodavatelZRegistru"));
+        QVERIFY(a->isVisible());
+        QVERIFY(!a->isEnabled()); // browsing
+        x.w->Akce(QStringLiteral("NovaFaktura2"))->trigger();
+        QVERIFY(a->isEnabled());
+        QVERIFY(ovladac<TDBEdit>(*x.w, "DBIdent")->actions().contains(a));
+        auto *ico = ovladac<TDBEdit>(*x.w, "DBIdent");
+        ico->setFocus();
+        QTest::keyClicks(ico, QStringLiteral("25596641"));
+        d.answer({Answer::No});
+        a->trigger();
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("V registru ekonomických subjektů je IČ 25596641 zapsáno:\r\n\r\n"
+                                                       "Stavby Kolín s.r.o.\r\nPražská 112/4\r\n28002 Kolín\r\n\r\n"
+                                                       "Převzít název a adresu dodavatele na fakturu?")});
+        QVERIFY(pole(x, "Dodavatel").isEmpty());
+        d.answer({Answer::Yes});
+        a->trigger();
+        QCOMPARE(pole(x, "Dodavatel"), QStringLiteral("Stavby Kolín s.r.o."));
+        QCOMPARE(pole(x, "UliceDodavatele"), QStringLiteral("Pražská 112/4"));
+        QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Kolín"));
+        QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("28002"));
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
+        x.m->qrDfpFaktury->Cancel();
+
+        MainWinFixture bez;
+        QVERIFY(start(bez));
+        QVERIFY(!bez.w->Akce(QStringLiteral("aDodavatelZRegistru"))->isVisible());
+        QVERIFY(!ovladac<TDBEdit>(*bez.w, "DBIdent")->actions().contains(bez.w->Akce(QStringLiteral("aDodavatelZRegistru"))));
     }
 
     // Leaving the IČ box with a failing check digit warns once; the clerk may keep the number.

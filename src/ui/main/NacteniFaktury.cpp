@@ -8,12 +8,16 @@
 #include "import/KontrolaIco.h"
 #include "import/PredvyplneniFaktury.h"
 #include "import/QrPlatba.h"
+#include "import/RegistrSubjektu.h"
+#include "app/SiteSettings.h"
 #include "ui/main/TFMain.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -48,11 +52,21 @@ NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm
     if (auto *menu = m_window.findChild<QMenu *>(QStringLiteral("mServis")))
         menu->insertSeparator(menu->actions().value(2));
 
+    QAction *registr = m_window.Akce(QStringLiteral("aDodavatelZRegistru"));
+    m_registrUrl = siteSettings().RegistryUrl;
+    m_registrTimeout = siteSettings().ConnectTimeout;
+    registr->setVisible(!m_registrUrl.isEmpty());
+    registr->setIcon(m_window.style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(registr, &QAction::triggered, this, [this] { AppErrorHandler::guard([this] { dodavatelZRegistru(); }); });
+
     m_window.setAcceptDrops(true);
     m_window.installEventFilter(this);
     m_ident = m_window.findChild<QLineEdit *>(QStringLiteral("DBIdent"));
-    if (m_ident)
+    if (m_ident) {
         m_ident->installEventFilter(this);
+        if (registr->isVisible())
+            m_ident->addAction(registr, QLineEdit::TrailingPosition);
+    }
 }
 
 template <typename Cteni>
@@ -86,6 +100,30 @@ bool NacteniFaktury::nacistFakturu(const QString &path)
 bool NacteniFaktury::nacistQrPlatbu(const QString &path)
 {
     return nacist([&] { return QrPlatbaObrazek::nacist(path); });
+}
+
+void NacteniFaktury::dodavatelZRegistru()
+{
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (f->GetState() == TDataSet::State::Browse)
+        return;
+    const QString ico = m_ident ? m_ident->text().trimmed() : f->FieldByName(QStringLiteral("Ident"))->AsString();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    DokladFaktury d;
+    try {
+        d = RegistrSubjektu(m_registrUrl, m_registrTimeout).dodavatel(ico);
+    } catch (...) {
+        QGuiApplication::restoreOverrideCursor();
+        throw;
+    }
+    QGuiApplication::restoreOverrideCursor();
+    const QString adresa = QStringList{d.dodavatel, d.ulice, (d.psc + QLatin1Char(' ') + d.mesto).trimmed()}.join(QStringLiteral("\r\n"));
+    if (!dialogs().questionYesNo(QStringLiteral("V registru ekonomických subjektů je IČ %1 zapsáno:\r\n\r\n%2\r\n\r\n"
+                                                "Převzít název a adresu dodavatele na fakturu?")
+                                     .arg(ico, adresa)))
+        return;
+    if (f->GetState() != TDataSet::State::Browse)
+        PredvyplneniFaktury::vyplnit(*f, d);
 }
 
 void NacteniFaktury::zkontrolovatIdent()

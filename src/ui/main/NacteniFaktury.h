@@ -12,7 +12,8 @@ class Tdm;
 // The file is read whole first; only a valid one starts a new invoice through the window's own
 // command, so the new-invoice rules run and a refusal leaves nothing half filled. The invoice is
 // left for the clerk to check and save. Also warns when the supplier's IČ or DIČ fails its check
-// digit on leaving the box.
+// digit on leaving the box, and offers the supplier's name and address from the register of
+// economic subjects ("Dodavatel z registru podle IČ", shown only when the site names a register).
 class NacteniFaktury : public QObject
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ public:
     // Both return whether a new invoice was filled.
     bool nacistFakturu(const QString &path);
     bool nacistQrPlatbu(const QString &path);
+    // Looks the invoice's IČ up in the register and, when the clerk agrees, writes the supplier.
+    void dodavatelZRegistru();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,4 +38,6 @@ private:
     TFMain &m_window;
     QLineEdit *m_ident = nullptr;
     QString m_varovanoPro;
+    QString m_registrUrl; // of the site, at the window's start
+    int m_registrTimeout = 10;
 };

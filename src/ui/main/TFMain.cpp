@@ -230,6 +230,7 @@ void TFMain::VytvorAkce()
 
     Pridej("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru…"));
     Pridej("aNacistQrPlatbu", QStringLiteral("Načíst QR Platbu…"));
+    Pridej("aDodavatelZRegistru", QStringLiteral("Dodavatel z registru podle IČ"));
     Pridej("Konec1", QStringLiteral("Konec"));
     Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"), {}, false);
     Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"));
@@ -945,6 +946,7 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
     povol(Akce(QStringLiteral("NovaFaktura2")), s.NovaFaktura2);
     for (const char *n : {"aNacistFakturu", "aNacistQrPlatbu"})
         povol(Akce(QLatin1String(n)), s.NovaFaktura2);
+    povol(Akce(QStringLiteral("aDodavatelZRegistru")), s.UlozitFakturu2);
     povol(Akce(QStringLiteral("UlozitFakturu2")), s.UlozitFakturu2);
     povol(Akce(QStringLiteral("StornoFaktury2")), s.StornoFaktury2);
     povol(Akce(QStringLiteral("FiltrFaktura2")), s.FiltrFaktura2);
