@@ -1,5 +1,6 @@
 // One supplier completion on a book of 20,000 saved addresses of the user, against the same
 // prefix query run by the engine's C API on the same connection.
+#include "BenchBook.h"
 #include "Measure.h"
 
 #include "app/Exception.h"
@@ -47,36 +48,17 @@ void fillAddresses(SqlBackend &b)
 void completion(const QString &engine)
 {
     const QString name = QStringLiteral("supplier-completion-") + engine;
-    QTemporaryDir dir;
-    std::unique_ptr<PgCluster> cluster;
-    ConnectionParameters p;
-    if (engine == QLatin1String("sqlite")) {
-        p.Driver = QStringLiteral("QSQLITE");
-        p.DatabaseName = dir.filePath(QStringLiteral("Dravek.sqlite"));
-    } else {
-        cluster = std::make_unique<PgCluster>();
-        QString whyNot;
-        if (!cluster->start(&whyNot)) {
-            reportLine(name, QStringLiteral("skipped: ") + whyNot);
-            return;
-        }
-        p = cluster->connectionParameters();
-    }
-    try {
-        std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
+    BenchBook book;
+    const bool started = book.start(engine, name, [](SqlBackend &b) {
         DemoData::Options o;
         o.invoices = 10;
-        DemoData::fill(*b, o);
-        fillAddresses(*b);
-    } catch (const Exception &e) {
-        reportLine(name, QStringLiteral("skipped: ") + e.Message());
+        DemoData::fill(b, o);
+        fillAddresses(b);
+    });
+    if (!started)
         return;
-    }
-    Tdm tdm([p](const QVariantMap &) { return BackendFactory::open(p, false); });
-    tdm.InterniInfo = std::make_unique<TInterniInfo>(false);
-    tdm.InterniInfo->Osc = kOsc;
-    tdm.dbFaktury->OnLogin = nullptr;
-    tdm.dbFaktury->Open();
+    const std::unique_ptr<Tdm> modul = book.dataModule(kOsc);
+    Tdm &tdm = *modul;
     const QSqlDatabase db = tdm.Backend()->database();
     const QString prefixy[] = {QStringLiteral("K"), QStringLiteral("Ko"), QStringLiteral("Kol"), QStringLiteral("Tisk")};
     tdm.Adresy().PrvniPodlePrefixu(QStringLiteral("K")); // prepared once, as after the first key

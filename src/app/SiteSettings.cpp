@@ -45,6 +45,7 @@ const QList<Rule> &rules()
         {"ESpis", "ServerListUser", Check::Text, &SiteSettings::ServerListUser, {}},
         {"ESpis", "ConnectTimeout", Check::Seconds, nullptr, {}},
         {"Organisation", "Name", Check::Text, &SiteSettings::OrganisationName, {}},
+        {"Registry", "Url", Check::Url, &SiteSettings::RegistryUrl, {QStringLiteral("http"), QStringLiteral("https")}},
         {"Secrets", "File", Check::Text, &SiteSettings::SecretsFile, {}},
     };
     return list;

@@ -37,6 +37,9 @@ struct SiteSettings
     // [Organisation]
     QString OrganisationName = QStringLiteral("Ukázková státní organizace");
 
+    // [Registry]
+    QString RegistryUrl; // the register of economic subjects (REST, JSON by IČO); empty: no lookup
+
     // [Secrets]
     QString SecretsFile;
     SiteSecrets Secrets;

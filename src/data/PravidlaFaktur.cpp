@@ -9,6 +9,7 @@
 #include "data/DuvodSmazaniProvider.h"
 #include "data/ESpisZurnal.h"
 #include "data/KonfliktZapisu.h"
+#include "data/KontrolaDuplicit.h"
 #include "data/dataset/EKonfliktVerze.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
@@ -351,6 +352,39 @@ void PravidlaFaktur::KontrolaDat(TDataSet &ds, bool inserting)
                C::DBDatumSplatnostiFaktury);
 }
 
+// Before the first post: the same invoice entered anywhere in the region. The number question is
+// left out when the clerk has just answered the one about the same number in the cost centre.
+void PravidlaFaktur::KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla)
+{
+    KontrolaDuplicit::Faktura f;
+    f.guid = ds.FieldByName(S("FakturaGuid"))->AsString();
+    f.strediskoCislo = ds.FieldByName(S("StrediskoCislo"))->AsInteger();
+    f.ident = ds.FieldByName(S("Ident"))->AsString().trimmed();
+    f.cisloFaktury = ds.FieldByName(S("CisloFaktury"))->AsString();
+    f.datumVystaveni = ds.FieldByName(S("DatumVystaveniFaktury"))->AsDateTime().date();
+    const TField *castka = ds.FieldByName(S("Castka"));
+    f.maCastku = !castka->IsNull();
+    f.castka = castka->AsCurrency();
+    KontrolaDuplicit kontrola(m_dm);
+    const auto zeptat = [this](const QString &otazka) {
+        m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
+        if (!dialogs().questionYesNo(otazka))
+            throw EAbort();
+    };
+    // A number question already asked (here or for the cost centre) covers that invoice.
+    bool cisloHlaseno = !podleCisla;
+    if (podleCisla) {
+        const QVariantMap n = kontrola.stejneCislo(f);
+        if (!n.isEmpty()) {
+            zeptat(KontrolaDuplicit::otazkaCislo(f, n));
+            cisloHlaseno = true;
+        }
+    }
+    const QVariantMap n = kontrola.stejnaCastka(f);
+    if (!n.isEmpty() && !(cisloHlaseno && n.value(S("CisloFaktury")).toString() == f.cisloFaktury))
+        zeptat(KontrolaDuplicit::otazkaCastka(f, n));
+}
+
 void PravidlaFaktur::KontrolaFakturyVESpisu()
 {
     const QString cj = m_dm.MainWindow().CisloJednaciText();
@@ -392,13 +426,16 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
     KontrolaPovinnychPolozek();
 
     const TField *cislo = ds.FieldByName(S("CisloFaktury"));
-    if ((inserting || HodnotaZmenena(cislo)) && ExistujeCisloFaktury()) {
+    const bool stejneCisloStrediska = (inserting || HodnotaZmenena(cislo)) && ExistujeCisloFaktury();
+    if (stejneCisloStrediska) {
         m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
         if (!dialogs().questionYesNo(QStringLiteral("Číslo faktury '%1' je v tabulce faktur již zapsané!\r\n\r\n"
                                                     "Přejete si i přesto, fakturu uložit?")
                                          .arg(cislo->AsString())))
             throw EAbort();
     }
+    if (inserting)
+        KontrolaDuplicitKraje(ds, !stejneCisloStrediska);
 
     KontrolaDat(ds, inserting);
 

@@ -73,6 +73,7 @@ private:
     void VychoziZakazka(TDataSet &ds);
     void KontrolaDat(TDataSet &ds, bool inserting);
     void KontrolaFakturyVESpisu();
+    void KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla);
     void ZaregistrovatVESpisu();
     void OznacitRegistraci(TDataSet &ds);
     // Cancels the invoice's document with the journal's mark around it; throws when the invoice

@@ -264,6 +264,34 @@ int Tdm::DokoncitESpis()
     return hotovo;
 }
 
+QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, const Condition &condition,
+                             const QStringList &order)
+{
+    const auto quoted = [](const QStringList &names) {
+        QStringList q;
+        for (const QString &n : names)
+            q << QLatin1Char('"') + n + QLatin1Char('"');
+        return q.join(QStringLiteral(", "));
+    };
+    const SqlCondition where = condition.toSql(dbFaktury->Engine());
+    QSqlQuery q(Backend()->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
+                       .arg(quoted(columns), table,
+                            where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
+                            order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + quoted(order))))
+        throw Exception(q.lastError().text());
+    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
+        q.bindValue(where.placeholders[i], where.values[i]);
+    if (!q.exec())
+        throw Exception(q.lastError().text());
+    QVariantMap row;
+    if (q.next())
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns[i], q.value(i));
+    return row;
+}
+
 bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {
     const SqlCondition where = condition.toSql(dbFaktury->Engine());

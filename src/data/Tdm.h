@@ -71,6 +71,9 @@ public:
 
     // Whether the table has a row that meets the condition (rendered with bound values).
     bool RecordExists(const QString &table, const Condition &condition);
+    // The columns of the first row (by `order`) that meets the condition; empty when there is none.
+    QVariantMap FirstRecord(const QString &table, const QStringList &columns, const Condition &condition,
+                            const QStringList &order = {});
     // The latest year of receipt among the invoices of the chosen cost centre; 0 when it has none.
     int PosledniRokFaktur();
     bool ESpisPripraven() const;

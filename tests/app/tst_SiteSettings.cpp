@@ -37,6 +37,7 @@ class tst_SiteSettings : public QObject
             {QStringLiteral("ServerListUrl"), s.ServerListUrl},
             {QStringLiteral("ConnectTimeout"), QString::number(s.ConnectTimeout)},
             {QStringLiteral("OrganisationName"), s.OrganisationName},
+            {QStringLiteral("RegistryUrl"), s.RegistryUrl},
             {QStringLiteral("DatabasePassword"), s.Secrets.DatabasePassword},
             {QStringLiteral("DirectoryPassword"), s.Secrets.DirectoryPassword},
         };
@@ -107,6 +108,9 @@ private slots:
         QTest::newRow("bind name with commas")
             << QByteArray("[Directory]\nBindDn=CN=Ledvora,OU=Služby,DC=kraj,DC=example\n") << QByteArray()
             << "DirectoryBindDn" << "CN=Ledvora,OU=Služby,DC=kraj,DC=example";
+        QTest::newRow("register address")
+            << QByteArray("[Registry]\nUrl=https://ares.gov.cz/ekonomicke-subjekty-v-be/rest/ekonomicke-subjekty\n")
+            << QByteArray() << "RegistryUrl" << "https://ares.gov.cz/ekonomicke-subjekty-v-be/rest/ekonomicke-subjekty";
         QTest::newRow("name with comma") << QByteArray("[Organisation]\nName=Správa silnic, s.p.\n") << QByteArray()
                                          << "OrganisationName" << "Správa silnic, s.p.";
         QTest::newRow("comment signs inside a value")
@@ -214,6 +218,8 @@ private slots:
         for (const char *url : {"ftp://espis/x", "espis/getServers", "http://", "http://a b/"})
             QTest::addRow("list address %s", url) << QByteArray("[ESpis]\nServerListUrl=") + url + "\n" << QByteArray()
                                                   << 0 << site << 2 << "[ESpis] ServerListUrl musí být adresa http://";
+        QTest::newRow("register address") << QByteArray("[Registry]\nUrl=ldap://ares\n") << QByteArray() << 0 << site
+                                          << 2 << "[Registry] Url musí být adresa http://";
         QTest::newRow("directory address") << QByteArray("[Directory]\nUrl=http://ldap.kraj\n") << QByteArray() << 0
                                            << site << 2 << "[Directory] Url musí být adresa ldap:// nebo ldaps://";
 

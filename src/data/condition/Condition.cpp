@@ -84,6 +84,14 @@ Condition Condition::dayRange(const QString &column, const QDate &from, const QD
     return all(std::move(lower), std::move(upper));
 }
 
+Condition Condition::range(const QString &column, ColumnType type, const QVariant &from, const QVariant &until)
+{
+    Condition lower, upper;
+    lower.m_root = exactCompare(column, type, ConditionNode::Op::Ge, from);
+    upper.m_root = exactCompare(column, type, ConditionNode::Op::Lt, until);
+    return all(std::move(lower), std::move(upper));
+}
+
 void Condition::andWith(Condition other)
 {
     if (!other.m_root)

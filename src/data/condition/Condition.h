@@ -51,6 +51,8 @@ public:
     // not including, the midnight of `until`. SQLite compares the stored text with date-only
     // bounds, right for "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" and "yyyy-MM-ddTHH:mm:ss" alike.
     static Condition dayRange(const QString &column, const QDate &from, const QDate &until);
+    // Rows whose column lies in [from, until), compared exactly as equal() does.
+    static Condition range(const QString &column, ColumnType type, const QVariant &from, const QVariant &until);
     // All of the conditions; empty ones restrict nothing.
     template <typename... More>
     static Condition all(Condition first, More &&...more)

@@ -33,6 +33,7 @@
 #include "ui/main/IntervalDateEdit.h"
 #include "packages/TKorvalJvFormPlacement.h"
 #include "ui/controls/TDBKorvalHistoryComboBox.h"
+#include "ui/main/NacteniFaktury.h"
 #include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/ProgramTheme.h"
 #include "ui/main/TPanelFaktura.h"
@@ -157,6 +158,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     FormStorage->RestoreFormPlacement();
     VytvorMenu();
     VytvorMenuMrizek();
+    new NacteniFaktury(m_dm, *this);
     VytvorStavovyRadek();
 
     auto *diagnostika = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
@@ -253,6 +255,9 @@ void TFMain::VytvorAkce()
     Akce(QStringLiteral("NahledFaktura2"))->setVisible(false);
     Akce(QStringLiteral("TiskFaktura2"))->setVisible(false);
 
+    Pridej("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru…"));
+    Pridej("aNacistQrPlatbu", QStringLiteral("Načíst QR Platbu…"));
+    Pridej("aDodavatelZRegistru", QStringLiteral("Dodavatel z registru podle IČ"));
     Pridej("Konec1", QStringLiteral("Konec"));
     Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"));
     Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"));
@@ -1003,6 +1008,9 @@ void TFMain::ApplyEnabling(const FakturyEnabling &s)
     povol(Akce(QStringLiteral("OpravitFakturu2")), s.OpravitFakturu2);
     povol(Akce(QStringLiteral("VymazatFakturu2")), s.VymazatFakturu2);
     povol(Akce(QStringLiteral("NovaFaktura2")), s.NovaFaktura2);
+    for (const char *n : {"aNacistFakturu", "aNacistQrPlatbu"})
+        povol(Akce(QLatin1String(n)), s.NovaFaktura2);
+    povol(Akce(QStringLiteral("aDodavatelZRegistru")), s.UlozitFakturu2);
     povol(Akce(QStringLiteral("UlozitFakturu2")), s.UlozitFakturu2);
     povol(Akce(QStringLiteral("StornoFaktury2")), s.StornoFaktury2);
     povol(Akce(QStringLiteral("FiltrFaktura2")), s.FiltrFaktura2);

@@ -1,0 +1,42 @@
+#include "BenchBook.h"
+
+#include "Measure.h"
+#include "app/Exception.h"
+#include "data/Tdm.h"
+#include "data/backend/BackendFactory.h"
+#include "data/backend/SqlBackend.h"
+
+bool BenchBook::start(const QString &engine, const QString &name, const std::function<void(SqlBackend &)> &fill)
+{
+    QString whyNot;
+    if (engine == QLatin1String("sqlite")) {
+        parameters.Driver = QStringLiteral("QSQLITE");
+        parameters.DatabaseName = dir.filePath(QStringLiteral("Dravek.sqlite"));
+    } else {
+        cluster = std::make_unique<PgCluster>();
+        if (!cluster->start(&whyNot)) {
+            reportLine(name, QStringLiteral("skipped: ") + whyNot);
+            return false;
+        }
+        parameters = cluster->connectionParameters();
+    }
+    try {
+        std::unique_ptr<SqlBackend> b = BackendFactory::open(parameters, true);
+        fill(*b);
+    } catch (const Exception &e) {
+        reportLine(name, QStringLiteral("skipped: ") + e.Message());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Tdm> BenchBook::dataModule(int osc) const
+{
+    const ConnectionParameters p = parameters;
+    auto tdm = std::make_unique<Tdm>([p](const QVariantMap &) { return BackendFactory::open(p, false); });
+    tdm->InterniInfo = std::make_unique<TInterniInfo>(false);
+    tdm->InterniInfo->Osc = osc;
+    tdm->dbFaktury->OnLogin = nullptr;
+    tdm->dbFaktury->Open();
+    return tdm;
+}

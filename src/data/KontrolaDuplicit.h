@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+
+class Tdm;
+
+// Looks for an invoice entered twice anywhere in the book of the region (the cost centres with the
+// same StrediskoCislo / 1000): the same supplier IČ and invoice number issued in the same year, or
+// the same IČ, amount and date of issue. A supplier without IČ is never looked for. Both searches
+// are served by indexes on (Ident, CisloFaktury) and (Ident, DatumVystaveniFaktury).
+class KontrolaDuplicit
+{
+public:
+    struct Faktura
+    {
+        QString guid; // the invoice itself, never found
+        int strediskoCislo = 0;
+        QString ident;
+        QString cisloFaktury;
+        QDate datumVystaveni;
+        Currency castka;
+        bool maCastku = false;
+    };
+
+    explicit KontrolaDuplicit(Tdm &dm) : m_dm(dm) {}
+
+    // The invoice found, or an empty map: FakturaGuid, EvidencniCisloFaktury, StrediskoCislo,
+    // DatumPrijeti, DatumVystaveniFaktury, CisloFaktury.
+    QVariantMap stejneCislo(const Faktura &f);
+    QVariantMap stejnaCastka(const Faktura &f);
+
+    // The questions asked before the first post of an invoice.
+    static QString otazkaCislo(const Faktura &f, const QVariantMap &nalezena);
+    static QString otazkaCastka(const Faktura &f, const QVariantMap &nalezena);
+
+private:
+    Tdm &m_dm;
+};

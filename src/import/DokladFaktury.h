@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// What a file read from outside (ISDOC, QR Platba) offers a new invoice. Empty or invalid members
+// were not in the file; `bezMista` lists, as "caption: value" lines, what the invoice cannot keep.
+struct DokladFaktury
+{
+    QString cisloFaktury;
+    QDate datumVystaveni;
+    QDate datumSplatnosti;
+    QString dodavatel;
+    QString ico;
+    QString ulice;
+    QString mesto;
+    QString psc;
+    QString predmet;
+    QString variabilniSymbol; // goes into the note
+    Currency castka;
+    bool maCastku = false;
+    bool dobropis = false;
+    QStringList bezMista;
+};
