@@ -63,6 +63,9 @@ class tst_NacteniFaktury : public QObject
         x.m->Espis.ESpis->PrihlasenAplikace = true;
         x.m->Faktury().AktualizujPovoleni();
         x.w->show();
+        // The window logs in to eSpis shortly after it shows: here eSpis is stood in for above.
+        if (auto *login = x.w->findChild<QTimer *>(QStringLiteral("TimerInitESpis")))
+            login->stop();
         return QTest::qWaitForWindowExposed(x.w.get());
     }
     static NacteniFaktury *nacteni(MainWinFixture &x) { return x.w->findChild<NacteniFaktury *>(QStringLiteral("NacteniFaktury")); }

@@ -143,6 +143,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
         Proved([this] { ShowNoveVlastnosti(this); });
     });
     TimerInitESpis = new QTimer(this);
+    TimerInitESpis->setObjectName(QStringLiteral("TimerInitESpis"));
     TimerInitESpis->setSingleShot(true);
     TimerInitESpis->setInterval(50);
     connect(TimerInitESpis, &QTimer::timeout, this, [this] { PrihlasKESpis(); });
