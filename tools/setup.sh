@@ -10,8 +10,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libldap-dev libsqlite3-dev libpq-dev fonts-dejavu-core qt6-translations-l10n)
-test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth poppler-utils)
+  libldap-dev libsqlite3-dev libpq-dev fonts-dejavu-core qt6-translations-l10n libqrencode-dev)
+test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth poppler-utils libzbar-dev zbar-tools)
 
 packages=("${runtime_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")
