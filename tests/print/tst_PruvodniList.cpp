@@ -267,6 +267,48 @@ private slots:
         QCOMPARE(p.ObnovText(PruvodniList::Text::PrikazceJmeno), t(x.m->qrVedouciPobocky, "PlneJmeno"));
         QCOMPARE(p.UlozenyText(PruvodniList::Text::PrikazceJmeno), t(x.m->qrVedouciPobocky, "PlneJmeno"));
     }
+
+    // The regional office itself: the delivery address has no branch part, and the authorising
+    // person's cost-centre name defaults to the office's Pro and NazevUPven.
+    void regionalOfficeTexts()
+    {
+        PruvodniListFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            return;
+        x.m->InterniInfo->VybraneStredisko = 512100;
+        x.m->qrCAdresyUP->Close();
+        x.m->qrCAdresyUP->Open();
+        TDataSet *up = x.m->qrCAdresyUP, *kraj = x.m->qrCAdresyUPKraj;
+        QCOMPARE(up->FieldByName(QStringLiteral("JeKraj"))->AsInteger(), 1);
+        auto t = [](TDataSet *ds, const char *f) { return ds->FieldByName(QLatin1String(f))->AsString(); };
+        PruvodniList p(*x.m);
+        QCOMPARE(p.ObnovText(PruvodniList::Text::PrikazceStredisko),
+                 QStringLiteral("%1 %2").arg(t(kraj, "Pro"), t(kraj, "NazevUPven")));
+        QCOMPARE(p.VychoziText(PruvodniList::Text::PrikazceJmeno), t(x.m->qrVedouciKraje, "PlneJmeno"));
+        QCOMPARE(p.DorucovaciAdresa(), QStringLiteral("%1, %2 %3 %4, %5, %6 %7 ")
+                                           .arg(x.m->NazevOrganizace, t(kraj, "Utvar"), t(kraj, "Pro"), t(kraj, "NazevUPven"),
+                                                t(up, "Ulice"))
+                                           .arg(up->FieldByName(QStringLiteral("PSC"))->AsInteger())
+                                           .arg(t(up, "Mesto")));
+    }
+
+    // The sheet of an invoice already sent, again: KOPIE, nothing cached, nothing written.
+    void copyOfSentSheet()
+    {
+        PruvodniListFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            return;
+        PruvodniList p(*x.m);
+        const QString g = x.kandidati(p).first();
+        x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\" WHERE \"FakturaGuid\" = ?"), {g});
+        const QString sql = QStringLiteral("SELECT \"DatumOdeslani\" || ' ' || \"Verze\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?");
+        const QVariant before = x.scalar(sql, {g});
+        const QString dump = ReportRenderer::textDump(p.PripravKopii(g));
+        QCOMPARE(dump.count(QStringLiteral("\"KOPIE\"")), 1);
+        QVERIFY(!x.m->qrPruvodniListFakturyTisk->Active());
+        QCOMPARE(x.m->qrPruvodniListFakturyTisk->PendingUpdates(), 0);
+        QCOMPARE(x.scalar(sql, {g}), before);
+    }
 };
 
 QTEST_MAIN(tst_PruvodniList)
