@@ -285,7 +285,7 @@ void PruvodniList::Tiskni(const QString &printer, int copies, ProgressWindow *pr
 {
     m_vytistene.clear();
     const ReportDocument doc = Priprav(progress);
-    m_tiskarna(doc, printer, qBound(1, copies, 9999));
+    m_tiskarna(doc, printer, qBound(1, copies, 9999), progress);
     TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
     for (q->First(); !q->Eof(); q->Next())
         m_vytistene << Pole("EvidencniCisloFaktury");

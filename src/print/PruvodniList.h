@@ -27,8 +27,10 @@ struct PodpisyPruvodnihoListu
 class PruvodniList
 {
 public:
-    // Prints a prepared report on the named printer with that many copies (PrintReport).
-    using Tiskarna = std::function<void(const ReportDocument &doc, const QString &printer, int copies)>;
+    // Prints a prepared report on the named printer with that many copies, its pages shown on the
+    // progress window (PrintReport).
+    using Tiskarna =
+        std::function<void(const ReportDocument &doc, const QString &printer, int copies, ProgressWindow *progress)>;
 
     explicit PruvodniList(Tdm &dm);
     // Closes the candidates, the print set and its item datasets; cached dates are dropped.

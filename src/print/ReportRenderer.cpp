@@ -1,6 +1,7 @@
 #include "print/ReportRenderer.h"
 
 #include "app/Exception.h"
+#include "app/ProgressWindow.h"
 #include "print/QrKod.h"
 #include "print/ReportTemplate.h"
 
@@ -88,7 +89,7 @@ void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &p
     }
 }
 
-void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer)
+void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress)
 {
     printer.setFullPage(true);
     printer.setPageLayout(doc.pageLayout());
@@ -97,7 +98,27 @@ void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer)
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("Tiskovou sestavu „%1“ nelze vytisknout: tiskárna %2 tisk nepřijala.")
                             .arg(doc.title, printer.printerName()));
-    paintPages(doc, printer, painter);
+    if (!progress) {
+        paintPages(doc, printer, painter);
+        painter.end();
+        return;
+    }
+    struct Hide
+    {
+        ProgressWindow *w;
+        ~Hide() { w->hide(); }
+    } hide{progress};
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        progress->setText(QStringLiteral("Tisknu tiskovou sestavu %1: strana %2 z %3").arg(doc.title).arg(i + 1).arg(doc.pages.size()));
+        progress->showAndPaint();
+        if (progress->cancelRequested()) {
+            printer.abort();
+            throw EAbort();
+        }
+        if (i > 0)
+            printer.newPage();
+        renderPage(doc, i, painter);
+    }
     painter.end();
 }
 

@@ -21,7 +21,7 @@ struct Tisky
     QList<int> pages;
     PruvodniList::Tiskarna tiskarna()
     {
-        return [this](const ReportDocument &doc, const QString &, int n) {
+        return [this](const ReportDocument &doc, const QString &, int n, ProgressWindow *) {
             copies << n;
             pages << int(doc.pages.size());
         };
@@ -180,7 +180,7 @@ private slots:
             return;
         PruvodniList p(*x.m);
         p.SestavTiskovouSadu(x.kandidati(p).mid(0, 2), QDate::currentDate());
-        p.SetTiskarna([](const ReportDocument &, const QString &, int) {
+        p.SetTiskarna([](const ReportDocument &, const QString &, int, ProgressWindow *) {
             throw Exception(QStringLiteral("Tiskárna Zkouška není k dispozici."));
         });
         QVERIFY_THROWS_EXCEPTION(Exception, p.Tiskni(QStringLiteral("Zkouška"), 1));

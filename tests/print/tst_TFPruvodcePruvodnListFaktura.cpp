@@ -32,7 +32,7 @@ struct Pruvodce
         if (!x.start(QStringLiteral("sqlite")))
             return false;
         w = std::make_unique<TFPruvodcePruvodnListFaktura>(*x.m);
-        w->SetTiskarna([this](const ReportDocument &, const QString &, int n) {
+        w->SetTiskarna([this](const ReportDocument &, const QString &, int n, ProgressWindow *) {
             if (failPrinter)
                 throw Exception(QStringLiteral("Tiskárna Zkouška tisk nepřijala."));
             copies << n;
