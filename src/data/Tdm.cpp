@@ -92,6 +92,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     Opravneni = id.Opravneni;
     InterniInfo = std::make_unique<TInterniInfo>(id.Test);
     InterniInfo->Engine = site.DatabaseEngine;
+    NazevOrganizace = site.OrganisationName;
     InterniInfo->Server = id.Server;
     InterniInfo->Osc = id.Osc;
     InterniInfo->Opravneni = id.Rights;

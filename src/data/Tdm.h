@@ -89,6 +89,8 @@ public:
 
     // The run.
     QString UserName;
+    // The organisation's name of the site (the cover sheet's delivery address).
+    QString NazevOrganizace;
     int StrediskoCislo = 0;
     std::unique_ptr<TInterniInfo> InterniInfo;
     QString Opravneni;

@@ -384,6 +384,17 @@ void Tdm::CreateDatasets()
                        "WHERE r.\"FakturaGuid\" = :FakturaGuid ORDER BY r.\"Castka\""),
         true);
     qrPruvodniListFakturyTiskRozpoctovePolozky->SetMasterSource(dsPruvodniListFakturyTisk);
+    // Their columns become fields as read; dates and money keep their kind on every engine.
+    const QHash<QString, TFieldType> typy{
+        {QStringLiteral("DatumPrijeti"), TFieldType::DateTime}, {QStringLiteral("DatumVystaveniFaktury"), TFieldType::DateTime},
+        {QStringLiteral("DatumSplatnostiFaktury"), TFieldType::DateTime}, {QStringLiteral("DatumOdeslani"), TFieldType::DateTime},
+        {QStringLiteral("DatumVytvoreni"), TFieldType::DateTime}, {QStringLiteral("DatumZmeny"), TFieldType::DateTime},
+        {QStringLiteral("Castka"), TFieldType::Currency}, {QStringLiteral("UcetniPolozkyCastka"), TFieldType::Currency},
+        {QStringLiteral("RozpoctovePolozkyCastka"), TFieldType::Currency},
+        {QStringLiteral("FakturaObsahujePozastavku"), TFieldType::Boolean}};
+    for (TSqlDataSet *q : {qrPruvodniListFaktury, qrPruvodniListFakturyTisk, qrPruvodniListFakturyTiskUcetniPolozky,
+                           qrPruvodniListFakturyTiskRozpoctovePolozky})
+        q->SetDerivedTypes(typy);
 
     dsPfuNabidkaStredisek = new TDataSource(PfpNabidkaStredisek, this);
     dsCZakazkyFakturyNabidka = new TDataSource(qrCZakazkyFakturyNabidka, this);

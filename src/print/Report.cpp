@@ -169,6 +169,13 @@ private:
             it.frame = o.frame;
             it.frameWidth = o.frameWidth;
             it.padding = o.padding;
+            if (o.qr) {
+                it.qr = true;
+                it.lines = {s};
+                items->append(it);
+                pages->append(false);
+                continue;
+            }
             const ReportMetrics &m = m_metrics[size_t(o.font)];
             it.lineHeight = m.lineHeight();
             it.lines = o.wrap ? m.wrap(s, o.rect.width() - 2 * o.padding) : s.split(QLatin1Char('\n'));

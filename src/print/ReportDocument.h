@@ -20,6 +20,7 @@ struct ReportItem
     qreal frameWidth = 0.2;
     qreal padding = 0.5;
     qreal lineHeight = 0; // mm
+    bool qr = false;      // lines[0] drawn as a QR code filling the rect
 
     // Where line i is drawn (mm): inside the padding, the block of lines aligned vertically.
     QRectF lineRect(int i) const;

@@ -47,6 +47,8 @@ void ReportDocumentFile::save(const ReportDocument &doc, const QString &path)
             w.writeAttribute(QStringLiteral("bw"), number(it.frameWidth));
             w.writeAttribute(QStringLiteral("pd"), number(it.padding));
             w.writeAttribute(QStringLiteral("lh"), number(it.lineHeight));
+            if (it.qr)
+                w.writeAttribute(QStringLiteral("k"), QStringLiteral("qr"));
             for (const QString &l : it.lines)
                 w.writeTextElement(QStringLiteral("l"), l);
             w.writeEndElement();
@@ -108,6 +110,7 @@ ReportDocument ReportDocumentFile::load(const QString &path)
                 it.frameWidth = ia.value(QStringLiteral("bw")).toDouble();
                 it.padding = ia.value(QStringLiteral("pd")).toDouble();
                 it.lineHeight = ia.value(QStringLiteral("lh")).toDouble();
+                it.qr = ia.value(QStringLiteral("k")) == QLatin1String("qr");
                 while (r.readNextStartElement()) {
                     if (r.name() != QLatin1String("l"))
                         throw bad(QStringLiteral("neznámý prvek <%1>").arg(r.name()));

@@ -11,7 +11,7 @@ bool ReportPrinterAvailable()
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-void PrintReport(const ReportDocument &doc, const QString &printerName, int copies)
+void PrintReport(const ReportDocument &doc, const QString &printerName, int copies, ProgressWindow *progress)
 {
     const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(printerName);
     if (info.isNull()) {
@@ -27,5 +27,5 @@ void PrintReport(const ReportDocument &doc, const QString &printerName, int copi
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setCopyCount(qMax(1, copies));
-    ReportRenderer::print(doc, printer);
+    ReportRenderer::print(doc, printer, progress);
 }

@@ -1,6 +1,8 @@
 #include "print/ReportRenderer.h"
 
 #include "app/Exception.h"
+#include "app/ProgressWindow.h"
+#include "print/QrKod.h"
 #include "print/ReportTemplate.h"
 
 #include <QFile>
@@ -24,6 +26,26 @@ QString escaped(QString s)
     return s.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
 }
 
+// Black modules on white, the quiet zone of four modules inside the square.
+void drawQr(QPainter &painter, const QRectF &square, const QString &text)
+{
+    const QrKod kod = QrKod::encode(text);
+    if (kod.isEmpty())
+        return;
+    const int n = kod.size() + 2 * QrKod::kQuietZone;
+    const qreal module = qMin(square.width(), square.height()) / n;
+    painter.save();
+    painter.fillRect(square, Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = 0; y < kod.size(); ++y)
+        for (int x = 0; x < kod.size(); ++x)
+            if (kod.dark(x, y))
+                painter.drawRect(QRectF(square.left() + (x + QrKod::kQuietZone) * module,
+                                        square.top() + (y + QrKod::kQuietZone) * module, module, module));
+    painter.restore();
+}
+
 } // namespace
 
 void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &painter)
@@ -33,6 +55,10 @@ void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &p
     auto px = [sx, sy](const QRectF &mm) { return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy); };
     int font = -1;
     for (const ReportItem &it : doc.pages.at(page).items) {
+        if (it.qr) {
+            drawQr(painter, px(it.rect), it.lines.value(0));
+            continue;
+        }
         if (it.frame) {
             painter.setPen(QPen(Qt::black, it.frameWidth * sx, Qt::SolidLine, Qt::SquareCap));
             const QRectF r = px(it.rect);
@@ -63,7 +89,7 @@ void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &p
     }
 }
 
-void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer)
+void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress)
 {
     printer.setFullPage(true);
     printer.setPageLayout(doc.pageLayout());
@@ -72,7 +98,27 @@ void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer)
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("Tiskovou sestavu „%1“ nelze vytisknout: tiskárna %2 tisk nepřijala.")
                             .arg(doc.title, printer.printerName()));
-    paintPages(doc, printer, painter);
+    if (!progress) {
+        paintPages(doc, printer, painter);
+        painter.end();
+        return;
+    }
+    struct Hide
+    {
+        ProgressWindow *w;
+        ~Hide() { w->hide(); }
+    } hide{progress};
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        progress->setText(QStringLiteral("Tisknu tiskovou sestavu %1: strana %2 z %3").arg(doc.title).arg(i + 1).arg(doc.pages.size()));
+        progress->showAndPaint();
+        if (progress->cancelRequested()) {
+            printer.abort();
+            throw EAbort();
+        }
+        if (i > 0)
+            printer.newPage();
+        renderPage(doc, i, painter);
+    }
     painter.end();
 }
 
@@ -121,7 +167,8 @@ QString ReportRenderer::textDump(const ReportDocument &doc)
             QStringList lines;
             for (const QString &l : it.lines)
                 lines << QLatin1Char('"') + escaped(l) + QLatin1Char('"');
-            out += QStringLiteral("  %1 %2 %3x%4 f%5 %6\n")
+            out += QStringLiteral("  %1%2 %3 %4x%5 f%6 %7\n")
+                       .arg(it.qr ? QStringLiteral("qr ") : QString())
                        .arg(it.rect.x(), 0, 'f', 1)
                        .arg(it.rect.y(), 0, 'f', 1)
                        .arg(it.rect.width(), 0, 'f', 1)

@@ -2,6 +2,7 @@
 
 #include "print/ReportDocument.h"
 
+class ProgressWindow;
 class QPainter;
 class QPrinter;
 
@@ -12,8 +13,9 @@ namespace ReportRenderer {
 // Draws one page; the painter's device gives the resolution, its origin is the page's corner.
 void renderPage(const ReportDocument &doc, int page, QPainter &painter);
 // Every page in turn on the printer (its copy count and page range stay as set). The printer is
-// set to the document's page size with the origin at the paper's corner.
-void print(const ReportDocument &doc, QPrinter &printer);
+// set to the document's page size with the origin at the paper's corner. With a progress window
+// every page is shown on it; a cancel there aborts the print job and throws EAbort.
+void print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress = nullptr);
 // Writes a PDF file; throws Exception naming the file when it cannot be written.
 void writePdf(const ReportDocument &doc, const QString &path);
 QString textDump(const ReportDocument &doc);

@@ -216,9 +216,12 @@ private:
         if (b.type == T::Detail && m_t.band(T::Master) == nullptr)
             fail(QStringLiteral("pruh detail před pruhem master"));
         while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("text"))
+            if (m_xml.name() == QLatin1String("text"))
+                b.objects.append(readText(b));
+            else if (m_xml.name() == QLatin1String("qr"))
+                b.objects.append(readQr(b));
+            else
                 fail(QStringLiteral("neznámý prvek <%1> v pruhu").arg(m_xml.name()));
-            b.objects.append(readText(b));
         }
         m_t.bands.append(b);
     }
@@ -254,6 +257,29 @@ private:
         o.parts = readParts(m_xml.readElementText().trimmed());
         if (m_xml.hasError())
             fail(m_xml.errorString());
+        return o;
+    }
+
+    // <qr x y size>text</qr>: a square QR code of the text, quiet zone included.
+    ReportTextObject readQr(const ReportBand &band)
+    {
+        checkAttributes({"x", "y", "size"});
+        ReportTextObject o;
+        o.qr = true;
+        o.padding = 0;
+        const QSizeF page = m_t.pageSizeMm();
+        const qreal size = number(QStringLiteral("size"), 0, 5, qMin(page.width(), page.height()));
+        if (size <= 0)
+            fail(QStringLiteral("kód QR bez velikosti (atribut size v mm)"));
+        o.rect = QRectF(number(QStringLiteral("x"), 0, 0, page.width()), number(QStringLiteral("y"), 0, 0, 1000), size, size);
+        if (o.rect.bottom() > band.height + 1e-6)
+            fail(QStringLiteral("kód QR přesahuje pruh (y + size = %1 mm, pruh má %2 mm)").arg(o.rect.bottom()).arg(band.height));
+        o.parts = readParts(m_xml.readElementText().trimmed());
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        for (const ReportExpression &e : o.parts)
+            if (e.kind == ReportExpression::Kind::Pages)
+                fail(QStringLiteral("kód QR nesmí obsahovat [PAGES]"));
         return o;
     }
 

@@ -39,6 +39,8 @@ struct ReportTextObject
     int frame = NoFrame;  // sides, Frame bits
     qreal frameWidth = 0.2; // mm
     qreal padding = 0.5;    // mm inside the frame
+    // A <qr> object: the text is drawn as a QR code filling the square rect, not as letters.
+    bool qr = false;
     bool usesPages() const;
 };
 

@@ -309,6 +309,9 @@ void tst_Condition::builtConditions_data()
     QTest::newRow("all of them") << 4 << Ids{3, 5, 7, 9};
     QTest::newRow("null matches nothing") << 5 << Ids{};
     QTest::newRow("empty parts restrict nothing") << 6 << Ids{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("exact IN") << 7 << Ids{1, 3, 5, 7, 9, 10};
+    QTest::newRow("IN of 2,500 values in three lists") << 8 << Ids{1, 2, 3, 4, 5, 7, 8, 9, 10, 11};
+    QTest::newRow("IN of no values matches nothing") << 9 << Ids{};
 }
 
 void tst_Condition::builtConditions()
@@ -325,6 +328,16 @@ void tst_Condition::builtConditions()
         case 4: return Condition::all(Condition::dayRange(d, QDate(2026, 1, 1), QDate(2027, 1, 1)),
                                       Condition::equal(t, ColumnType::String, QStringLiteral("Ab")));
         case 5: return Condition::equal(t, ColumnType::String, QVariant());
+        case 7: return Condition::in(t, ColumnType::String, {QStringLiteral("Ab"), QStringLiteral("x")});
+        case 8: {
+            QVariantList many;
+            for (int i = 0; i < 2498; ++i)
+                many << QStringLiteral("v%1").arg(i);
+            many.insert(700, QStringLiteral("ab"));
+            many << QStringLiteral("Ab");
+            return Condition::in(t, ColumnType::String, many);
+        }
+        case 9: return Condition::in(t, ColumnType::String, {});
         default: return Condition::all(Condition(), Condition());
         }
     };
@@ -346,6 +359,12 @@ void tst_Condition::builtConditionsRenderBareColumns()
     QCOMPARE(pg.sql, QStringLiteral("(\"D\" >= CAST(:c1 AS timestamp) AND \"D\" < CAST(:c2 AS timestamp) AND "
                                     "\"S\" = CAST(:c3 AS text))"));
     QCOMPARE(pg.values.first(), QVariant(QStringLiteral("2026-01-01 00:00:00")));
+    const SqlCondition in = Condition::in(QStringLiteral("S"), ColumnType::String, {1, 2}).toSql(SqlEngine::Sqlite);
+    QCOMPARE(in.sql, QStringLiteral("(\"S\" IN (:c1, :c2))"));
+    QVariantList tooMany;
+    for (int i = 0; i <= Condition::MaxInValues * Condition::MaxInLists; ++i)
+        tooMany << i;
+    QVERIFY_THROWS_EXCEPTION(EConditionError, Condition::in(QStringLiteral("S"), ColumnType::String, tooMany));
 }
 
 void tst_Condition::renderedSql_data()

@@ -3,6 +3,7 @@
 #include "app/Currency.h"
 #include "print/AttachmentText.h"
 #include "print/KnihaFaktur.h"
+#include "print/PruvodniList.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -201,6 +202,10 @@ Report::GetValue ReportFixture::pruvodniListValues(TDataSet &faktury)
             *value = field("EvidencniCisloFaktury");
         else if (name == QLatin1String("DokumentUIDText"))
             *value = field("DokumentUID");
+        else if (name == QLatin1String("QrKodText"))
+            *value = PruvodniList::QrKodText(field("EvidencniCisloFaktury"), field("DokumentUID"));
+        else if (name == QLatin1String("KopieText"))
+            *value = QString();
         else
             return false;
         return true;

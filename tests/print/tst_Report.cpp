@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,16 @@ QString render(const ReportDocument &doc, const QString &pdf, QString *pdfText, 
     return ReportRenderer::textDump(doc);
 }
 
+// The invoice book over the fixture's invoices.
+Report knihaFaktur(TDataSet &f)
+{
+    Report r;
+    r.setTemplate(loadTemplate(QStringLiteral("kniha-faktur.xml")));
+    r.setGetValue(knihaFakturValues(f));
+    r.bindDataSet(QStringLiteral("Faktury"), &f);
+    return r;
+}
+
 } // namespace
 
 class tst_Report : public QObject
@@ -61,10 +72,7 @@ private slots:
     void knihaFakturMatchesReference()
     {
         auto f = faktury(60);
-        Report r;
-        r.setTemplate(loadTemplate(QStringLiteral("kniha-faktur.xml")));
-        r.setGetValue(knihaFakturValues(*f));
-        r.bindDataSet(QStringLiteral("Faktury"), f.get());
+        Report r = knihaFaktur(*f);
         const ReportDocument doc = r.prepare();
         QVERIFY(doc.pages.size() >= 2);
         QTemporaryDir dir;
@@ -270,10 +278,7 @@ private slots:
     void progressAndCancel()
     {
         auto f = faktury(600);
-        Report r;
-        r.setTemplate(loadTemplate(QStringLiteral("kniha-faktur.xml")));
-        r.setGetValue(knihaFakturValues(*f));
-        r.bindDataSet(QStringLiteral("Faktury"), f.get());
+        Report r = knihaFaktur(*f);
         CancellingWindow w;
         r.prepare(&w);
         QCOMPARE(w.texts, (QStringList{QStringLiteral("Sestavuji tiskovou sestavu Kniha faktur: 0 z 600"),
@@ -285,6 +290,30 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EAbort, r.prepare(&w));
         QVERIFY(!w.visible);
         QCOMPARE(f->RecNo(), 250); // stopped at the row it reported
+    }
+
+    // Printing shows every page and stops at a cancel (a PDF printer stands in for a real one).
+    void printProgressAndCancel()
+    {
+        auto f = faktury(120);
+        Report r = knihaFaktur(*f);
+        const ReportDocument doc = r.prepare();
+        const int pages = int(doc.pages.size());
+        QVERIFY(pages >= 3);
+        QTemporaryDir dir;
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("tisk.pdf")));
+        CancellingWindow w;
+        ReportRenderer::print(doc, printer, &w);
+        QCOMPARE(w.texts.size(), pages);
+        QCOMPARE(w.texts.last(), QStringLiteral("Tisknu tiskovou sestavu Kniha faktur: strana %1 z %1").arg(pages));
+        QVERIFY(!w.visible);
+        w.texts.clear();
+        w.cancelAfter = 2;
+        QVERIFY_THROWS_EXCEPTION(EAbort, ReportRenderer::print(doc, printer, &w));
+        QCOMPARE(w.texts.size(), 2);
+        QVERIFY(!w.visible);
     }
 
     void dodavatel_data()

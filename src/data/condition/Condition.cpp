@@ -4,6 +4,7 @@
 #include "data/condition/ConditionNode.h"
 #include "data/condition/ConditionParser.h"
 #include "data/condition/ConditionSqlRenderer.h"
+#include "data/condition/EConditionError.h"
 
 #include "app/Currency.h"
 
@@ -11,15 +12,19 @@
 
 namespace {
 
-std::unique_ptr<ConditionNode> exactCompare(const QString &column, ColumnType type, ConditionNode::Op op,
-                                            const QVariant &value)
+std::unique_ptr<ConditionNode> columnNode(const QString &column, ColumnType type)
 {
     auto col = std::make_unique<ConditionNode>(ConditionNode::Kind::Column);
     col->column = column;
     col->type = valueTypeOf(type);
+    return col;
+}
+
+std::unique_ptr<ConditionNode> literalNode(ColumnType type, const QVariant &value)
+{
     auto lit = std::make_unique<ConditionNode>(ConditionNode::Kind::Literal);
     if (!value.isNull()) {
-        lit->type = col->type;
+        lit->type = valueTypeOf(type);
         switch (type) {
         case ColumnType::String: lit->value = value.toString(); break;
         case ColumnType::Integer: lit->value = value.toLongLong(); break;
@@ -28,6 +33,14 @@ std::unique_ptr<ConditionNode> exactCompare(const QString &column, ColumnType ty
         case ColumnType::Boolean: lit->value = value.toBool(); break;
         }
     }
+    return lit;
+}
+
+std::unique_ptr<ConditionNode> exactCompare(const QString &column, ColumnType type, ConditionNode::Op op,
+                                            const QVariant &value)
+{
+    auto col = columnNode(column, type);
+    auto lit = literalNode(type, value);
     auto cmp = std::make_unique<ConditionNode>(ConditionNode::Kind::Compare);
     cmp->op = op;
     cmp->exact = true;
@@ -61,6 +74,31 @@ Condition Condition::notEqual(const QString &column, ColumnType type, const QVar
 {
     Condition c;
     c.m_root = exactCompare(column, type, ConditionNode::Op::Ne, value);
+    return c;
+}
+
+Condition Condition::in(const QString &column, ColumnType type, const QVariantList &values)
+{
+    if (values.isEmpty())
+        return equal(column, type, QVariant()); // a null value matches no row
+    const qsizetype lists = (values.size() + MaxInValues - 1) / MaxInValues;
+    if (lists > MaxInLists)
+        throw EConditionError(QStringLiteral("Podmínka na sloupec %1 by měla %2 hodnot, nejvýše lze %3.")
+                                  .arg(column)
+                                  .arg(values.size())
+                                  .arg(MaxInValues * MaxInLists),
+                              0, QString());
+    auto any = std::make_unique<ConditionNode>(ConditionNode::Kind::Or);
+    for (qsizetype from = 0; from < values.size(); from += MaxInValues) {
+        auto list = std::make_unique<ConditionNode>(ConditionNode::Kind::In);
+        list->exact = true;
+        list->children.push_back(columnNode(column, type));
+        for (qsizetype i = from; i < qMin(values.size(), from + MaxInValues); ++i)
+            list->children.push_back(literalNode(type, values[i]));
+        any->children.push_back(std::move(list));
+    }
+    Condition c;
+    c.m_root = any->children.size() == 1 ? std::move(any->children.front()) : std::move(any);
     return c;
 }
 

@@ -43,6 +43,10 @@ public:
     // case, the column bare so that an index serves it. A null value matches no row.
     static Condition equal(const QString &column, ColumnType type, const QVariant &value);
     static Condition notEqual(const QString &column, ColumnType type, const QVariant &value);
+    // Rows whose column holds one of the values, compared exactly: one IN list per MaxInValues
+    // values, several joined by OR. More than MaxInLists lists throw EConditionError; no values
+    // match no row.
+    static Condition in(const QString &column, ColumnType type, const QVariantList &values);
     // Text columns that begin with `prefix`, letter case as given: a range of code points, so
     // that an index on the column (in the "C" collation on PostgreSQL) serves it. An empty
     // prefix restricts nothing.
@@ -87,6 +91,9 @@ public:
     // Values in all IN lists together: one IN list is one level on SQLite, but thousands of values
     // take seconds on both engines with the window waiting.
     static constexpr int MaxInValues = 1000;
+    // IN lists of a condition the program builds (Condition::in): 30,000 values stay below the
+    // bound parameters of both engines (32,766 on SQLite, 65,535 on PostgreSQL).
+    static constexpr int MaxInLists = 30;
     // Characters of one LIKE pattern. SQLite refuses patterns over 50,000 bytes; escaped and in
     // UTF-8 a pattern of 1,000 characters has at most 6,000.
     static constexpr int MaxPatternLength = 1000;

@@ -192,7 +192,7 @@ Truth ConditionEvaluator::truth(const ConditionNode &n) const
         const QVariant v = value(*n.children[0]);
         Truth t = Truth::False;
         for (size_t i = 1; i < n.children.size() && t != Truth::True; ++i) {
-            const auto c = compare(v, value(*n.children[i]), as);
+            const auto c = compare(v, value(*n.children[i]), as, n.exact);
             if (!c)
                 t = Truth::Unknown;
             else if (*c == 0)

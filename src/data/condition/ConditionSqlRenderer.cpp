@@ -352,10 +352,12 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
     }
     case K::In: {
         const ValueType as = n.compareType();
+        m_exact = n.exact;
         const QString a = value(*n.children[0], as);
         QStringList items;
         for (size_t i = 1; i < n.children.size(); ++i)
             items << value(*n.children[i], as);
+        m_exact = false;
         return QStringLiteral("%1 %2IN (%3)").arg(a, n.negated ? QStringLiteral("NOT ") : QString(), items.join(QLatin1String(", ")));
     }
     default:

@@ -316,7 +316,7 @@ void TSqlDataSet::Load(QSqlQuery &q)
         for (int c = 0; c < rec.count(); ++c) {
             const QSqlField f = rec.field(c);
             if (!FindField(f.name()))
-                AddDerivedField(f.name(), typeOf(f.metaType()), 0);
+                AddDerivedField(f.name(), m_derivedTypes.value(f.name(), typeOf(f.metaType())), 0);
         }
     }
     const std::vector<ColumnMap> map = MapColumns([&rec](const QString &name) { return rec.indexOf(name); });

@@ -69,6 +69,10 @@ public:
     void SetMasterSource(TDataSource *master);
     TDataSource *MasterSource() const { return m_master; }
 
+    // Types of columns that become fields without declared data fields, where the engine's own
+    // type says less (SQLite hands dates over as text and money as REAL).
+    void SetDerivedTypes(QHash<QString, TFieldType> types) { m_derivedTypes = std::move(types); }
+
     void SetLockType(LockType t) { m_lockType = t; }
     LockType GetLockType() const { return m_lockType; }
     // Forward-only, read-only reading (code tables).
@@ -183,6 +187,7 @@ private:
     LockType m_lockType = LockType::Optimistic;
     bool m_forwardOnly = false;
     bool m_derivedFields = false;
+    QHash<QString, TFieldType> m_derivedTypes;
     QString m_uniqueTable, m_keyFields, m_resyncRoutine;
     bool m_refreshByResync = false;
     QString m_versionField;

@@ -38,7 +38,9 @@
 #include "ui/main/ProgramTheme.h"
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
+#include "print/PruvodniList.h"
 #include "ui/print/TFNahledTisku.h"
+#include "ui/print/TFPruvodcePruvodnListFaktura.h"
 #include "ui/print/TFPrubehTisku.h"
 #include "packages/TKorvalJvFormPlacement.h"
 
@@ -197,6 +199,20 @@ void TFMain::TiskFaktury(bool Preview)
     ::TiskFaktury(m_dm, Preview, &nahled, &prubeh);
 }
 
+void TFMain::PruvodcePruvodniListFaktura(bool aktualniFaktura)
+{
+    // The current invoice already sent: its sheet again, marked KOPIE, nothing written.
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (aktualniFaktura && f->Active() && !f->IsEmpty() && !f->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull()) {
+        PruvodniList kopie(m_dm);
+        TFPrubehTisku prubeh(this);
+        NahledTiskuPreviewer(this).Preview(kopie.PripravKopii(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(), &prubeh));
+        return;
+    }
+    TFPruvodcePruvodnListFaktura pruvodce(m_dm, this);
+    pruvodce.exec();
+}
+
 template <typename F>
 void TFMain::Proved(F &&f)
 {
@@ -250,7 +266,7 @@ void TFMain::VytvorAkce()
     ikona(Pridej("FiltrFaktura2", QStringLiteral("Filtrovat faktury"), ctrl('F')), QStyle::SP_FileDialogContentsView);
     ikona(Pridej("NahledFaktura2", QStringLiteral("Náhled tisku"), ctrl('H')), QStyle::SP_FileDialogInfoView);
     ikona(Pridej("TiskFaktura2", QStringLiteral("Tisk faktur"), ctrl('T')), QStyle::SP_DriveFDIcon);
-    ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("Tisk průvodního listu"), {}, false),
+    ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("Tisk průvodního listu"), {}, true),
           QStyle::SP_FileDialogListView);
     ikona(Pridej("Konec2", QStringLiteral("Konec"), ctrl('K')), QStyle::SP_DialogCloseButton);
     Akce(QStringLiteral("NahledFaktura2"))->setVisible(false);
@@ -265,7 +281,7 @@ void TFMain::VytvorAkce()
     Pridej("Tisk1Faktury", QStringLiteral("Tisk faktur"));
     Pridej("Preview", QStringLiteral("Prohlížení uložených tiskových sestav"))
         ->setToolTip(QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
-    Pridej("PruvodcePruvodniListFaktura", QStringLiteral("Průvodce tiskem průvodních listů faktur"), {}, false);
+    Pridej("PruvodcePruvodniListFaktura", QStringLiteral("Průvodce tiskem průvodních listů faktur"), {}, true);
     Pridej("aVyberUpF", QStringLiteral("Výběr územního pracoviště"));
     Pridej("aRychlyFiltrFaktury", QStringLiteral("Jednoduchý filltr"));
     Pridej("SetFiltrFaktury", QStringLiteral("Sestavit složitější filtr"));
@@ -342,6 +358,8 @@ void TFMain::VytvorAkce()
     on("aNoveVlastnosti", [this] { ShowNoveVlastnosti(this); });
     on("ObsahNapovedy", [this] { ObsahNapovedy(this); });
     on("PraceSNapovedou", [this] { PraceSNapovedou(this); });
+    on("PruvodcePruvodniListFaktura", [this] { PruvodcePruvodniListFaktura(false); });
+    on("PruvodcePruvodniListFaktura2", [this] { PruvodcePruvodniListFaktura(true); });
     on("aZobrazitText", [this] {
         Konfigurace.TOOLBAR_CAPTION = Akce(QStringLiteral("aZobrazitText"))->isChecked();
         WriteSettings();
@@ -732,8 +750,8 @@ void TFMain::NastavPrava()
     Akce(QStringLiteral("aVyberUpF"))->setVisible(ii && ii->PocetStredisek >= 2);
     povol(Akce(QStringLiteral("SaveToXMLF")), prava == 1 || prava == 2);
     povol(Akce(QStringLiteral("SaveToXlsxF")), prava == 1 || prava == 2);
-    for (const char *n : {"PruvodcePruvodniListFaktura", "Konfigurace1", "aUlozAdresuFaktury", "aUlozAdresyFaktura",
-                          "aPredvyplnovatDodavatele"})
+    for (const char *n : {"PruvodcePruvodniListFaktura", "PruvodcePruvodniListFaktura2", "Konfigurace1",
+                          "aUlozAdresuFaktury", "aUlozAdresyFaktura", "aPredvyplnovatDodavatele"})
         povol(Akce(QLatin1String(n)), prava == 1);
 }
 

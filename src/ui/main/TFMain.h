@@ -90,6 +90,8 @@ public:
     void DiagnostikaExecute(); // Ctrl+Q
     // Prints the invoice book (false) or shows it in the preview (true).
     void TiskFaktury(bool Preview);
+    // The cover-sheet wizard; for the current invoice already sent, its sheet marked KOPIE.
+    void PruvodcePruvodniListFaktura(bool aktualniFaktura);
     void DBCisloFakturyEditButtons0Click();
 
     // Public contract: the picker, leaving the box (false: refused, the focus stays), leaving the

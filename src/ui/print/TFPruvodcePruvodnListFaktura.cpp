@@ -1,0 +1,534 @@
+#include "ui/print/TFPruvodcePruvodnListFaktura.h"
+
+#include "app/Dialogs.h"
+#include "app/Exception.h"
+#include "app/FormatSettings.h"
+#include "app/ProgramSettings.h"
+#include "app/WindowsColor.h"
+#include "data/Tdm.h"
+#include "data/dataset/TDataSource.h"
+#include "ui/controls/TComboBoxPrinter.h"
+#include "ui/controls/TDBDateTimeEditEhMinMax.h"
+#include "ui/controls/TDBGrid.h"
+#include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
+#include "ui/print/TFNahledTisku.h"
+#include "ui/print/TFPrubehTisku.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char *const kStrany[] = {"Podminka", "Datum", "Seznam", "Podepisuje", "Tisk", "Konec"};
+enum Strana { sPodminka, sDatum, sSeznam, sPodepisuje, sTisk, sKonec };
+
+const char *const kTextPodminka =
+    "<p>Zadejte <b>datum přijetí</b>, od kterého chcete vytisknout průvodní listy faktur.</p>"
+    "<p>Do seznamu se vyberou faktury, které ještě nemají vyplněno <b>datum odeslání</b> a jejichž součet "
+    "účetních položek i součet rozpočtových položek se rovná částce faktury.</p>";
+const char *const kTextDatum =
+    "<p>Zadejte datum, kdy faktury s průvodními listy <b>skutečně odešlete</b> na ekonomické oddělení.</p>"
+    "<p>Toto datum se automaticky zapíše do pole <b>Datum odeslání</b> každé vytištěné faktury.</p>";
+
+QLabel *popis(const QString &html, QWidget *parent)
+{
+    auto *l = new QLabel(html, parent);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::RichText);
+    return l;
+}
+
+QString datumText(const QDate &d)
+{
+    return formatSettings().formatDate(d);
+}
+
+// The date of an editor's text; null when empty or not a date between the editors' bounds.
+QDate datum(const QLineEdit *e)
+{
+    QDate d;
+    const QString t = e->text().trimmed();
+    if (t.isEmpty() || !TDBDateTimeEditEhMinMax::ParseDate(t, d))
+        return {};
+    if (!TDBDateTimeEditEhMinMax::CheckDate(t, TDBDateTimeEditEhMinMax::DefaultDateMin(),
+                                            TDBDateTimeEditEhMinMax::DefaultDateMax()).isEmpty())
+        return {};
+    return d;
+}
+
+QLineEdit *datumEdit(const char *name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(10);
+    e->setPlaceholderText(QStringLiteral("d.M.rrrr"));
+    e->setMaximumWidth(110);
+    return e;
+}
+
+void pozadi(QWidget *w, quint32 barva)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, WinColorToQColor(barva));
+    w->setPalette(p);
+}
+
+} // namespace
+
+TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_logika(dm)
+{
+    setObjectName(QStringLiteral("TFPruvodcePruvodnListFaktura"));
+    setWindowTitle(QStringLiteral("Průvodce tiskem průvodních listů faktur"));
+    setModal(true);
+    resize(505, 350);
+    m_dsKandidati = new TDataSource(dm.qrPruvodniListFaktury, this);
+
+    pcPruvodce = new QStackedWidget(this);
+    pcPruvodce->setObjectName(QStringLiteral("pcPruvodce"));
+    pcPruvodce->addWidget(StranaSDatem(kTextPodminka, QStringLiteral("Datum přijetí od:"), "eDatumOd", &eDatumOd));
+    pcPruvodce->addWidget(
+        StranaSDatem(kTextDatum, QStringLiteral("Datum odeslání:"), "eDatumOdeslani", &eDatumOdeslani));
+    pcPruvodce->addWidget(StranaSeznam());
+    pcPruvodce->addWidget(StranaPodepisuje());
+    pcPruvodce->addWidget(StranaTisk());
+    pcPruvodce->addWidget(StranaKonec());
+    for (int i = 0; i < pcPruvodce->count(); ++i)
+        pcPruvodce->widget(i)->setObjectName(QLatin1String(kStrany[i]));
+
+    auto tlacitko = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    bNapoveda = tlacitko("bNapoveda", QStringLiteral("&Nápověda"));
+    bZpet = tlacitko("bZpet", QStringLiteral("<< &Zpět"));
+    bDalsi = tlacitko("bDalsi", QStringLiteral("&Další >>"));
+    bKonec = tlacitko("bKonec", QStringLiteral("&Konec"));
+    bStorno = tlacitko("bStorno", QStringLiteral("&Storno"));
+    connect(bZpet, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Zpet);
+    connect(bDalsi, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Dalsi);
+    connect(bKonec, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Konec);
+    connect(bStorno, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::reject);
+    connect(bNapoveda, &QPushButton::clicked, this, [] {
+        dialogs().information(QStringLiteral("Nápověda k průvodci tiskem průvodních listů (téma 4057) není "
+                                             "v této instalaci k dispozici."));
+    });
+    auto *tlacitka = new QHBoxLayout;
+    tlacitka->addWidget(bNapoveda);
+    tlacitka->addStretch();
+    tlacitka->addWidget(bZpet);
+    tlacitka->addWidget(bDalsi);
+    tlacitka->addWidget(bKonec);
+    tlacitka->addWidget(bStorno);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(pcPruvodce, 1);
+    layout->addLayout(tlacitka);
+
+    // Creation: dates, signatory texts and their colours.
+    eDatumOd->setText(datumText(QDate::currentDate().addDays(-14)));
+    eDatumOdeslani->setText(datumText(QDate::currentDate()));
+    eVecnouDatum->setText(datumText(QDate::currentDate()));
+    ePrikazceDatum->setText(datumText(QDate::currentDate()));
+    for (QLineEdit *e : {eVecnouDatum, eVecnouJmeno, ePrikazceDatum, ePrikazceJmeno, ePrikazceFunkce, ePrikazceStredisko})
+        pozadi(e, Konfigurace.COLOR_ZVYRAZ_POLOZKA_ENABLED);
+    pozadi(eVecnouFunkce, Konfigurace.COLOR_POLOZKA_ENABLED);
+    UkazStranu(sPodminka, true);
+}
+
+TFPruvodcePruvodnListFaktura::~TFPruvodcePruvodnListFaktura() = default;
+
+// A page of one date editor under its explanation.
+QWidget *TFPruvodcePruvodnListFaktura::StranaSDatem(const char *html, const QString &label, const char *name,
+                                                    QLineEdit **edit)
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->addWidget(popis(QString::fromUtf8(html), w));
+    auto *f = new QFormLayout;
+    *edit = datumEdit(name, w);
+    f->addRow(label, *edit);
+    l->addLayout(f);
+    l->addStretch();
+    return w;
+}
+
+QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->addWidget(popis(QStringLiteral(
+        "<p>Vyberte faktury, pro které se vytisknou průvodní listy. <b>Ctrl</b> s levým tlačítkem myši "
+        "vybere nebo zruší výběr řádku, <b>Alt+A</b> vybere všechny řádky.</p>"), w));
+    DBGrid1 = new TDBGrid(w);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetMultiSelect(true);
+    DBGrid1->AddColumn(QStringLiteral("EvidencniCisloFaktury"), QStringLiteral("Evidenční číslo"), 110);
+    DBGrid1->AddColumn(QStringLiteral("DatumPrijeti"), QStringLiteral("Přijato"), 75);
+    DBGrid1->AddColumn(QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel"), 150);
+    DBGrid1->AddColumn(QStringLiteral("Castka"), QStringLiteral("Částka"), 80);
+    DBGrid1->AddColumn(QStringLiteral("CisloFaktury"), QStringLiteral("Číslo faktury"), 100);
+    DBGrid1->SetDataSource(m_dsKandidati);
+    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto akce = [this](const char *name, const QString &text, const QKeySequence &key, auto slot) {
+        auto *a = new QAction(text, DBGrid1);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        DBGrid1->addAction(a);
+    };
+    akce("aVyberZaznam", QStringLiteral("Výběr/zrušení výběru záznamu"), {}, [this] { DBGrid1->ToggleCurrentRow(); });
+    akce("aVyberVse", QStringLiteral("Vyber všechny záznamy"), QKeySequence(Qt::ALT | Qt::Key_A), [this] { VyberVse(); });
+    akce("aZrusVyber", QStringLiteral("Zruš výběr všech záznamů"), {}, [this] { DBGrid1->ClearSelectedRows(); });
+    l->addWidget(DBGrid1, 1);
+    return w;
+}
+
+QLineEdit *TFPruvodcePruvodnListFaktura::TextSPodpisem(QWidget *page, const char *name, PruvodniList::Text text)
+{
+    auto *e = new QLineEdit(page);
+    e->setObjectName(QLatin1String(name));
+    e->setText(m_logika.UlozenyText(text));
+    return e;
+}
+
+QWidget *TFPruvodcePruvodnListFaktura::RadekTextu(QLineEdit *edit, PruvodniList::Text text, bool vyberZamestnance)
+{
+    auto *radek = new QWidget(edit->parentWidget());
+    auto *h = new QHBoxLayout(radek);
+    h->setContentsMargins(0, 0, 0, 0);
+    edit->setParent(radek);
+    h->addWidget(edit, 1);
+    auto tlacitko = [&](const QString &suffix, const QString &hint, const QString &caption) {
+        auto *b = new QToolButton(radek);
+        b->setObjectName(edit->objectName() + suffix);
+        b->setToolTip(hint);
+        b->setText(caption);
+        h->addWidget(b);
+        return b;
+    };
+    if (vyberZamestnance) {
+        QToolButton *b = tlacitko(QStringLiteral("Vyber"), QStringLiteral("Výběr zaměstnance kraje"), QStringLiteral("…"));
+        QLineEdit *funkce = edit == eVecnouJmeno ? eVecnouFunkce : ePrikazceFunkce;
+        connect(b, &QToolButton::clicked, this, [this, edit, funkce] { VyberZamestnance(edit, funkce); });
+    }
+    connect(tlacitko(QStringLiteral("Uloz"), QStringLiteral("Uloží text pro další užití"), QStringLiteral("U")),
+            &QToolButton::clicked, this, [this, edit, text] { m_logika.UlozText(text, edit->text()); });
+    connect(tlacitko(QStringLiteral("Obnov"), QStringLiteral("Obnoví výchozí stav textu"), QStringLiteral("V")),
+            &QToolButton::clicked, this, [this, edit, text] { edit->setText(m_logika.ObnovText(text)); });
+    return radek;
+}
+
+QWidget *TFPruvodcePruvodnListFaktura::StranaPodepisuje()
+{
+    using T = PruvodniList::Text;
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    auto *vecnou = new QGroupBox(QStringLiteral("Věcnou a obsahovou správnost schválil"), w);
+    auto *fv = new QFormLayout(vecnou);
+    eVecnouDatum = datumEdit("eVecnouDatum", vecnou);
+    eVecnouFunkce = TextSPodpisem(vecnou, "eVecnouFunkce", T::VecnouFunkce);
+    eVecnouJmeno = TextSPodpisem(vecnou, "eVecnouJmeno", T::VecnouJmeno);
+    fv->addRow(QStringLiteral("Datum:"), eVecnouDatum);
+    fv->addRow(QStringLiteral("Jméno a přijmení:"), RadekTextu(eVecnouJmeno, T::VecnouJmeno, true));
+    fv->addRow(QStringLiteral("Funkce:"), RadekTextu(eVecnouFunkce, T::VecnouFunkce, false));
+    auto *prikazce = new QGroupBox(QStringLiteral("Souhlas s provedením úhrady, prověřeno dle zákona"), w);
+    auto *fp = new QFormLayout(prikazce);
+    fp->addRow(new QLabel(QStringLiteral("číslo 320/2001 Sb. a §14 vyhlášky číslo 416/2004 Sb."), prikazce));
+    ePrikazceDatum = datumEdit("ePrikazceDatum", prikazce);
+    ePrikazceFunkce = TextSPodpisem(prikazce, "ePrikazceFunkce", T::PrikazceFunkce);
+    ePrikazceJmeno = TextSPodpisem(prikazce, "ePrikazceJmeno", T::PrikazceJmeno);
+    ePrikazceStredisko = TextSPodpisem(prikazce, "ePrikazceStredisko", T::PrikazceStredisko);
+    fp->addRow(QStringLiteral("Datum:"), ePrikazceDatum);
+    fp->addRow(QStringLiteral("Jméno a přijmení:"), RadekTextu(ePrikazceJmeno, T::PrikazceJmeno, true));
+    fp->addRow(QStringLiteral("Funkce:"), RadekTextu(ePrikazceFunkce, T::PrikazceFunkce, false));
+    fp->addRow(QStringLiteral("Název střediska:"), RadekTextu(ePrikazceStredisko, T::PrikazceStredisko, false));
+    l->addWidget(vecnou);
+    l->addWidget(prikazce);
+    l->addStretch();
+    return w;
+}
+
+QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    l->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), w));
+    cbPrinter = new TComboBoxPrinter(w);
+    cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
+    l->addWidget(cbPrinter);
+    if (cbPrinter->count() == 0)
+        l->addWidget(popis(QStringLiteral("<p><b>Není nainstalována žádná tiskárna.</b> Průvodní listy si můžete "
+                                          "prohlédnout v náhledu a uložit do PDF.</p>"), w));
+    l->addWidget(new QLabel(QStringLiteral("Počet kopií Průvodního listu"), w));
+    ePocetKopii = new QSpinBox(w);
+    ePocetKopii->setObjectName(QStringLiteral("ePocetKopii"));
+    ePocetKopii->setRange(1, 9999);
+    ePocetKopii->setValue(1);
+    ePocetKopii->setMaximumWidth(90);
+    l->addWidget(ePocetKopii);
+    auto *bNahled = new QPushButton(QStringLiteral("Náhled Průvodního listu"), w);
+    bNahled->setObjectName(QStringLiteral("bNahled"));
+    bNahled->setToolTip(QStringLiteral("Zobrazí tiskový náhled Průvodního listu faktur"));
+    bNahled->setAutoDefault(false);
+    connect(bNahled, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Nahled);
+    l->addWidget(bNahled, 0, Qt::AlignLeft);
+    l->addWidget(popis(QStringLiteral("<p>Stisknutím tlačítka <b>Další</b> se vybrané průvodní listy vytisknou "
+                                      "na zvolené tiskárně.</p>"), w));
+    l->addStretch();
+    return w;
+}
+
+QWidget *TFPruvodcePruvodnListFaktura::StranaKonec()
+{
+    auto *w = new QWidget;
+    auto *l = new QVBoxLayout(w);
+    lVysledekTisku = new QLabel(w);
+    lVysledekTisku->setObjectName(QStringLiteral("lVysledekTisku"));
+    lVysledekTisku->setWordWrap(true);
+    l->addWidget(lVysledekTisku);
+    l->addWidget(popis(QStringLiteral(
+        "<p>Zkontrolujte, zda se průvodní listy vytiskly správně. Průvodce ukončete tlačítkem <b>Konec</b>, "
+        "nebo se tlačítkem <b>Zpět</b> vraťte a tisk opakujte.</p>"
+        "<p>Tlačítko <b>Konec</b> zapíše zadané datum do pole <b>Datum odeslání</b>; takto vytištěné a označené "
+        "faktury se už v průvodci nenabízejí.</p>"
+        "<p>Tlačítko <b>Storno</b> ukončí průvodce bez zápisu; tyto faktury se příště nabídnou znovu.</p>"), w));
+    l->addStretch();
+    return w;
+}
+
+QString TFPruvodcePruvodnListFaktura::Stranka() const
+{
+    return pcPruvodce->currentWidget()->objectName();
+}
+
+void TFPruvodcePruvodnListFaktura::UkazStranu(int index, bool dopredu)
+{
+    const int predchozi = pcPruvodce->currentIndex();
+    if (predchozi == sTisk && !dopredu)
+        m_logika.ZahodTiskovouSadu();
+    pcPruvodce->setCurrentIndex(index);
+    const bool konec = index == sKonec;
+    bDalsi->setVisible(!konec);
+    bKonec->setVisible(konec);
+    bDalsi->setDefault(!konec);
+    bKonec->setDefault(konec);
+    bZpet->setEnabled(index > sPodminka);
+    try {
+        if (index == sSeznam && dopredu) {
+            m_logika.OtevriKandidaty(datum(eDatumOd));
+            VyberVse();
+        } else if (index == sTisk) {
+            SestavTiskovouSadu();
+        } else if (index == sKonec) {
+            Tisk();
+        }
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+    }
+}
+
+void TFPruvodcePruvodnListFaktura::VyberVse()
+{
+    TDataSet *ds = m_dm.qrPruvodniListFaktury;
+    if (!ds->Active())
+        return;
+    const int recNo = ds->RecNo();
+    DBGrid1->ClearSelectedRows();
+    for (ds->First(); !ds->Eof(); ds->Next())
+        DBGrid1->SelectCurrentRow();
+    if (recNo > 0)
+        ds->SetRecNo(recNo);
+}
+
+bool TFPruvodcePruvodnListFaktura::OpustitDopredu(int index)
+{
+    switch (index) {
+    case sPodminka:
+        if (datum(eDatumOd).isNull()) {
+            dialogs().error(QStringLiteral("Není výplněno datum odeslání od kterého chcete vytisknout průvodní listy."));
+            eDatumOd->setFocus();
+            return false;
+        }
+        return true;
+    case sDatum:
+        if (datum(eDatumOdeslani).isNull()) {
+            dialogs().error(QStringLiteral("Není výplněno datum skutečného odeslání průvodních listů."));
+            eDatumOdeslani->setFocus();
+            return false;
+        }
+        return true;
+    case sSeznam:
+        if (DBGrid1->SelectedRows().isEmpty()) {
+            dialogs().warning(QStringLiteral("Není vybrána žádná faktura pro tisk. \r\n\r\nVyberte alespoň jednu "
+                                             "fakturu a akci opakujte"));
+            return false;
+        }
+        return true;
+    case sPodepisuje:
+        return KontrolaPodpisu();
+    default:
+        return true;
+    }
+}
+
+bool TFPruvodcePruvodnListFaktura::KontrolaPodpisu()
+{
+    const QString vecnou = QStringLiteral("Pro Věcnou a obsahovou správnost... ");
+    const QString prikazce = QStringLiteral("Pro Souhlas s provedením úhrady... ");
+    const QString otazka = QStringLiteral("\r\n\r\nPřesto si přejete pokračovat?");
+    const struct
+    {
+        QLineEdit *edit;
+        QString text;
+    } kontroly[] = {
+        {eVecnouDatum, vecnou + QStringLiteral("není vyplněno Datum.")},
+        {eVecnouJmeno, vecnou + QStringLiteral("není vyplněno Jméno a přijmení.")},
+        {ePrikazceDatum, prikazce + QStringLiteral("není vyplněno Datum.")},
+        {ePrikazceJmeno, prikazce + QStringLiteral("není vyplněno Jméno a přijmení.")},
+        {ePrikazceFunkce, prikazce + QStringLiteral("není vyplněna Funkce.")},
+        {ePrikazceStredisko, prikazce + QStringLiteral("není vyplněn Název střediska.")},
+    };
+    for (const auto &k : kontroly) {
+        if (!k.edit->text().trimmed().isEmpty())
+            continue;
+        if (!dialogs().questionYesNo(k.text + otazka)) {
+            k.edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+PodpisyPruvodnihoListu TFPruvodcePruvodnListFaktura::Podpisy() const
+{
+    return {eVecnouDatum->text().trimmed(), eVecnouJmeno->text(), eVecnouFunkce->text(),
+            ePrikazceDatum->text().trimmed(), ePrikazceJmeno->text(), ePrikazceFunkce->text(),
+            ePrikazceStredisko->text()};
+}
+
+void TFPruvodcePruvodnListFaktura::SestavTiskovouSadu()
+{
+    TDataSet *ds = m_dm.qrPruvodniListFaktury;
+    QStringList guids;
+    DBGrid1->setEnabled(false);
+    struct Obnov
+    {
+        TDataSet *ds;
+        TDBGrid *grid;
+        ~Obnov()
+        {
+            if (ds->Active())
+                ds->First();
+            grid->setEnabled(true);
+        }
+    } obnov{ds, DBGrid1};
+    for (int pos = 0; pos < ds->RecordCount(); ++pos)
+        if (DBGrid1->IsRowSelected(pos)) {
+            ds->SetRecNo(pos + 1);
+            guids << ds->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        }
+    m_logika.SestavTiskovouSadu(guids, datum(eDatumOdeslani));
+    m_logika.SetPodpisy(Podpisy());
+}
+
+void TFPruvodcePruvodnListFaktura::Tisk()
+{
+    lVysledekTisku->clear();
+    if (!m_logika.MaTiskovouSadu())
+        return;
+    TFPrubehTisku prubeh(this);
+    try {
+        m_logika.Tiskni(cbPrinter->PrinterName(), ePocetKopii->value(), &prubeh);
+    } catch (const EAbort &) {
+        lVysledekTisku->setText(QStringLiteral("<b>Tisk průvodních listů byl zrušen.</b>"));
+        throw;
+    } catch (const Exception &) {
+        lVysledekTisku->setText(QStringLiteral("<b>Průvodní listy se nepodařilo vytisknout.</b>"));
+        throw;
+    }
+    lVysledekTisku->setText(QStringLiteral("Vytištěno průvodních listů: <b>%1</b>.")
+                                .arg(m_logika.Vytistene().size()));
+}
+
+void TFPruvodcePruvodnListFaktura::Nahled()
+{
+    try {
+        m_logika.SetPodpisy(Podpisy());
+        TFPrubehTisku prubeh(this);
+        const ReportDocument doc = m_logika.Priprav(&prubeh);
+        if (!m_previewer) {
+            m_nahled = std::make_unique<NahledTiskuPreviewer>(this);
+            m_previewer = m_nahled.get();
+        }
+        m_previewer->Preview(doc);
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+    }
+}
+
+void TFPruvodcePruvodnListFaktura::VyberZamestnance(QLineEdit *jmeno, QLineEdit *funkce)
+{
+    TDataSet *z = m_dm.PfpZamestnanciKraje;
+    TFNabidkaZamestnancuKraje picker(z, jmeno->text(), 0, QChar(), this);
+    if (picker.exec() != QDialog::Accepted)
+        return;
+    jmeno->setText(picker.Jmeno());
+    if (picker.Osc() && z->Locate(QStringLiteral("Osc"), picker.Osc()))
+        funkce->setText(z->FieldByName(QStringLiteral("Funkce"))->AsString());
+}
+
+void TFPruvodcePruvodnListFaktura::Dalsi()
+{
+    const int i = pcPruvodce->currentIndex();
+    if (i >= sKonec || !OpustitDopredu(i))
+        return;
+    UkazStranu(i + 1, true);
+}
+
+void TFPruvodcePruvodnListFaktura::Zpet()
+{
+    const int i = pcPruvodce->currentIndex();
+    if (i > sPodminka)
+        UkazStranu(i - 1, false);
+}
+
+void TFPruvodcePruvodnListFaktura::Konec()
+{
+    if (pcPruvodce->currentIndex() != sKonec)
+        return;
+    if (m_logika.MaTiskovouSadu() && !m_logika.Vytisteno()) {
+        dialogs().error(QStringLiteral("Průvodní listy nebyly vytištěny, faktury proto nelze označit jako odeslané."
+                                       "\r\n\r\nVraťte se tlačítkem Zpět a tisk opakujte, nebo průvodce ukončete "
+                                       "tlačítkem Storno."));
+        return;
+    }
+    try {
+        m_logika.Oznac();
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+    }
+    QDialog::accept();
+}
+
+void TFPruvodcePruvodnListFaktura::reject()
+{
+    if (!dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
+        return;
+    m_logika.ZahodTiskovouSadu();
+    QDialog::reject();
+}

@@ -1,0 +1,345 @@
+// The cover-sheet wizard offscreen over a real book: the forward checks of every page, the
+// signatory questions, the copies, cancelling on each page, going back from "Tisk", printing on
+// "Konec" and marking on its button. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
+#include "PruvodniListFixture.h"
+
+#include "ui/controls/TComboBoxPrinter.h"
+#include "ui/controls/TDBGrid.h"
+#include "ui/print/TFPruvodcePruvodnListFaktura.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+const QStringList kStrany{"Podminka", "Datum", "Seznam", "Podepisuje", "Tisk", "Konec"};
+const QString kStorno = QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?");
+
+struct Pruvodce
+{
+    PruvodniListFixture x;
+    std::unique_ptr<TFPruvodcePruvodnListFaktura> w;
+    QList<int> copies;
+    bool failPrinter = false;
+
+    bool start()
+    {
+        if (!x.start(QStringLiteral("sqlite")))
+            return false;
+        w = std::make_unique<TFPruvodcePruvodnListFaktura>(*x.m);
+        w->SetTiskarna([this](const ReportDocument &, const QString &, int n, ProgressWindow *) {
+            if (failPrinter)
+                throw Exception(QStringLiteral("Tiskárna Zkouška tisk nepřijala."));
+            copies << n;
+        });
+        w->show();
+        // The demonstration book's invoices are older than the default two weeks.
+        c<QLineEdit>("eDatumOd")->setText(QStringLiteral("1.1.2000"));
+        // The approving person has no default.
+        c<QLineEdit>("eVecnouJmeno")->setText(QStringLiteral("Ing. Šárka Dvořáková"));
+        return true;
+    }
+    template <typename T = QWidget>
+    T *c(const char *name) const
+    {
+        T *found = w->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    void click(const char *button) { c<QPushButton>(button)->click(); }
+    void forwardTo(const QString &page)
+    {
+        while (w->Stranka() != page) {
+            const QString before = w->Stranka();
+            click("bDalsi");
+            if (w->Stranka() == before)
+                qFatal("stuck on %s: %s", qPrintable(before), qPrintable(x.d.last()));
+        }
+    }
+    TSqlDataSet *tisk() const { return x.m->qrPruvodniListFakturyTisk; }
+    QStringList printSet() const
+    {
+        QStringList g;
+        if (tisk()->Active())
+            for (tisk()->First(); !tisk()->Eof(); tisk()->Next())
+                g << tisk()->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        return g;
+    }
+};
+
+} // namespace
+
+class tst_TFPruvodcePruvodnListFaktura : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QSettings(QStringLiteral("Korval"), QStringLiteral("Ledvora")).clear(); }
+
+    // An empty or impossible date stays on its page with the page's error.
+    void dates_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        const QString od = QStringLiteral("Není výplněno datum odeslání od kterého chcete vytisknout průvodní listy.");
+        const QString odeslani = QStringLiteral("Není výplněno datum skutečného odeslání průvodních listů.");
+        QTest::newRow("from empty") << "Podminka" << "" << od;
+        QTest::newRow("from impossible") << "Podminka" << "31.2.2024" << od;
+        QTest::newRow("from before 1992") << "Podminka" << "1.1.1990" << od;
+        QTest::newRow("sent empty") << "Datum" << " " << odeslani;
+    }
+    void dates()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.forwardTo(page);
+        p.c<QLineEdit>(page == QLatin1String("Podminka") ? "eDatumOd" : "eDatumOdeslani")->setText(text);
+        p.click("bDalsi");
+        QCOMPARE(p.w->Stranka(), page);
+        QCOMPARE(p.x.d.last(), message);
+    }
+
+    // Nothing to print: no candidates at all, or every row deselected.
+    void nothingSelected_data()
+    {
+        QTest::addColumn<bool>("candidates");
+        QTest::newRow("no candidates") << false;
+        QTest::newRow("all deselected") << true;
+    }
+    void nothingSelected()
+    {
+        QFETCH(bool, candidates);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        if (!candidates)
+            p.c<QLineEdit>("eDatumOd")->setText(QStringLiteral("31.12.2050"));
+        p.forwardTo(QStringLiteral("Seznam"));
+        TDBGrid *grid = p.c<TDBGrid>("DBGrid1");
+        QCOMPARE(grid->SelectedRows().isEmpty(), !candidates);
+        if (candidates) {
+            QCOMPARE(grid->SelectedRows().size(), p.x.m->qrPruvodniListFaktury->RecordCount());
+            p.c<QAction>("aZrusVyber")->trigger();
+        }
+        p.click("bDalsi");
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Seznam"));
+        QCOMPARE(p.x.d.last(), QStringLiteral("Není vybrána žádná faktura pro tisk. \r\n\r\nVyberte alespoň jednu "
+                                             "fakturu a akci opakujte"));
+        QVERIFY(!p.tisk()->Active());
+    }
+
+    // With every signatory text empty the six questions come in order; No stays on the page with
+    // the focus in that control, Yes to all goes on to "Tisk".
+    void signatoryQuestions_data()
+    {
+        QTest::addColumn<int>("no"); // the question answered No; 0: none
+        QTest::addColumn<QString>("control");
+        QTest::newRow("approval date") << 1 << "eVecnouDatum";
+        QTest::newRow("approving name") << 2 << "eVecnouJmeno";
+        QTest::newRow("consent date") << 3 << "ePrikazceDatum";
+        QTest::newRow("authorising name") << 4 << "ePrikazceJmeno";
+        QTest::newRow("authorising function") << 5 << "ePrikazceFunkce";
+        QTest::newRow("cost-centre name") << 6 << "ePrikazceStredisko";
+        QTest::newRow("all yes") << 0 << "";
+    }
+    void signatoryQuestions()
+    {
+        QFETCH(int, no);
+        QFETCH(QString, control);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.forwardTo(QStringLiteral("Podepisuje"));
+        for (const char *n : {"eVecnouDatum", "eVecnouJmeno", "eVecnouFunkce", "ePrikazceDatum", "ePrikazceJmeno",
+                              "ePrikazceFunkce", "ePrikazceStredisko"})
+            p.c<QLineEdit>(n)->clear();
+        p.x.d.clear();
+        for (int i = 1; i <= (no ? no : 6); ++i)
+            p.x.d.answer({i == no ? Dialogs::Answer::No : Dialogs::Answer::Yes});
+        QApplication::setActiveWindow(p.w.get());
+        p.click("bDalsi");
+        const QString v = QStringLiteral("Pro Věcnou a obsahovou správnost... "), s = QStringLiteral("Pro Souhlas s provedením úhrady... ");
+        const QString q = QStringLiteral("\r\n\r\nPřesto si přejete pokračovat?");
+        const QStringList all{v + "není vyplněno Datum." + q, v + "není vyplněno Jméno a přijmení." + q,
+                              s + "není vyplněno Datum." + q, s + "není vyplněno Jméno a přijmení." + q,
+                              s + "není vyplněna Funkce." + q, s + "není vyplněn Název střediska." + q};
+        QCOMPARE(p.x.d.texts(), all.mid(0, no ? no : 6));
+        if (no) {
+            QCOMPARE(p.w->Stranka(), QStringLiteral("Podepisuje"));
+            QCOMPARE(QApplication::focusWidget(), p.c<QLineEdit>(qPrintable(control)));
+        } else {
+            QCOMPARE(p.w->Stranka(), QStringLiteral("Tisk"));
+        }
+    }
+
+    // The copies stay within 1..9999; the count reaches the printer unchanged.
+    void copies_data()
+    {
+        QTest::addColumn<int>("typed");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("default") << -1 << 1;
+        QTest::newRow("3") << 3 << 3;
+        QTest::newRow("0 is 1") << 0 << 1;
+        QTest::newRow("9999") << 9999 << 9999;
+        QTest::newRow("10000 is 9999") << 10000 << 9999;
+    }
+    void copies()
+    {
+        QFETCH(int, typed);
+        QFETCH(int, printed);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.forwardTo(QStringLiteral("Tisk"));
+        if (typed >= 0)
+            p.c<QSpinBox>("ePocetKopii")->setValue(typed);
+        p.forwardTo(QStringLiteral("Konec"));
+        QCOMPARE(p.copies, QList<int>{printed});
+    }
+
+    // Storno on every page asks; No keeps the wizard and its print set as they were, Yes closes
+    // it without writing anything.
+    void cancelOnEachPage_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("yes");
+        for (const QString &page : kStrany)
+            for (bool yes : {false, true})
+                QTest::addRow("%s %s", qPrintable(page), yes ? "yes" : "no") << page << yes;
+    }
+    void cancelOnEachPage()
+    {
+        QFETCH(QString, page);
+        QFETCH(bool, yes);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.forwardTo(page);
+        const QStringList set = p.printSet();
+        QCOMPARE(set.isEmpty(), kStrany.indexOf(page) < 4);
+        p.x.d.clear();
+        p.x.d.answer({yes ? Dialogs::Answer::Yes : Dialogs::Answer::No});
+        p.click("bStorno");
+        QCOMPARE(p.x.d.texts(), QStringList{kStorno});
+        QCOMPARE(p.w->isVisible(), !yes);
+        if (yes) {
+            QCOMPARE(p.w->result(), int(QDialog::Rejected));
+            QVERIFY(!p.tisk()->Active());
+            QCOMPARE(p.tisk()->PendingUpdates(), 0);
+        } else {
+            QCOMPARE(p.w->Stranka(), page);
+            QCOMPARE(p.printSet(), set);
+            QCOMPARE(p.tisk()->PendingUpdates(), set.size());
+        }
+        QCOMPARE(p.x.scalar(QStringLiteral("SELECT COUNT(*) FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = 512201 "
+                                           "AND \"DatumOdeslani\" IS NOT NULL")).toInt(), 0);
+        // Storno answered No on "Konec": the button still writes the dates.
+        if (!yes && page == QLatin1String("Konec")) {
+            p.click("bKonec");
+            QCOMPARE(p.w->result(), int(QDialog::Accepted));
+            QCOMPARE(p.x.odeslane(set), set.size());
+        }
+    }
+
+    // The whole road: back from "Tisk" drops the print set, forward again builds it anew; "Konec"
+    // prints, its button dates exactly the printed invoices. Each page is photographed.
+    void wholeRoad()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.w->resize(640, 480);
+        auto snap = [&p] {
+            QApplication::processEvents();
+            p.w->grab().save(QStringLiteral("/tmp/pruvodce-%1.png").arg(p.w->Stranka()));
+        };
+        snap();
+        QVERIFY(p.c<QPushButton>("bDalsi")->isVisible() && !p.c<QPushButton>("bKonec")->isVisible());
+        p.forwardTo(QStringLiteral("Datum"));
+        snap();
+        p.forwardTo(QStringLiteral("Seznam"));
+        snap();
+        TDBGrid *grid = p.c<TDBGrid>("DBGrid1");
+        QVERIFY(grid->SelectedRows().size() >= 3);
+        // Keep the first two rows only.
+        p.c<QAction>("aZrusVyber")->trigger();
+        TDataSet *k = p.x.m->qrPruvodniListFaktury;
+        QStringList chosen;
+        for (int recNo : {1, 2}) {
+            k->SetRecNo(recNo);
+            grid->ToggleCurrentRow();
+            chosen << k->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        }
+        p.forwardTo(QStringLiteral("Podepisuje"));
+        p.c<QLineEdit>("eVecnouJmeno")->setText(QStringLiteral("Ing. Šárka Dvořáková"));
+        p.c<QLineEdit>("eVecnouFunkce")->setText(QStringLiteral("referentka"));
+        snap();
+        p.forwardTo(QStringLiteral("Tisk"));
+        snap();
+        QCOMPARE(p.printSet(), chosen);
+        QCOMPARE(p.tisk()->PendingUpdates(), 2);
+        p.click("bZpet");
+        QVERIFY(!p.tisk()->Active());
+        QCOMPARE(p.tisk()->PendingUpdates(), 0);
+        p.forwardTo(QStringLiteral("Konec"));
+        snap();
+        QVERIFY(!p.c<QPushButton>("bDalsi")->isVisible() && p.c<QPushButton>("bKonec")->isVisible());
+        QVERIFY(p.c<QPushButton>("bKonec")->isDefault());
+        QCOMPARE(p.copies.size(), 1);
+        QCOMPARE(p.x.odeslane(chosen), 0); // printed, nothing written yet
+        p.click("bKonec");
+        QCOMPARE(p.w->result(), int(QDialog::Accepted));
+        QCOMPARE(p.x.odeslane(chosen), 2);
+        QCOMPARE(p.x.scalar(QStringLiteral("SELECT COUNT(*) FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = 512201 "
+                                           "AND \"DatumOdeslani\" IS NOT NULL")).toInt(), 2);
+    }
+
+    // A printout that failed marks nothing: "Konec" refuses and the wizard stays.
+    void failedPrintMarksNothing()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.failPrinter = true;
+        p.forwardTo(QStringLiteral("Konec"));
+        QCOMPARE(p.x.d.last(), QStringLiteral("Tiskárna Zkouška tisk nepřijala."));
+        p.click("bKonec");
+        QVERIFY(p.x.d.last().startsWith(QStringLiteral("Průvodní listy nebyly vytištěny")));
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
+        QVERIFY(p.w->isVisible());
+        QCOMPARE(p.x.odeslane(p.printSet()), 0);
+    }
+
+    // Saved texts: "Uloží" keeps a text for the next wizard of the cost centre, "Obnoví" puts the
+    // default back.
+    void savedSignatoryTexts()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        QLineEdit *stredisko = p.c<QLineEdit>("ePrikazceStredisko");
+        const QString vychozi = stredisko->text();
+        QVERIFY(!vychozi.isEmpty());
+        stredisko->setText(QStringLiteral("Kontaktní pracoviště Klatovy"));
+        p.c<QAbstractButton>("ePrikazceStrediskoUloz")->click();
+        TFPruvodcePruvodnListFaktura dalsi(*p.x.m);
+        QCOMPARE(dalsi.findChild<QLineEdit *>(QStringLiteral("ePrikazceStredisko"))->text(),
+                 QStringLiteral("Kontaktní pracoviště Klatovy"));
+        p.c<QAbstractButton>("ePrikazceStrediskoObnov")->click();
+        QCOMPARE(stredisko->text(), vychozi);
+    }
+};
+
+QTEST_MAIN(tst_TFPruvodcePruvodnListFaktura)
+#include "tst_TFPruvodcePruvodnListFaktura.moc"
