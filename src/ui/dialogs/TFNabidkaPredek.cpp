@@ -4,6 +4,7 @@
 #include "data/dataset/TDataSource.h"
 #include "data/dataset/TField.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/controls/WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,7 @@ TFNabidkaPredek::TFNabidkaPredek(TDataSet *dataSet, QWidget *owner)
       m_storno(new QAction(QStringLiteral("Storno"), this)), m_nic(new QAction(QStringLiteral("Nic"), this))
 {
     resize(392, 220);
+    setProperty(WindowPlacement::kNoPlacement, true); // ZobrazPod places it under its control
     m_panel->setObjectName(QStringLiteral("Panel2"));
     m_panel->setFrameShape(QFrame::Box);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));

@@ -4,11 +4,13 @@
 #include "LedvoraVersion.h"
 #include "app/ProgramLanguage.h"
 #include "app/ProgramSettings.h"
+#include "ui/controls/WindowPlacement.h"
 #include "ui/main/FiltrWheelRule.h"
 
 LedvoraApplication::LedvoraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     installProgramLanguage(*this);
+    installEventFilter(new WindowPlacement(this));
 }
 
 bool LedvoraApplication::notify(QObject *receiver, QEvent *event)

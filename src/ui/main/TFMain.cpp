@@ -21,6 +21,7 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBNavigator.h"
 #include "ui/controls/TDataControl.h"
+#include "ui/controls/WindowPlacement.h"
 #include "ui/dialogs/TFAbout.h"
 #include "ui/dialogs/TFKonfiguraceNew.h"
 #include "ui/dialogs/TFNoveVlastnosti.h"
@@ -131,6 +132,7 @@ QString odkaz(bool rozepsano, const QString &je, const QString &neni)
 TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
 {
     setObjectName(QStringLiteral("FMain"));
+    setProperty(WindowPlacement::kNoPlacement, true); // FormPlacement1 keeps it
     setWindowTitle(QStringLiteral("Ledvora"));
     setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
     setWindowIcon(ProgramIcon());

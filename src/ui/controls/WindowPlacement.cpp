@@ -1,0 +1,98 @@
+#include "ui/controls/WindowPlacement.h"
+
+#include "packages/TKorvalJvFormPlacement.h"
+
+#include <QDataStream>
+#include <algorithm>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const QString kGeometry = QStringLiteral("Geometry");
+// Set on a window once its placement was restored: the section it saves under.
+constexpr const char *kSectionProperty = "ledvoraPlacementSection";
+
+} // namespace
+
+WindowPlacement::WindowPlacement(QObject *parent)
+    : QObject(parent), m_store(new TKorvalJvFormPlacement(this))
+{
+}
+
+QString WindowPlacement::section(const QWidget *window)
+{
+    if (!window || !window->isWindow() || window->property(kNoPlacement).toBool())
+        return {};
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool)
+        return {};
+    if (qobject_cast<const QMessageBox *>(window))
+        return {};
+    const QString name = QString::fromLatin1(window->metaObject()->className());
+    static const QStringList plain{QStringLiteral("QWidget"), QStringLiteral("QDialog"),
+                                   QStringLiteral("QMainWindow"), QStringLiteral("QFrame")};
+    return plain.contains(name) ? window->objectName() : name;
+}
+
+bool WindowPlacement::onAvailableScreen(const QByteArray &geometry)
+{
+    // The header of QWidget::saveGeometry: magic number, version, then the frame rectangle.
+    QDataStream in(geometry);
+    in.setVersion(QDataStream::Qt_4_0);
+    quint32 magic = 0;
+    quint16 major = 0, minor = 0;
+    QRect frame;
+    in >> magic >> major >> minor >> frame;
+    if (in.status() != QDataStream::Ok || magic != 0x1D9D0CB || !frame.isValid())
+        return false;
+    // The title strip must be reachable: the middle of the frame's top edge lies on a screen.
+    const QPoint title(frame.center().x(), frame.top() + qMin(frame.height() / 2, 10));
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const QScreen *s) { return s->availableGeometry().contains(title); });
+}
+
+bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() && !event->spontaneous()) {
+        auto *window = static_cast<QWidget *>(watched);
+        if (window->isWindow()) {
+            if (type == QEvent::Show)
+                restore(window);
+            else
+                save(window);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowPlacement::restore(QWidget *window)
+{
+    if (window->property(kSectionProperty).isValid())
+        return;
+    const QString name = section(window);
+    if (name.isEmpty())
+        return;
+    window->setProperty(kSectionProperty, name);
+    m_store->setIniSection(name);
+    const QByteArray geometry = m_store->readPlacement(kGeometry);
+    if (onAvailableScreen(geometry))
+        window->restoreGeometry(geometry);
+}
+
+void WindowPlacement::save(QWidget *window)
+{
+    // The section taken at the first show: while a window is destroyed its class name is no longer its own.
+    const QString name = window->property(kSectionProperty).toString();
+    if (name.isEmpty())
+        return;
+    m_store->setIniSection(name);
+    m_store->writePlacement(kGeometry, window->saveGeometry());
+    m_store->storage()->sync();
+}
