@@ -12,6 +12,7 @@
 #include "app/StartupIdentity.h"
 #include "data/ConnectionParameterMap.h"
 #include "data/ESpisObnova.h"
+#include "data/HistorieZmen.h"
 #include "data/PravidlaFaktur.h"
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
@@ -106,6 +107,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
 
     dbFaktury->Open();
     Backend()->setArithAbort();
+    HistorieZmen(*Backend()).NastavitRelaci(InterniInfo->Osc, QStringLiteral(LEDVORA_PROGRAM_VERSION));
 
     InterniInfo->PlneJmeno = GetPlneJmenoZamestnance(InterniInfo->Osc);
 

@@ -1,0 +1,51 @@
+#include "data/HistorieZmen.h"
+
+#include "data/backend/EDatabaseError.h"
+#include "data/backend/SqlBackend.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void provest(SqlBackend &backend, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(backend.database());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        throw EDatabaseError(QStringLiteral("Historie změn: %1").arg(q.lastError().text()));
+}
+
+// A setting of the PostgreSQL session, kept until it ends.
+void nastavit(SqlBackend &backend, const QString &name, const QString &value)
+{
+    provest(backend, QStringLiteral("SELECT set_config(?, ?, false)"), {name, value});
+}
+
+} // namespace
+
+void HistorieZmen::NastavitRelaci(int osc, const QString &verzeProgramu)
+{
+    if (m_backend.engine() == SqlBackend::Engine::Sqlite) {
+        provest(m_backend, QStringLiteral("UPDATE temp.\"HistorieRelace\" SET \"Osc\" = ?, \"VerzeProgramu\" = ?"),
+                {osc, verzeProgramu});
+        return;
+    }
+    nastavit(m_backend, QStringLiteral("ledvora.osc"), QString::number(osc));
+    nastavit(m_backend, QStringLiteral("ledvora.verze"), verzeProgramu);
+}
+
+void HistorieZmen::NastavitDuvodSmazani(const QString &fakturaGuid, const QString &duvod)
+{
+    const QString guid = duvod.isEmpty() ? QString() : fakturaGuid;
+    if (m_backend.engine() == SqlBackend::Engine::Sqlite) {
+        provest(m_backend,
+                QStringLiteral("UPDATE temp.\"HistorieRelace\" SET \"DuvodGuid\" = ?, \"DuvodSmazani\" = ?"),
+                {guid.isEmpty() ? QVariant() : QVariant(guid), duvod.isEmpty() ? QVariant() : QVariant(duvod)});
+        return;
+    }
+    nastavit(m_backend, QStringLiteral("ledvora.duvod_guid"), guid);
+    nastavit(m_backend, QStringLiteral("ledvora.duvod"), duvod);
+}
