@@ -258,16 +258,23 @@ private:
     QStringList m_statements;
 };
 
+// A book of 50 invoices for the measures of one post; false (reported) when the engine is missing.
+bool smallBook(BenchBook &book, const QString &engine, const QString &name)
+{
+    QString whyNot;
+    if (book.create(engine, 50, &whyNot))
+        return true;
+    reportLine(name, QStringLiteral("engine=%1 skipped: %2").arg(engine, whyNot));
+    return false;
+}
+
 // One edit of an invoice posted, as the invoice panel saves it (the post re-reads the row).
 void postRoundTrips(const QString &engine)
 {
     const QString name = QStringLiteral("post-roundtrips");
     BenchBook book;
-    QString whyNot;
-    if (!book.create(engine, 50, &whyNot)) {
-        reportLine(name, QStringLiteral("engine=%1 skipped: %2").arg(engine, whyNot));
+    if (!smallBook(book, engine, name))
         return;
-    }
     BenchModule module(book);
     TSqlDataSet &list = *module.tdm->qrDfpFaktury;
     list.Open();
@@ -298,11 +305,8 @@ void historyPost(const QString &engine)
 {
     const QString name = QStringLiteral("history-post");
     BenchBook book;
-    QString whyNot;
-    if (!book.create(engine, 50, &whyNot)) {
-        reportLine(name, QStringLiteral("engine=%1 skipped: %2").arg(engine, whyNot));
+    if (!smallBook(book, engine, name))
         return;
-    }
     BenchModule module(book);
     TSqlDataSet &list = *module.tdm->qrDfpFaktury;
     list.Open();
