@@ -2,6 +2,7 @@
 
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlBackend.h"
+#include "data/dataset/TSqlDataSet.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,4 +49,22 @@ void HistorieZmen::NastavitDuvodSmazani(const QString &fakturaGuid, const QStrin
     }
     nastavit(m_backend, QStringLiteral("ledvora.duvod_guid"), guid);
     nastavit(m_backend, QStringLiteral("ledvora.duvod"), duvod);
+}
+
+TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, QObject *parent)
+{
+    auto *ds = new TSqlDataSet(parent);
+    ds->setObjectName(QStringLiteral("qrHistorieZmen"));
+    ds->SetConnection(connection);
+    ds->SetLockType(TSqlDataSet::LockType::ReadOnly);
+    ds->SetCommandText(QStringLiteral(
+        "SELECT h.\"Cas\", COALESCE(z.\"PlneJmeno\", CAST(h.\"Osc\" AS VARCHAR(20))) AS \"Kdo\", h.\"Osc\", "
+        "CASE h.\"Tabulka\" WHEN 'DfpFaktury' THEN 'Faktura' WHEN 'DfpFakturyUcetniPolozky' THEN 'Účetní položka' "
+        "ELSE 'Rozpočtová položka' END AS \"Co\", "
+        "CASE h.\"Operace\" WHEN 'I' THEN 'Vložení' WHEN 'U' THEN 'Změna' ELSE 'Smazání' END AS \"Akce\", "
+        "h.\"Sloupec\", h.\"StaraHodnota\", h.\"NovaHodnota\", h.\"DuvodSmazani\", h.\"VerzeProgramu\", h.\"Klic\", "
+        "h.\"HistorieZmenId\" "
+        "FROM \"DfpHistorieZmen\" h LEFT JOIN \"VZamestnanci\" z ON z.\"Osc\" = h.\"Osc\" "
+        "WHERE h.\"FakturaGuid\" = :FakturaGuid ORDER BY h.\"HistorieZmenId\""));
+    return ds;
 }

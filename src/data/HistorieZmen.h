@@ -2,7 +2,10 @@
 
 #include <QString>
 
+class QObject;
 class SqlBackend;
+class TADODatabaseNoActive;
+class TSqlDataSet;
 
 // The history of changes of the invoices and their items ("DfpHistorieZmen"), written by the
 // triggers of the book. The program tells the connection who works on it and, before a delete,
@@ -18,6 +21,12 @@ public:
     void NastavitRelaci(int osc, const QString &verzeProgramu);
     // The reason that goes with the delete of that invoice (and its items); an empty reason clears it.
     void NastavitDuvodSmazani(const QString &fakturaGuid, const QString &duvod);
+
+    // The history of one invoice and its items, oldest first, read only: set the parameter
+    // "FakturaGuid" and open it. Columns: Cas, Kdo (the full name, else the personal number),
+    // Osc, Co (invoice or item kind), Akce (insert, change, delete), Sloupec, StaraHodnota,
+    // NovaHodnota, DuvodSmazani, VerzeProgramu, Klic.
+    static TSqlDataSet *NovyDataset(TADODatabaseNoActive *connection, QObject *parent);
 
 private:
     SqlBackend &m_backend;

@@ -34,6 +34,7 @@
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
 #include "ui/print/TFNahledTisku.h"
+#include "ui/main/TFHistorieZmen.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QApplication>
@@ -270,6 +271,7 @@ void TFMain::VytvorAkce()
     Pridej("aZnovuFiltrujFaktury", QString())->setToolTip(QStringLiteral("Znovu vyfiltruje podle zadaného filtračního intervalu."));
     Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
+    Pridej("aHistorieZmen", QStringLiteral("Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
@@ -298,6 +300,7 @@ void TFMain::VytvorAkce()
     on("SetFiltrFaktury", [this] { SetFiltrFakturyExecute(); });
     on("OnFiltrFaktury", [this] { OnFiltrFakturyExecute(); });
     on("Konec1", [this] { close(); });
+    on("aHistorieZmen", [this] { HistorieZmenExecute(); });
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });
     on("aRychlyFiltrFaktury", [this] { RychlyFiltr(DBGridFaktury->SelectedIndex()); });
@@ -395,7 +398,7 @@ void TFMain::VytvorMenu()
     popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
     pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                                    "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
-                                   "aUlozAdresyFaktura", "-", "aGridFakturyObnovLayout"});
+                                   "aUlozAdresyFaktura", "-", "aHistorieZmen", "-", "aGridFakturyObnovLayout"});
     DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popupmenuFakrturyGrid->popup(DBGridFaktury->viewport()->mapToGlobal(p)); });
@@ -1028,4 +1031,14 @@ void TFMain::PrebarviOkna()
         okno->update();
     }
     DBGridFaktury->viewport()->update();
+}
+
+void TFMain::HistorieZmenExecute()
+{
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (!f->Active() || f->IsEmpty() || f->GetState() == TDataSet::State::Insert)
+        return;
+    auto *okno = new TFHistorieZmen(m_dm.dbFaktury, f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(),
+                                    f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString(), this);
+    okno->show();
 }

@@ -133,6 +133,8 @@ private:
     void NastavPodminkuRoku();
     void ObnovStav();
     void NastavStavFiltru();
+    // "Historie změn" of the current invoice.
+    void HistorieZmenExecute();
     QAction *Pridej(const char *name, const QString &caption, const QKeySequence &shortcut = {},
                     bool hotovo = true);
     // Runs a command; an error reaches the application's error handler.
