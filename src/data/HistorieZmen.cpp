@@ -2,6 +2,7 @@
 
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlBackend.h"
+#include "data/dataset/TField.h"
 #include "data/dataset/TSqlDataSet.h"
 
 #include <QSqlError>
@@ -51,7 +52,7 @@ void HistorieZmen::NastavitDuvodSmazani(const QString &fakturaGuid, const QStrin
     nastavit(m_backend, QStringLiteral("ledvora.duvod"), duvod);
 }
 
-TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, QObject *parent)
+TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, NazevSloupce nazev, QObject *parent)
 {
     auto *ds = new TSqlDataSet(parent);
     ds->setObjectName(QStringLiteral("qrHistorieZmen"));
@@ -63,8 +64,21 @@ TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, QObject
         "ELSE 'Rozpočtová položka' END AS \"Co\", "
         "CASE h.\"Operace\" WHEN 'I' THEN 'Vložení' WHEN 'U' THEN 'Změna' ELSE 'Smazání' END AS \"Akce\", "
         "h.\"Sloupec\", h.\"StaraHodnota\", h.\"NovaHodnota\", h.\"DuvodSmazani\", h.\"VerzeProgramu\", h.\"Klic\", "
-        "h.\"HistorieZmenId\" "
+        "h.\"Tabulka\", h.\"HistorieZmenId\" "
         "FROM \"DfpHistorieZmen\" h LEFT JOIN \"VZamestnanci\" z ON z.\"Osc\" = h.\"Osc\" "
         "WHERE h.\"FakturaGuid\" = :FakturaGuid ORDER BY h.\"HistorieZmenId\""));
+    using T = TFieldType;
+    for (const auto &[name, type] : std::initializer_list<std::pair<const char *, TFieldType>>{
+             {"Cas", T::DateTime}, {"Kdo", T::String}, {"Osc", T::Integer}, {"Co", T::String}, {"Akce", T::String},
+             {"Sloupec", T::String}, {"StaraHodnota", T::String}, {"NovaHodnota", T::String},
+             {"DuvodSmazani", T::String}, {"VerzeProgramu", T::String}, {"Klic", T::String}, {"Tabulka", T::String},
+             {"HistorieZmenId", T::LargeInt}})
+        ds->AddField(QLatin1String(name), type);
+    ds->AddField(QStringLiteral("Polozka"), T::String, 0, TFieldKind::Calculated);
+    ds->OnCalcFields = [nazev = std::move(nazev)](TDataSet &d) {
+        const QString sloupec = d.FieldByName(QStringLiteral("Sloupec"))->AsString();
+        d.FieldByName(QStringLiteral("Polozka"))
+            ->SetAsString(nazev ? nazev(d.FieldByName(QStringLiteral("Tabulka"))->AsString(), sloupec) : sloupec);
+    };
     return ds;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QObject;
 class SqlBackend;
@@ -22,11 +23,14 @@ public:
     // The reason that goes with the delete of that invoice (and its items); an empty reason clears it.
     void NastavitDuvodSmazani(const QString &fakturaGuid, const QString &duvod);
 
+    // The name the clerk knows a column of a table by.
+    using NazevSloupce = std::function<QString(const QString &tabulka, const QString &sloupec)>;
+
     // The history of one invoice and its items, oldest first, read only: set the parameter
-    // "FakturaGuid" and open it. Columns: Cas, Kdo (the full name, else the personal number),
-    // Osc, Co (invoice or item kind), Akce (insert, change, delete), Sloupec, StaraHodnota,
-    // NovaHodnota, DuvodSmazani, VerzeProgramu, Klic.
-    static TSqlDataSet *NovyDataset(TADODatabaseNoActive *connection, QObject *parent);
+    // "FakturaGuid" and open it. Fields: Cas, Kdo (the full name, else the personal number),
+    // Osc, Co (invoice or item kind), Akce (insert, change, delete), Polozka (the column by
+    // `nazev`), Sloupec, StaraHodnota, NovaHodnota, DuvodSmazani, VerzeProgramu, Tabulka, Klic.
+    static TSqlDataSet *NovyDataset(TADODatabaseNoActive *connection, NazevSloupce nazev, QObject *parent);
 
 private:
     SqlBackend &m_backend;

@@ -75,12 +75,12 @@ private slots:
         // the simple filter of the window filters the loaded rows
         TDBGrid *grid = ovladac<TDBGrid>(*w, "DBGridHistorie");
         const int sloupec = 4;
-        QCOMPARE(grid->ColumnFieldName(sloupec), QStringLiteral("Sloupec"));
+        QCOMPARE(grid->ColumnFieldName(sloupec), QStringLiteral("Polozka"));
         grid->SetSelectedIndex(sloupec);
         QTimer::singleShot(0, [] {
             auto *d = qobject_cast<TFDialogJednoduchyFiltrLocal *>(QApplication::activeModalWidget());
             QVERIFY(d);
-            qobject_cast<QLineEdit *>(d->Editor())->setText(QStringLiteral("Poznamka"));
+            qobject_cast<QLineEdit *>(d->Editor())->setText(QStringLiteral("Poznámka"));
             d->Operator()->setCurrentIndex(2);
             d->OKBtn->click();
         });

@@ -1,6 +1,7 @@
 #include "ui/main/TFHistorieZmen.h"
 
 #include "data/HistorieZmen.h"
+#include "data/Tdm.h"
 #include "data/dataset/TDataSource.h"
 #include "data/dataset/TField.h"
 #include "data/dataset/TSqlDataSet.h"
@@ -14,9 +15,24 @@
 #include <QStyle>
 #include <QToolBar>
 
-TFHistorieZmen::TFHistorieZmen(TADODatabaseNoActive *connection, const QString &fakturaGuid,
-                               const QString &evidencniCislo, QWidget *owner)
-    : TFBrowse(owner), m_historie(HistorieZmen::NovyDataset(connection, this)),
+namespace {
+
+// A column by the name its dataset gives it (the panel's), else by its own.
+QString nazevSloupce(Tdm &dm, const QString &tabulka, const QString &sloupec)
+{
+    const TDataSet *ds = tabulka == QLatin1String("DfpFaktury")                ? dm.qrDfpFaktury
+                         : tabulka == QLatin1String("DfpFakturyUcetniPolozky") ? dm.qrDfpFakturyUcetniPolozky
+                                                                               : dm.qrDfpFakturyRozpoctovePolozky;
+    const TField *f = ds ? ds->FindField(sloupec) : nullptr;
+    return f ? f->DisplayLabel() : sloupec;
+}
+
+} // namespace
+
+TFHistorieZmen::TFHistorieZmen(Tdm &dm, const QString &fakturaGuid, const QString &evidencniCislo, QWidget *owner)
+    : TFBrowse(owner),
+      m_historie(HistorieZmen::NovyDataset(
+          dm.dbFaktury, [&dm](const QString &t, const QString &s) { return nazevSloupce(dm, t, s); }, this)),
       m_titulek(HistorieZmenTisk::Titulek(evidencniCislo))
 {
     setObjectName(QStringLiteral("FHistorieZmen"));
@@ -33,7 +49,7 @@ TFHistorieZmen::TFHistorieZmen(TADODatabaseNoActive *connection, const QString &
     static const Sloupec sloupce[] = {
         {"Cas", "Kdy", 140},          {"Kdo", "Kdo", 170},
         {"Co", "Co", 110},            {"Akce", "Akce", 70},
-        {"Sloupec", "Sloupec", 150},  {"StaraHodnota", "Původní hodnota", 200},
+        {"Polozka", "Položka", 150},  {"StaraHodnota", "Původní hodnota", 200},
         {"NovaHodnota", "Nová hodnota", 200}, {"DuvodSmazani", "Důvod smazání", 180},
         {"VerzeProgramu", "Verze programu", 90},
     };

@@ -2,8 +2,8 @@
 
 #include "ui/forms/TFBrowse.h"
 
+class Tdm;
 class TSqlDataSet;
-class TADODatabaseNoActive;
 
 // "Historie změn" of one invoice and its items: who changed which column when, oldest first,
 // read only. The simple filter works on the loaded rows; the print goes through the report engine.
@@ -11,8 +11,8 @@ class TFHistorieZmen final : public TFBrowse
 {
     Q_OBJECT
 public:
-    TFHistorieZmen(TADODatabaseNoActive *connection, const QString &fakturaGuid, const QString &evidencniCislo,
-                   QWidget *owner = nullptr);
+    // The history of that invoice of the module's book.
+    TFHistorieZmen(Tdm &dm, const QString &fakturaGuid, const QString &evidencniCislo, QWidget *owner = nullptr);
 
     QAction *aNahled() const { return m_aNahled; }
     QAction *aTisk() const { return m_aTisk; }

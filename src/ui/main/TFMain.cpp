@@ -1038,7 +1038,7 @@ void TFMain::HistorieZmenExecute()
     TDataSet *f = m_dm.qrDfpFaktury;
     if (!f->Active() || f->IsEmpty() || f->GetState() == TDataSet::State::Insert)
         return;
-    auto *okno = new TFHistorieZmen(m_dm.dbFaktury, f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(),
+    auto *okno = new TFHistorieZmen(m_dm, f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(),
                                     f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString(), this);
     okno->show();
 }
