@@ -35,6 +35,7 @@
 #include "ui/main/TPanelPolozky.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/main/TFHistorieZmen.h"
+#include "ui/main/TFKontrolaRegistrace.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QApplication>
@@ -272,6 +273,7 @@ void TFMain::VytvorAkce()
     Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
     Pridej("aHistorieZmen", QStringLiteral("Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    Pridej("aZkontrolovatRegistraci", QStringLiteral("Zkontrolovat registraci v eSpisu…"));
     Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
@@ -301,6 +303,11 @@ void TFMain::VytvorAkce()
     on("OnFiltrFaktury", [this] { OnFiltrFakturyExecute(); });
     on("Konec1", [this] { close(); });
     on("aHistorieZmen", [this] { HistorieZmenExecute(); });
+    on("aZkontrolovatRegistraci", [this] {
+        auto *okno = new TFKontrolaRegistrace(m_dm, FRokFaktur > 0 ? FRokFaktur : Clock::today().year(), this);
+        okno->show();
+        okno->Spustit();
+    });
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });
     on("aRychlyFiltrFaktury", [this] { RychlyFiltr(DBGridFaktury->SelectedIndex()); });
@@ -347,7 +354,7 @@ void TFMain::VytvorMenu()
     QMenu *servis = tbxMenuFaktury->addMenu(QStringLiteral("Servis"));
     servis->setObjectName(QStringLiteral("mServis"));
     pridej(servis, {"Nahled1Faktury", "Tisk1Faktury", "Preview", "-", "PruvodcePruvodniListFaktura", "-",
-                    "aVyberUpF", "Konfigurace1", "-", "Konec1"});
+                    "aVyberUpF", "aZkontrolovatRegistraci", "Konfigurace1", "-", "Konec1"});
     QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("Nástroje"));
     nastroje->setObjectName(QStringLiteral("mNastroje"));
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
