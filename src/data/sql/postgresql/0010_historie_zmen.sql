@@ -50,3 +50,19 @@ CREATE TRIGGER "DfpFakturyUcetniPolozky_Historie" AFTER INSERT OR UPDATE OR DELE
     FOR EACH ROW EXECUTE FUNCTION dbo."DfpHistorieZmen_Zapis"('FakturaUcetniPolozkaGuid');
 CREATE TRIGGER "DfpFakturyRozpoctovePolozky_Historie" AFTER INSERT OR UPDATE OR DELETE ON dbo."DfpFakturyRozpoctovePolozky"
     FOR EACH ROW EXECUTE FUNCTION dbo."DfpHistorieZmen_Zapis"('FakturaRozpoctovaPolozkaGuid');
+
+-- Scans attached to an invoice: the file's name, its type found from the content, size, SHA-256,
+-- who attached it and when, and the bytes. They go with the invoice.
+CREATE TABLE dbo."DfpFakturySkeny" (
+    "SkenId" bigserial NOT NULL PRIMARY KEY,
+    "FakturaGuid" varchar(38) NOT NULL REFERENCES dbo."DfpFaktury" ("FakturaGuid") ON DELETE CASCADE,
+    "NazevSouboru" varchar(260) NOT NULL,
+    "Typ" varchar(50) NOT NULL,
+    "Velikost" bigint NOT NULL,
+    "Sha256" varchar(64) NOT NULL,
+    "Osc" integer,
+    "Cas" timestamp(3) NOT NULL,
+    "Data" bytea NOT NULL
+);
+CREATE INDEX "IX_DfpFakturySkeny_Faktura" ON dbo."DfpFakturySkeny" ("FakturaGuid");
+CREATE INDEX "IX_DfpFakturySkeny_Sha256" ON dbo."DfpFakturySkeny" ("Sha256");

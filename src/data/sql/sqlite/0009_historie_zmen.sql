@@ -16,3 +16,19 @@ CREATE TABLE "DfpHistorieZmen" (
     "DuvodSmazani" TEXT
 );
 CREATE INDEX "IX_DfpHistorieZmen_Faktura" ON "DfpHistorieZmen" ("FakturaGuid", "HistorieZmenId");
+
+-- Scans attached to an invoice: the file's name, its type found from the content, size, SHA-256,
+-- who attached it and when, and the bytes. They go with the invoice.
+CREATE TABLE "DfpFakturySkeny" (
+    "SkenId" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
+    "FakturaGuid" VARCHAR(38) NOT NULL REFERENCES "DfpFaktury" ("FakturaGuid") ON DELETE CASCADE,
+    "NazevSouboru" VARCHAR(260) NOT NULL,
+    "Typ" VARCHAR(50) NOT NULL,
+    "Velikost" INTEGER NOT NULL,
+    "Sha256" VARCHAR(64) NOT NULL,
+    "Osc" INTEGER,
+    "Cas" TEXT NOT NULL,
+    "Data" BLOB NOT NULL
+);
+CREATE INDEX "IX_DfpFakturySkeny_Faktura" ON "DfpFakturySkeny" ("FakturaGuid");
+CREATE INDEX "IX_DfpFakturySkeny_Sha256" ON "DfpFakturySkeny" ("Sha256");
