@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev fonts-dejavu-core qt6-translations-l10n)
+  libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libpoppler-qt6-dev fonts-dejavu-core qt6-translations-l10n)
 test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth poppler-utils)
 
 packages=("${runtime_packages[@]}")

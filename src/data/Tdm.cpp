@@ -102,6 +102,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     StrediskoCislo = id.StrediskoCislo;
     m_login = site.DatabaseLogin;
     m_password = site.Secrets.DatabasePassword;
+    SkenyLimit = qint64(site.ScanLimitMB) * 1024 * 1024;
 
     NastavPrava();
 

@@ -36,6 +36,7 @@
 #include "ui/print/TFNahledTisku.h"
 #include "ui/main/TFHistorieZmen.h"
 #include "ui/main/TFKontrolaRegistrace.h"
+#include "ui/main/SkenyDock.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QApplication>
@@ -149,6 +150,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     VytvorRozlozeni();
     m_obsluhaFaktury = new PanelFakturyObsluha(m_dm, *this, PanelFaktura, DBGridFaktury);
     m_exporty = new ExportyHlavnihoOkna(m_dm, DBGridFaktury, this);
+    VytvorSkeny();
     VytvorMenu();
     VytvorStavovyRadek();
 
@@ -274,6 +276,7 @@ void TFMain::VytvorAkce()
     Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
     Pridej("aHistorieZmen", QStringLiteral("Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     Pridej("aZkontrolovatRegistraci", QStringLiteral("Zkontrolovat registraci v eSpisu…"));
+    Pridej("aPrilozitSken", QStringLiteral("Přiložit sken…"));
     Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
@@ -303,6 +306,10 @@ void TFMain::VytvorAkce()
     on("OnFiltrFaktury", [this] { OnFiltrFakturyExecute(); });
     on("Konec1", [this] { close(); });
     on("aHistorieZmen", [this] { HistorieZmenExecute(); });
+    on("aPrilozitSken", [this] {
+        m_skeny->show();
+        m_skeny->Prilozit();
+    });
     on("aZkontrolovatRegistraci", [this] {
         auto *okno = new TFKontrolaRegistrace(m_dm, FRokFaktur > 0 ? FRokFaktur : Clock::today().year(), this);
         okno->show();
@@ -360,6 +367,7 @@ void TFMain::VytvorMenu()
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                       "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
                       "aGridFakturyObnovLayout"});
+    nastroje->addAction(m_skeny->toggleViewAction());
     QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápověda"));
     napoveda->setObjectName(QStringLiteral("mNapoveda"));
     pridej(napoveda, {"ObsahNapovedy", "PraceSNapovedou", "aNavod", "aTabulkaUcet", "-", "About"});
@@ -405,7 +413,7 @@ void TFMain::VytvorMenu()
     popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
     pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                                    "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
-                                   "aUlozAdresyFaktura", "-", "aHistorieZmen", "-", "aGridFakturyObnovLayout"});
+                                   "aUlozAdresyFaktura", "-", "aHistorieZmen", "aPrilozitSken", "-", "aGridFakturyObnovLayout"});
     DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popupmenuFakrturyGrid->popup(DBGridFaktury->viewport()->mapToGlobal(p)); });
@@ -1048,4 +1056,23 @@ void TFMain::HistorieZmenExecute()
     auto *okno = new TFHistorieZmen(m_dm, f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(),
                                     f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString(), this);
     okno->show();
+}
+
+void TFMain::VytvorSkeny()
+{
+    // Hidden until asked for (the Nástroje menu or attaching a scan); follows the current invoice.
+    m_skeny = new SkenyDock(m_dm, this);
+    m_skeny->SetLimit(m_dm.SkenyLimit);
+    addDockWidget(Qt::RightDockWidgetArea, m_skeny);
+    m_skeny->hide();
+    const auto obnovit = [this] {
+        if (!m_skeny->isHidden())
+            Proved([this] { m_skeny->Obnovit(); });
+    };
+    connect(m_dm.dsDfpFaktury, &TDataSource::dataChanged, m_skeny, [obnovit](TField *field) {
+        if (!field)
+            obnovit();
+    });
+    connect(m_dm.dsDfpFaktury, &TDataSource::stateChanged, m_skeny, obnovit);
+    connect(m_skeny, &QDockWidget::visibilityChanged, m_skeny, obnovit);
 }

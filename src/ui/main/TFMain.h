@@ -36,6 +36,8 @@ class TPanelPolozky;
 // The main window: the invoice book of the current cost centre. A tree of years, the title and
 // the date interval, the read-only invoice grid, and under it the tabbed edit panel. Every command
 // is an action (Akce(name)); the data module's rules reach the window through MainWindowLink.
+class SkenyDock;
+
 class TFMain : public QMainWindow, public MainWindowLink
 {
     Q_OBJECT
@@ -135,6 +137,7 @@ private:
     void NastavStavFiltru();
     // "Historie změn" of the current invoice.
     void HistorieZmenExecute();
+    void VytvorSkeny();
     QAction *Pridej(const char *name, const QString &caption, const QKeySequence &shortcut = {},
                     bool hotovo = true);
     // Runs a command; an error reaches the application's error handler.
@@ -193,6 +196,7 @@ private:
     QString FPuvodniTitulek;
     QString FSqlPruvodniList;
 
+    SkenyDock *m_skeny = nullptr;
     Tdm &m_dm;
     QHash<QString, QAction *> m_akce;
     TFFormFiltrQ *FFiltrFaktury = nullptr;
