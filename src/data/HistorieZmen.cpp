@@ -74,11 +74,17 @@ TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, NazevSl
              {"DuvodSmazani", T::String}, {"VerzeProgramu", T::String}, {"Klic", T::String}, {"Tabulka", T::String},
              {"HistorieZmenId", T::LargeInt}})
         ds->AddField(QLatin1String(name), type);
-    ds->AddField(QStringLiteral("Polozka"), T::String, 0, TFieldKind::Calculated);
+    for (const char *calc : {"Polozka", "Puvodni", "Nova"})
+        ds->AddField(QLatin1String(calc), T::String, 0, TFieldKind::Calculated);
     ds->OnCalcFields = [nazev = std::move(nazev)](TDataSet &d) {
+        const QString tabulka = d.FieldByName(QStringLiteral("Tabulka"))->AsString();
         const QString sloupec = d.FieldByName(QStringLiteral("Sloupec"))->AsString();
-        d.FieldByName(QStringLiteral("Polozka"))
-            ->SetAsString(nazev ? nazev(d.FieldByName(QStringLiteral("Tabulka"))->AsString(), sloupec) : sloupec);
+        d.FieldByName(QStringLiteral("Polozka"))->SetAsString(nazev.nazev ? nazev.nazev(tabulka, sloupec) : sloupec);
+        for (const auto &[z, na] : {std::pair{"StaraHodnota", "Puvodni"}, std::pair{"NovaHodnota", "Nova"}}) {
+            const QString text = d.FieldByName(QLatin1String(z))->AsString();
+            d.FieldByName(QLatin1String(na))
+                ->SetAsString(nazev.hodnota && !text.isEmpty() ? nazev.hodnota(tabulka, sloupec, text) : text);
+        }
     };
     return ds;
 }

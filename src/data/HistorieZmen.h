@@ -23,13 +23,19 @@ public:
     // The reason that goes with the delete of that invoice (and its items); an empty reason clears it.
     void NastavitDuvodSmazani(const QString &fakturaGuid, const QString &duvod);
 
-    // The name the clerk knows a column of a table by.
-    using NazevSloupce = std::function<QString(const QString &tabulka, const QString &sloupec)>;
+    // How the clerk knows a column of a table and its values.
+    struct NazevSloupce
+    {
+        std::function<QString(const QString &tabulka, const QString &sloupec)> nazev;
+        // A value as stored in the history (text) shown as the column shows it.
+        std::function<QString(const QString &tabulka, const QString &sloupec, const QString &hodnota)> hodnota;
+    };
 
     // The history of one invoice and its items, oldest first, read only: set the parameter
     // "FakturaGuid" and open it. Fields: Cas, Kdo (the full name, else the personal number),
     // Osc, Co (invoice or item kind), Akce (insert, change, delete), Polozka (the column by
-    // `nazev`), Sloupec, StaraHodnota, NovaHodnota, DuvodSmazani, VerzeProgramu, Tabulka, Klic.
+    // `nazev`), Puvodni and Nova (the values by `nazev`), Sloupec, StaraHodnota, NovaHodnota (as
+    // stored), DuvodSmazani, VerzeProgramu, Tabulka, Klic.
     static TSqlDataSet *NovyDataset(TADODatabaseNoActive *connection, NazevSloupce nazev, QObject *parent);
 
 private:

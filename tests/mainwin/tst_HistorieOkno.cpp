@@ -69,7 +69,13 @@ private slots:
         QVERIFY(h.Locate(QStringLiteral("Akce;Sloupec"), {QStringLiteral("Změna"), QStringLiteral("Dodavatel")}));
         QCOMPARE(h.FieldByName(QStringLiteral("StaraHodnota"))->AsString(), QStringLiteral("Stavby Kolín s.r.o."));
         QCOMPARE(h.FieldByName(QStringLiteral("NovaHodnota"))->AsString(), QStringLiteral("Stavby Kolín a.s."));
+        QCOMPARE(h.FieldByName(QStringLiteral("Nova"))->AsString(), QStringLiteral("Stavby Kolín a.s."));
         QVERIFY(!h.FieldByName(QStringLiteral("Kdo"))->AsString().isEmpty());
+        // values shown as the panel shows the column: the panel's name, a date as a date
+        QVERIFY(h.Locate(QStringLiteral("Akce;Sloupec"), {QStringLiteral("Vložení"), QStringLiteral("DatumPrijeti")}));
+        QCOMPARE(h.FieldByName(QStringLiteral("Nova"))->AsString(), QStringLiteral("10.3.2021"));
+        QVERIFY(h.Locate(QStringLiteral("Akce;Sloupec"), {QStringLiteral("Vložení"), QStringLiteral("MestoDodavatele")}));
+        QCOMPARE(h.FieldByName(QStringLiteral("Polozka"))->AsString(), QStringLiteral("Obec"));
         QCOMPARE(h.FieldByName(QStringLiteral("Osc"))->AsInteger(), DemoData::kUserOsc);
 
         // the simple filter of the window filters the loaded rows

@@ -1,5 +1,7 @@
 #include "ui/main/TFHistorieZmen.h"
 
+#include "app/Currency.h"
+#include "app/FormatSettings.h"
 #include "data/HistorieZmen.h"
 #include "data/Tdm.h"
 #include "data/dataset/TDataSource.h"
@@ -12,19 +14,80 @@
 #include "ui/print/TFNahledTisku.h"
 
 #include <QAction>
+#include <QHash>
 #include <QStyle>
 #include <QToolBar>
 
 namespace {
 
-// A column by the name its dataset gives it (the panel's), else by its own.
-QString nazevSloupce(Tdm &dm, const QString &tabulka, const QString &sloupec)
+const TField *poleSloupce(Tdm &dm, const QString &tabulka, const QString &sloupec)
 {
     const TDataSet *ds = tabulka == QLatin1String("DfpFaktury")                ? dm.qrDfpFaktury
                          : tabulka == QLatin1String("DfpFakturyUcetniPolozky") ? dm.qrDfpFakturyUcetniPolozky
                                                                                : dm.qrDfpFakturyRozpoctovePolozky;
-    const TField *f = ds ? ds->FindField(sloupec) : nullptr;
-    return f ? f->DisplayLabel() : sloupec;
+    return ds ? ds->FindField(sloupec) : nullptr;
+}
+
+// A column by the name its dataset gives it (the panel's), else by its own; a stored value in the
+// program's format of that column's type.
+HistorieZmen::NazevSloupce nazvySloupcu(Tdm &dm)
+{
+    HistorieZmen::NazevSloupce n;
+    // Columns the panel names only by their boxes.
+    static const QHash<QString, QString> popisky{
+        {QStringLiteral("FakturaGuid"), QStringLiteral("Klíč faktury")},
+        {QStringLiteral("FakturaId"), QStringLiteral("Id faktury")},
+        {QStringLiteral("StrediskoCislo"), QStringLiteral("Středisko")},
+        {QStringLiteral("Cislo"), QStringLiteral("Číslo")},
+        {QStringLiteral("EvidencniCisloFaktury"), QStringLiteral("Evid. č. faktury")},
+        {QStringLiteral("DatumPrijeti"), QStringLiteral("Datum přijetí")},
+        {QStringLiteral("DatumVystaveniFaktury"), QStringLiteral("Datum vystavení")},
+        {QStringLiteral("DatumSplatnostiFaktury"), QStringLiteral("Datum splatnosti")},
+        {QStringLiteral("Castka"), QStringLiteral("Částka")},
+        {QStringLiteral("Prilohy"), QStringLiteral("Přílohy")},
+        {QStringLiteral("PocetPriloh"), QStringLiteral("Počet příloh")},
+        {QStringLiteral("VyrizovalOSC"), QStringLiteral("Vyřizoval (osobní číslo)")},
+        {QStringLiteral("DokumentSID"), QStringLiteral("Sid písemnosti v eSpisu")},
+        {QStringLiteral("FakturaObsahujePozastavku"), QStringLiteral("Faktura obsahuje pozastávku")},
+        {QStringLiteral("DatumOdeslani"), QStringLiteral("Datum odeslání")},
+        {QStringLiteral("DatumVytvoreni"), QStringLiteral("Datum vytvoření")},
+        {QStringLiteral("VytvorilOSC"), QStringLiteral("Vytvořil (osobní číslo)")},
+        {QStringLiteral("ZmenilOSC"), QStringLiteral("Změnil (osobní číslo)")},
+        {QStringLiteral("ProgramId"), QStringLiteral("Program")},
+    };
+    n.nazev = [&dm](const QString &t, const QString &s) {
+        const TField *f = poleSloupce(dm, t, s);
+        const QString label = f ? f->DisplayLabel() : s;
+        return label == s ? popisky.value(s, s) : label;
+    };
+    n.hodnota = [&dm](const QString &t, const QString &s, const QString &text) {
+        const TField *f = poleSloupce(dm, t, s);
+        const FormatSettings &fs = formatSettings();
+        bool ok = false;
+        switch (f ? f->DataType() : TFieldType::String) {
+        case TFieldType::DateTime: {
+            const QDateTime d = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+            if (!d.isValid())
+                return text;
+            return d.time() == QTime(0, 0) ? fs.formatDate(d.date()) : fs.formatDateTime(d);
+        }
+        case TFieldType::Currency: {
+            const double v = text.toDouble(&ok);
+            return ok ? fs.formatMoney(Currency::fromDouble(v)) : text;
+        }
+        case TFieldType::Float: {
+            const double v = text.toDouble(&ok);
+            return ok ? fs.formatFloat(v) : text;
+        }
+        case TFieldType::Boolean:
+            return text == QLatin1String("0") || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("Ne")
+                : QStringLiteral("Ano");
+        default:
+            return text;
+        }
+    };
+    return n;
 }
 
 } // namespace
@@ -32,7 +95,7 @@ QString nazevSloupce(Tdm &dm, const QString &tabulka, const QString &sloupec)
 TFHistorieZmen::TFHistorieZmen(Tdm &dm, const QString &fakturaGuid, const QString &evidencniCislo, QWidget *owner)
     : TFBrowse(owner),
       m_historie(HistorieZmen::NovyDataset(
-          dm.dbFaktury, [&dm](const QString &t, const QString &s) { return nazevSloupce(dm, t, s); }, this)),
+          dm.dbFaktury, nazvySloupcu(dm), this)),
       m_titulek(HistorieZmenTisk::Titulek(evidencniCislo))
 {
     setObjectName(QStringLiteral("FHistorieZmen"));
@@ -49,8 +112,8 @@ TFHistorieZmen::TFHistorieZmen(Tdm &dm, const QString &fakturaGuid, const QStrin
     static const Sloupec sloupce[] = {
         {"Cas", "Kdy", 140},          {"Kdo", "Kdo", 170},
         {"Co", "Co", 110},            {"Akce", "Akce", 70},
-        {"Polozka", "Položka", 150},  {"StaraHodnota", "Původní hodnota", 200},
-        {"NovaHodnota", "Nová hodnota", 200}, {"DuvodSmazani", "Důvod smazání", 180},
+        {"Polozka", "Položka", 150},  {"Puvodni", "Původní hodnota", 200},
+        {"Nova", "Nová hodnota", 200}, {"DuvodSmazani", "Důvod smazání", 180},
         {"VerzeProgramu", "Verze programu", 90},
     };
     TDBGrid *grid = DBGrid1();
