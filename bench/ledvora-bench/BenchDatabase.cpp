@@ -6,6 +6,7 @@
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
+#include "data/backend/SchemaMigrator.h"
 #include "data/backend/SqlBackend.h"
 #include "support/PgCluster.h"
 #include "ui/filter/DataSetFilter.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -265,16 +267,23 @@ private:
     QStringList m_statements;
 };
 
+// A book of 50 invoices for the measures of one post; false (reported) when the engine is missing.
+bool smallBook(BenchBook &book, const QString &engine, const QString &name)
+{
+    QString whyNot;
+    if (book.create(engine, 50, &whyNot))
+        return true;
+    reportLine(name, QStringLiteral("engine=%1 skipped: %2").arg(engine, whyNot));
+    return false;
+}
+
 // One edit of an invoice posted, as the invoice panel saves it (the post re-reads the row).
 void postRoundTrips(const QString &engine)
 {
     const QString name = QStringLiteral("post-roundtrips");
     BenchBook book;
-    QString whyNot;
-    if (!book.create(engine, 50, &whyNot)) {
-        reportLine(name, QStringLiteral("engine=%1 skipped: %2").arg(engine, whyNot));
+    if (!smallBook(book, engine, name))
         return;
-    }
     BenchModule module(book);
     TSqlDataSet &list = *module.tdm->qrDfpFaktury;
     list.Open();
@@ -409,5 +418,75 @@ static RegisterMeasure postSqlite{"post-roundtrips", [] {
 
 static RegisterMeasure sqliteList{"open-list-sqlite", [] { openList(QStringLiteral("sqlite")); }};
 static RegisterMeasure postgresList{"open-list-postgresql", [] { openList(QStringLiteral("postgresql")); }};
+
+// One edit of an invoice posted with the history triggers against the same post without them
+// (dropped on SQLite, disabled on PostgreSQL); the best of a few rounds of posts each.
+void historyPost(const QString &engine)
+{
+    const QString name = QStringLiteral("history-post");
+    BenchBook book;
+    if (!smallBook(book, engine, name))
+        return;
+    BenchModule module(book);
+    TSqlDataSet &list = *module.tdm->qrDfpFaktury;
+    list.Open();
+    list.First();
+    constexpr int kPosts = 200;
+    int n = 0;
+    const auto posts = [&] {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kPosts; ++i) {
+            list.Edit();
+            list.FieldByName(QStringLiteral("Poznamka"))->SetAsString(QStringLiteral("Kontrola %1").arg(++n));
+            list.Post();
+        }
+        return t.nsecsElapsed() / 1e6 / kPosts;
+    };
+    QSqlDatabase db = module.tdm->Backend()->database();
+    const QStringList tables{QStringLiteral("DfpFaktury"), QStringLiteral("DfpFakturyUcetniPolozky"),
+                             QStringLiteral("DfpFakturyRozpoctovePolozky")};
+    const auto historie = [&](bool on) {
+        QSqlQuery q(db);
+        if (engine == QLatin1String("sqlite")) {
+            if (!on) {
+                for (const QString &t : tables)
+                    for (const char *kind : {"Vlozeni", "Zmena", "Smazani"})
+                        q.exec(QStringLiteral("DROP TRIGGER temp.\"%1_Historie%2\"").arg(t, QLatin1String(kind)));
+                return;
+            }
+            q.exec(QStringLiteral("DROP TABLE temp.\"HistorieRelace\""));
+            SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/historie.sql"));
+            return;
+        }
+        for (const QString &t : tables)
+            q.exec(QStringLiteral("ALTER TABLE dbo.\"%1\" %2 TRIGGER \"%1_Historie\"")
+                       .arg(t, on ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")));
+    };
+    const auto rows = [&] {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM \"DfpHistorieZmen\""));
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    double with = 1e9, without = 1e9;
+    posts(); // warm-up
+    for (int round = 0; round < kRuns; ++round) {
+        historie(false);
+        const qint64 before = rows();
+        without = std::min(without, posts());
+        if (rows() != before)
+            qFatal("history-post: history written without the triggers");
+        historie(true);
+        with = std::min(with, posts());
+        if (rows() < before + kPosts)
+            qFatal("history-post: the posts wrote no history");
+    }
+    report(name, with, without, QStringLiteral("engine=%1 posts=%2 (per post)").arg(engine).arg(kPosts));
+}
+
+static RegisterMeasure historyPostMeasure{"history-post", [] {
+    historyPost(QStringLiteral("sqlite"));
+    historyPost(QStringLiteral("postgresql"));
+}};
 
 } // namespace

@@ -16,7 +16,7 @@ SiteSettings g_site = SiteSettings::embedded();
 
 using Entry = SiteFileReader::Entry;
 
-enum class Check { Text, Choice, HostPort, Url, Seconds };
+enum class Check { Text, Choice, HostPort, Url, Seconds, Megabytes };
 
 // The keys of the site file; a key not listed is an error.
 struct Rule
@@ -24,7 +24,7 @@ struct Rule
     const char *section;
     const char *key;
     Check check;
-    QString SiteSettings::*text; // null for ConnectTimeout
+    QString SiteSettings::*text; // null for the numbers
     QStringList allowed;         // Choice: the values; Url: the schemes
 };
 
@@ -35,6 +35,7 @@ const QList<Rule> &rules()
         {"Database", "Path", Check::Text, &SiteSettings::DatabasePath, {}},
         {"Database", "Server", Check::HostPort, &SiteSettings::DatabaseServer, {}},
         {"Database", "Login", Check::Text, &SiteSettings::DatabaseLogin, {}},
+        {"Database", "ScanLimitMB", Check::Megabytes, nullptr, {}},
         {"Directory", "Kind", Check::Choice, &SiteSettings::DirectoryKind, {QStringLiteral("local"), QStringLiteral("ldap")}},
         {"Directory", "File", Check::Text, &SiteSettings::DirectoryFile, {}},
         {"Directory", "Url", Check::Url, &SiteSettings::DirectoryUrl, {QStringLiteral("ldap"), QStringLiteral("ldaps")}},
@@ -52,6 +53,7 @@ const QList<Rule> &rules()
 }
 
 constexpr int kMaxConnectTimeout = 600;
+constexpr int kMaxScanLimitMB = 1024;
 
 const QStringList kSecretKeys{QStringLiteral("DatabasePassword"), QStringLiteral("DirectoryPassword"),
                               QStringLiteral("ServerListPassword")};
@@ -159,6 +161,15 @@ void apply(const SiteFileReader &file, const Rule &rule, const Entry &e, SiteSet
             file.fail(e.line, QStringLiteral("%1 musí být celé číslo sekund od 1 do %2, ne „%3“.")
                                   .arg(name(e)).arg(kMaxConnectTimeout).arg(v));
         s.ConnectTimeout = n;
+        return;
+    }
+    case Check::Megabytes: {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+        const int n = digits.match(v).hasMatch() ? v.toInt() : 0;
+        if (n < 1 || n > kMaxScanLimitMB)
+            file.fail(e.line, QStringLiteral("%1 musí být celé číslo megabajtů od 1 do %2, ne „%3“.")
+                                  .arg(name(e)).arg(kMaxScanLimitMB).arg(v));
+        s.ScanLimitMB = n;
         return;
     }
     }

@@ -20,6 +20,7 @@ struct SiteSettings
     QString DatabasePath;                              // sqlite file
     QString DatabaseServer;                            // host[:port]
     QString DatabaseLogin = QStringLiteral("ledvora");
+    int ScanLimitMB = 20; // the largest scan attached to an invoice
 
     // [Directory]
     QString DirectoryKind = QStringLiteral("local"); // local | ldap

@@ -18,16 +18,29 @@ int ESpisZurnal::Provest(const QString &sql, const QVariantList &values)
     return q.numRowsAffected();
 }
 
-bool ESpisZurnal::OznacitZruseni(const QString &guid, const QString &server, int osc, const QVariant &verze)
+bool ESpisZurnal::Oznacit(const QString &operace, const QString &guid, const QString &server, int osc,
+                          const QVariant &verze, bool bezZnacky)
 {
     QString sql = QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = ?, \"ESpisOperaceCas\" = ?, "
                                  "\"ESpisOperaceServer\" = ?, \"ZmenilOSC\" = ? WHERE \"FakturaGuid\" = ?");
-    QVariantList values{Zruseni, QDateTime::currentDateTime(), server.left(300), osc, guid};
+    QVariantList values{operace, QDateTime::currentDateTime(), server.left(300), osc, guid};
     if (verze.isValid()) {
         sql += QStringLiteral(" AND \"Verze\" = ?");
         values << verze;
     }
-    if (Provest(sql, values) == 1)
+    if (bezZnacky)
+        sql += QStringLiteral(" AND \"ESpisOperace\" IS NULL");
+    return Provest(sql, values) == 1;
+}
+
+bool ESpisZurnal::OznacitZalozeni(const QString &guid, const QString &server, int osc, const QVariant &verze)
+{
+    return Oznacit(Zalozeni, guid, server, osc, verze, true);
+}
+
+bool ESpisZurnal::OznacitZruseni(const QString &guid, const QString &server, int osc, const QVariant &verze)
+{
+    if (Oznacit(Zruseni, guid, server, osc, verze, false))
         return true;
     if (verze.isValid())
         return false;

@@ -33,6 +33,9 @@ public:
     // Marks the invoice "cancellation pending" (committed when no transaction is open). With a
     // version the row must still have it; otherwise the row changed meanwhile and false is returned.
     bool OznacitZruseni(const QString &guid, const QString &server, int osc, const QVariant &verze = {});
+    // Marks an invoice without a live document "registration pending" again, so that the
+    // recovery registers it; only when the row still has that version and no mark.
+    bool OznacitZalozeni(const QString &guid, const QString &server, int osc, const QVariant &verze);
     // Clears a mark of that kind; whether the row had it.
     bool ZrusitOznaceni(const QString &guid, const QString &operace);
     // The invoices of the centre with a mark.
@@ -44,6 +47,8 @@ public:
     bool SmazatFakturu(const QString &guid);
 
 private:
+    bool Oznacit(const QString &operace, const QString &guid, const QString &server, int osc, const QVariant &verze,
+                 bool bezZnacky);
     int Provest(const QString &sql, const QVariantList &values);
 
     QSqlDatabase m_db;

@@ -7,6 +7,7 @@
 #include "app/FormatSettings.h"
 #include "app/ProgramSettings.h"
 #include "data/DuvodSmazaniProvider.h"
+#include "data/HistorieZmen.h"
 #include "data/ESpisZurnal.h"
 #include "data/KonfliktZapisu.h"
 #include "data/KontrolaDuplicit.h"
@@ -553,6 +554,7 @@ void PravidlaFaktur::qrDfpFakturyBeforeDelete(TDataSet &ds)
     if (!m_dm.DuvodSmazaniDialog() || !m_dm.DuvodSmazaniDialog()->ask(duvod))
         throw EAbort();
     m_duvodSmazani = duvod;
+    HistorieZmen(*m_dm.Backend()).NastavitDuvodSmazani(ds.FieldByName(S("FakturaGuid"))->AsString(), duvod);
     if (!m_dm.Espis.ESpis || !m_dm.Espis.ESpis->HttpKlient)
         throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
     ZrusitDokument(ds.FieldByName(S("FakturaGuid"))->AsString(), sidField->AsLargeInt());

@@ -29,6 +29,8 @@ public:
     void SpoctiRozdily();
     // The current invoice has its sent date.
     bool Odeslana() const;
+    // The eSpis address the journal names (the first of the session's, else of the list).
+    QString ServerESpisu() const;
     // Shows the error and aborts the operation.
     [[noreturn]] static void Odmitnout(const QString &text);
     // The system number of the public contract that stands for "no public contract".
@@ -79,7 +81,6 @@ private:
     // Cancels the invoice's document with the journal's mark around it; throws when the invoice
     // must stay.
     void ZrusitDokument(const QString &guid, qint64 sid);
-    QString ServerESpisu() const;
     void ResetESpisOvladacu();
     void NastavPaticky();
     void NastavPovoleniDat();

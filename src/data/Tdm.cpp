@@ -12,6 +12,7 @@
 #include "app/StartupIdentity.h"
 #include "data/ConnectionParameterMap.h"
 #include "data/ESpisObnova.h"
+#include "data/HistorieZmen.h"
 #include "data/PravidlaFaktur.h"
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
@@ -102,11 +103,13 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     StrediskoCislo = id.StrediskoCislo;
     m_login = site.DatabaseLogin;
     m_password = site.Secrets.DatabasePassword;
+    SkenyLimit = qint64(site.ScanLimitMB) * 1024 * 1024;
 
     NastavPrava();
 
     dbFaktury->Open();
     Backend()->setArithAbort();
+    HistorieZmen(*Backend()).NastavitRelaci(InterniInfo->Osc, QStringLiteral(LEDVORA_PROGRAM_VERSION));
 
     InterniInfo->PlneJmeno = GetPlneJmenoZamestnance(InterniInfo->Osc);
 

@@ -93,6 +93,7 @@ public:
     QString NazevOrganizace;
     int StrediskoCislo = 0;
     std::unique_ptr<TInterniInfo> InterniInfo;
+    qint64 SkenyLimit = 20LL * 1024 * 1024; // bytes of a scan at most (the site's ScanLimitMB)
     QString Opravneni;
     // eSpis of the run: URL and Skol keys, server lists (EspisUrls, ProdukcniUrls, SkolniUrls),
     // SkolniVerze, the wait window OknoPrubehu, HttpKlient and the client ESpis.

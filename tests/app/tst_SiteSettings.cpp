@@ -36,6 +36,7 @@ class tst_SiteSettings : public QObject
             {QStringLiteral("DirectoryBindDn"), s.DirectoryBindDn},
             {QStringLiteral("ServerListUrl"), s.ServerListUrl},
             {QStringLiteral("ConnectTimeout"), QString::number(s.ConnectTimeout)},
+            {QStringLiteral("ScanLimitMB"), QString::number(s.ScanLimitMB)},
             {QStringLiteral("OrganisationName"), s.OrganisationName},
             {QStringLiteral("RegistryUrl"), s.RegistryUrl},
             {QStringLiteral("DatabasePassword"), s.Secrets.DatabasePassword},
@@ -131,6 +132,9 @@ private slots:
                                            << "ConnectTimeout" << "1";
         QTest::newRow("longest time-out") << QByteArray("[ESpis]\nConnectTimeout=600\n") << QByteArray()
                                           << "ConnectTimeout" << "600";
+        QTest::newRow("scan limit") << QByteArray("[Database]\nScanLimitMB=50\n") << QByteArray() << "ScanLimitMB" << "50";
+        QTest::newRow("scan limit default") << QByteArray("[Database]\nScanLimitMB=\n") << QByteArray() << "ScanLimitMB"
+                                            << "20";
         QTest::newRow("https list") << QByteArray("[ESpis]\nServerListUrl=https://espis.kraj/s.asmx/getServers?x=1\n")
                                     << QByteArray() << "ServerListUrl" << "https://espis.kraj/s.asmx/getServers?x=1";
 
@@ -212,6 +216,11 @@ private slots:
                 << QByteArray("[ESpis]\nConnectTimeout=") + timeout + "\n" << QByteArray() << 0 << site << 2
                 << QStringLiteral("[ESpis] ConnectTimeout musí být celé číslo sekund od 1 do 600, ne „%1“")
                        .arg(QLatin1String(timeout));
+        for (const char *limit : {"0", "1025", "2,5", "dvacet"})
+            QTest::addRow("scan limit %s", limit)
+                << QByteArray("[Database]\nScanLimitMB=") + limit + "\n" << QByteArray() << 0 << site << 2
+                << QStringLiteral("[Database] ScanLimitMB musí být celé číslo megabajtů od 1 do 1024, ne „%1“")
+                       .arg(QLatin1String(limit));
         for (const char *server : {"db:0", "db:65536", "db kraj", "db:port", "db:5432:1"})
             QTest::addRow("server %s", server) << QByteArray("[Database]\nServer=") + server + "\n" << QByteArray() << 0
                                                << site << 2 << "[Database] Server má tvar";

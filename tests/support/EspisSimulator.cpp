@@ -187,6 +187,16 @@ void EspisSimulator::setFaultAfter(int address, const QString &afterCommand, con
     control("POST", "/control/fault-after", QJsonDocument(QJsonObject::fromVariantMap(m)).toJson());
 }
 
+bool EspisSimulator::setDocumentState(qint64 sid, const QString &state)
+{
+    QJsonObject o{{QStringLiteral("sid"), QString::number(sid)}};
+    if (!state.isEmpty())
+        o.insert(QStringLiteral("state"), state);
+    int status = 0;
+    control("POST", "/control/document", QJsonDocument(o).toJson(), &status);
+    return status == 200;
+}
+
 void EspisSimulator::clearFaults()
 {
     for (int a = 0; a <= addressCount(); ++a)

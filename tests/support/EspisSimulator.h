@@ -67,6 +67,8 @@ public:
     // All documents with their fields (sid, espis_uid, evidencni_cislo, ext_id, timestamp,
     // id_stavu_aktivity, vec, ..., doruceni {...}).
     QJsonArray documents();
+    // Behind the client's back: a production document's state, or (empty state) the document gone.
+    bool setDocumentState(qint64 sid, const QString &state);
     // Raw bodies of the last requests to the application addresses, oldest first.
     QList<QByteArray> requests();
     // The same with their details: objects {address, method, path, body (raw bytes as base64)}.

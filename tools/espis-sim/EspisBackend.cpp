@@ -293,6 +293,25 @@ QJsonObject *EspisBackend::document(qint64 sid)
     return nullptr;
 }
 
+bool EspisBackend::setDocumentState(qint64 sid, const QString &state)
+{
+    QJsonObject *d = document(sid);
+    if (!d)
+        return false;
+    d->insert(QStringLiteral("id_stavu_aktivity"), state);
+    d->insert(QStringLiteral("timestamp"), nextTimestamp());
+    m_changed = true;
+    return true;
+}
+
+bool EspisBackend::removeDocument(qint64 sid)
+{
+    const QString key = QString::number(sid);
+    const auto n = m_documents.removeIf([&](const QJsonObject &d) { return d.value(QStringLiteral("sid")).toString() == key; });
+    m_changed = m_changed || n > 0;
+    return n > 0;
+}
+
 QByteArray EspisBackend::handle(const QByteArray &body, QString *command, bool *ok)
 {
     *ok = false;

@@ -27,6 +27,10 @@ public:
     QByteArray handle(const QByteArray &body, QString *command, bool *ok);
 
     QJsonArray documents() const;
+    // Changes behind the client's back: a document's state (with a new timestamp), or the
+    // document gone. False when there is no document with that sid.
+    bool setDocumentState(qint64 sid, const QString &state);
+    bool removeDocument(qint64 sid);
 
     // What a run leaves to the next one: documents, counters, the last timestamp. restore() takes
     // it over the seed (an empty object keeps the seed); false with *error when malformed.

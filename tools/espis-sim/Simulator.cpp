@@ -247,6 +247,14 @@ void Simulator::control(HttpConnection *connection, const HttpRequest &request)
             if (l)
                 l->setFault(Fault());
         r = HttpResponse::json("{\"ok\":true}");
+    } else if (post && p == "/control/document") {
+        const QVariantMap map = bodyMap(request);
+        const qint64 sid = map.value(QStringLiteral("sid")).toString().toLongLong();
+        const QString state = map.value(QStringLiteral("state")).toString();
+        const bool done = state.isEmpty() ? m_production.removeDocument(sid) : m_production.setDocumentState(sid, state);
+        if (done)
+            saveState();
+        r = done ? HttpResponse::json("{\"ok\":true}") : jsonError(404, QStringLiteral("no such document"));
     } else if (request.method == "GET" && p == "/control/documents") {
         QJsonArray all;
         for (const auto &[name, backend] : {std::pair{QStringLiteral("prod"), &m_production}, std::pair{QStringLiteral("skol"), &m_school}})

@@ -125,6 +125,7 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
         t.commit();
     }
     SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/routines.sql"));
+    SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/historie.sql"));
 }
 
 void SqliteBackend::attachDirectory(const QString &staff, bool newBook)

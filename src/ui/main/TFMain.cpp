@@ -42,6 +42,9 @@
 #include "print/PruvodniList.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPruvodcePruvodnListFaktura.h"
+#include "ui/main/TFHistorieZmen.h"
+#include "ui/main/TFKontrolaRegistrace.h"
+#include "ui/main/SkenyDock.h"
 #include "ui/print/TFPrubehTisku.h"
 #include "packages/TKorvalJvFormPlacement.h"
 
@@ -161,6 +164,7 @@ TFMain::TFMain(Tdm &modul, QWidget *parent) : QMainWindow(parent), m_dm(modul)
     for (TDBKorvalHistoryComboBox *h : PanelFaktura->findChildren<TDBKorvalHistoryComboBox *>())
         h->SetPlacement(FormStorage);
     FormStorage->RestoreFormPlacement();
+    VytvorSkeny();
     VytvorMenu();
     VytvorMenuMrizek();
     new NacteniFaktury(m_dm, *this);
@@ -309,6 +313,9 @@ void TFMain::VytvorAkce()
     Pridej("aZnovuFiltrujFaktury", QString())->setToolTip(QStringLiteral("Znovu vyfiltruje podle zadaného filtračního intervalu."));
     Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
+    Pridej("aHistorieZmen", QStringLiteral("Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    Pridej("aZkontrolovatRegistraci", QStringLiteral("Zkontrolovat registraci v eSpisu…"));
+    Pridej("aPrilozitSken", QStringLiteral("Přiložit sken…"));
     Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
@@ -337,6 +344,16 @@ void TFMain::VytvorAkce()
     on("SetFiltrFaktury", [this] { SetFiltrFakturyExecute(); });
     on("OnFiltrFaktury", [this] { OnFiltrFakturyExecute(); });
     on("Konec1", [this] { close(); });
+    on("aHistorieZmen", [this] { HistorieZmenExecute(); });
+    on("aPrilozitSken", [this] {
+        m_skeny->show();
+        m_skeny->Prilozit();
+    });
+    on("aZkontrolovatRegistraci", [this] {
+        auto *okno = new TFKontrolaRegistrace(m_dm, FRokFaktur > 0 ? FRokFaktur : Clock::today().year(), this);
+        okno->show();
+        okno->Spustit();
+    });
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });
     on("aRychlyFiltrFaktury", [this] { RychlyFiltr(DBGridFaktury->SelectedIndex()); });
@@ -385,12 +402,13 @@ void TFMain::VytvorMenu()
     QMenu *servis = tbxMenuFaktury->addMenu(QStringLiteral("Servis"));
     servis->setObjectName(QStringLiteral("mServis"));
     pridej(servis, {"Nahled1Faktury", "Tisk1Faktury", "Preview", "-", "PruvodcePruvodniListFaktura", "-",
-                    "aVyberUpF", "Konfigurace1", "-", "Konec1"});
+                    "aVyberUpF", "aZkontrolovatRegistraci", "Konfigurace1", "-", "Konec1"});
     QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("Nástroje"));
     nastroje->setObjectName(QStringLiteral("mNastroje"));
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                       "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
                       "aGridFakturyObnovLayout"});
+    nastroje->addAction(m_skeny->toggleViewAction());
     QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápověda"));
     napoveda->setObjectName(QStringLiteral("mNapoveda"));
     pridej(napoveda, {"ObsahNapovedy", "PraceSNapovedou", "aNavod", "aTabulkaUcet", "-", "About"});
@@ -436,7 +454,7 @@ void TFMain::VytvorMenu()
     popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
     pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                                    "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
-                                   "aUlozAdresyFaktura", "-", "aGridFakturyObnovLayout"});
+                                   "aUlozAdresyFaktura", "-", "aHistorieZmen", "aPrilozitSken", "-", "aGridFakturyObnovLayout"});
     DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popupmenuFakrturyGrid->popup(DBGridFaktury->viewport()->mapToGlobal(p)); });
@@ -1092,4 +1110,33 @@ void TFMain::PrebarviOkna()
         okno->update();
     }
     DBGridFaktury->viewport()->update();
+}
+
+void TFMain::HistorieZmenExecute()
+{
+    TDataSet *f = m_dm.qrDfpFaktury;
+    if (!f->Active() || f->IsEmpty() || f->GetState() == TDataSet::State::Insert)
+        return;
+    auto *okno = new TFHistorieZmen(m_dm, f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(),
+                                    f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString(), this);
+    okno->show();
+}
+
+void TFMain::VytvorSkeny()
+{
+    // Hidden until asked for (the Nástroje menu or attaching a scan); follows the current invoice.
+    m_skeny = new SkenyDock(m_dm, this);
+    m_skeny->SetLimit(m_dm.SkenyLimit);
+    addDockWidget(Qt::RightDockWidgetArea, m_skeny);
+    m_skeny->hide();
+    const auto obnovit = [this] {
+        if (!m_skeny->isHidden())
+            Proved([this] { m_skeny->Obnovit(); });
+    };
+    connect(m_dm.dsDfpFaktury, &TDataSource::dataChanged, m_skeny, [obnovit](TField *field) {
+        if (!field)
+            obnovit();
+    });
+    connect(m_dm.dsDfpFaktury, &TDataSource::stateChanged, m_skeny, obnovit);
+    connect(m_skeny, &QDockWidget::visibilityChanged, m_skeny, obnovit);
 }

@@ -39,6 +39,8 @@ class TKorvalJvFormPlacement;
 // The main window: the invoice book of the current cost centre. A tree of years, the title and
 // the date interval, the read-only invoice grid, and under it the tabbed edit panel. Every command
 // is an action (Akce(name)); the data module's rules reach the window through MainWindowLink.
+class SkenyDock;
+
 class TFMain : public QMainWindow, public MainWindowLink
 {
     Q_OBJECT
@@ -145,6 +147,9 @@ private:
     void NastavPodminkuRoku();
     void ObnovStav();
     void NastavStavFiltru();
+    // "Historie změn" of the current invoice.
+    void HistorieZmenExecute();
+    void VytvorSkeny();
     QAction *Pridej(const char *name, const QString &caption, const QKeySequence &shortcut = {},
                     bool hotovo = true);
     // Runs a command; an error reaches the application's error handler.
@@ -209,6 +214,7 @@ private:
     QString FPuvodniTitulek;
     QString FSqlPruvodniList;
 
+    SkenyDock *m_skeny = nullptr;
     Tdm &m_dm;
     QHash<QString, QAction *> m_akce;
     TFFormFiltrQ *FFiltrFaktury = nullptr;

@@ -1,0 +1,174 @@
+#include "ui/main/SkenyDock.h"
+
+#include "app/Dialogs.h"
+#include "app/Exception.h"
+#include "data/SkenyFaktury.h"
+#include "data/Tdm.h"
+#include "data/dataset/TField.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#ifdef LEDVORA_POPPLER
+#include <poppler-qt6.h>
+#endif
+
+namespace {
+
+// The first page of a PDF as an image at 150 dpi; null without poppler or for a broken file.
+QImage stranaPdf(const QByteArray &data)
+{
+#ifdef LEDVORA_POPPLER
+    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
+    if (!doc || doc->isLocked() || doc->numPages() < 1)
+        return {};
+    const std::unique_ptr<Poppler::Page> page = doc->page(0);
+    return page ? page->renderToImage(150, 150) : QImage();
+#else
+    Q_UNUSED(data);
+    return {};
+#endif
+}
+
+} // namespace
+
+bool SkenyDock::UmiPdf()
+{
+#ifdef LEDVORA_POPPLER
+    return true;
+#else
+    return false;
+#endif
+}
+
+SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
+    : QDockWidget(QStringLiteral("Skeny"), parent), m_dm(dm), m_limit(SkenyFaktury::VychoziLimit)
+{
+    setObjectName(QStringLiteral("dockSkeny"));
+    m_chooser = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Přiložit sken"), QString(),
+                                            QStringLiteral("Skeny (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;Všechny soubory (*)"));
+    };
+    auto *obsah = new QWidget(this);
+    auto *l = new QVBoxLayout(obsah);
+    l->setContentsMargins(2, 2, 2, 2);
+    m_seznam = new QListWidget(obsah);
+    m_seznam->setObjectName(QStringLiteral("lwSkeny"));
+    m_seznam->setMaximumHeight(90);
+    l->addWidget(m_seznam);
+    auto *lista = new QHBoxLayout;
+    const auto tlacitko = [&](const char *name, const QString &text, const QString &tip, auto &&handler) {
+        auto *b = new QToolButton(obsah);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(tip);
+        connect(b, &QToolButton::clicked, this, handler);
+        lista->addWidget(b);
+    };
+    tlacitko("tbPrilozit", QStringLiteral("Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
+             [this] { Prilozit(); });
+    lista->addStretch();
+    tlacitko("tbZmensit", QStringLiteral("−"), QStringLiteral("Zmenšit"), [this] { SetZoom(m_zoom / 1.25); });
+    tlacitko("tbSkutecna", QStringLiteral("100 %"), QStringLiteral("Skutečná velikost"), [this] { SetZoom(1.0); });
+    tlacitko("tbZvetsit", QStringLiteral("+"), QStringLiteral("Zvětšit"), [this] { SetZoom(m_zoom * 1.25); });
+    l->addLayout(lista);
+    m_oblast = new QScrollArea(obsah);
+    m_obraz = new QLabel(m_oblast);
+    m_obraz->setObjectName(QStringLiteral("lObrazSkenu"));
+    m_obraz->setAlignment(Qt::AlignCenter);
+    m_oblast->setWidget(m_obraz);
+    m_oblast->setAlignment(Qt::AlignCenter);
+    l->addWidget(m_oblast, 1);
+    setWidget(obsah);
+    connect(m_seznam, &QListWidget::currentRowChanged, this, [this] { Zobrazit(); });
+}
+
+QString SkenyDock::AktualniFaktura() const
+{
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    if (!f->Active() || f->IsEmpty() || f->GetState() == TDataSet::State::Insert)
+        return {};
+    return f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+}
+
+void SkenyDock::Obnovit()
+{
+    const QString guid = AktualniFaktura();
+    if (guid == m_faktura && m_seznam->count() > 0)
+        return;
+    m_faktura = guid;
+    m_seznam->clear();
+    m_nacteny = QImage();
+    m_obraz->clear();
+    if (guid.isEmpty() || !m_dm.Backend())
+        return;
+    for (const SkenyFaktury::Sken &s : SkenyFaktury(*m_dm.Backend()).Seznam(guid)) {
+        auto *item = new QListWidgetItem(QStringLiteral("%1 (%2 kB)").arg(s.nazev).arg((s.velikost + 1023) / 1024), m_seznam);
+        item->setData(Qt::UserRole, s.id);
+        item->setData(Qt::UserRole + 1, s.typ);
+    }
+    if (m_seznam->count() > 0)
+        m_seznam->setCurrentRow(0);
+}
+
+void SkenyDock::Prilozit()
+{
+    const QString guid = AktualniFaktura();
+    if (guid.isEmpty()) {
+        dialogs().warning(QStringLiteral("Sken lze přiložit jen k uložené faktuře."));
+        return;
+    }
+    const QString cesta = m_chooser ? m_chooser() : QString();
+    if (cesta.isEmpty())
+        return;
+    try {
+        SkenyFaktury skeny(*m_dm.Backend());
+        const SkenyFaktury::Soubor soubor = SkenyFaktury::Overit(cesta, m_limit);
+        const QStringList jine = skeny.JinaFakturaSeStejnym(soubor.sha256, guid);
+        if (!jine.isEmpty()
+            && !dialogs().questionYesNo(QStringLiteral("Stejný sken (%1) je už přiložen k faktuře %2.\r\nPřiložit ho i k "
+                                                       "této faktuře?")
+                                            .arg(soubor.nazev, jine.join(QStringLiteral(", ")))))
+            return;
+        skeny.Ulozit(guid, soubor, m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+        return;
+    }
+    m_faktura.clear();
+    Obnovit();
+    m_seznam->setCurrentRow(m_seznam->count() - 1);
+}
+
+void SkenyDock::Zobrazit()
+{
+    m_nacteny = QImage();
+    const QListWidgetItem *item = m_seznam->currentItem();
+    if (item) {
+        const QByteArray bajty = SkenyFaktury(*m_dm.Backend()).Data(item->data(Qt::UserRole).toLongLong());
+        if (item->data(Qt::UserRole + 1).toString() == QLatin1String("application/pdf"))
+            m_nacteny = stranaPdf(bajty);
+        else
+            m_nacteny.loadFromData(bajty);
+    }
+    SetZoom(m_zoom);
+}
+
+void SkenyDock::SetZoom(double zoom)
+{
+    m_zoom = qBound(0.1, zoom, 8.0);
+    if (m_nacteny.isNull()) {
+        m_obraz->setPixmap({});
+        m_obraz->setText(m_seznam->currentItem() ? QStringLiteral("Náhled tohoto skenu nelze zobrazit.") : QString());
+        m_obraz->adjustSize();
+        return;
+    }
+    m_obraz->setPixmap(QPixmap::fromImage(m_nacteny.scaled(m_nacteny.size() * m_zoom, Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation)));
+    m_obraz->adjustSize();
+}

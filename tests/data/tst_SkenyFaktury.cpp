@@ -1,0 +1,131 @@
+#include "DbFixture.h"
+
+#include "app/Exception.h"
+#include "data/SkenyFaktury.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray obrazek(const char *format)
+{
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, format);
+    return out;
+}
+
+QByteArray pdf()
+{
+    return QByteArrayLiteral("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                             "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+}
+
+} // namespace
+
+class tst_SkenyFaktury : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString soubor(const QString &name, const QByteArray &data)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+        return path;
+    }
+
+private slots:
+    // The type comes from the content; the name's extension does not count.
+    void typeByContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("type"); // empty: refused
+        QTest::newRow("pdf") << "faktura.pdf" << pdf() << "application/pdf";
+        QTest::newRow("png") << "sken.png" << obrazek("PNG") << "image/png";
+        QTest::newRow("jpeg named .pdf") << "sken.pdf" << obrazek("JPEG") << "image/jpeg";
+        QTest::newRow("tiff") << "sken.tif" << QByteArray("II*\0\x08\0\0\0\0\0\0\0\0\0", 14) << "image/tiff"; // header, empty directory
+        QTest::newRow("executable named .pdf") << "faktura.pdf" << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0", 20)
+                                               << "";
+        QTest::newRow("text named .png") << "sken.png" << QByteArray("jen text\n") << "";
+    }
+    void typeByContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, type);
+        if (data.isEmpty())
+            QSKIP("no image writer for this format");
+        const QString path = soubor(name, data);
+        SkenyFaktury::Soubor s;
+        QString chyba;
+        try {
+            s = SkenyFaktury::Overit(path, SkenyFaktury::VychoziLimit);
+        } catch (const Exception &e) {
+            chyba = e.Message();
+        }
+        if (type.isEmpty()) {
+            QVERIFY2(chyba.startsWith(QStringLiteral("Soubor %1 není sken ve formátu PDF, PNG, JPEG ani TIFF").arg(name)),
+                     qPrintable(chyba));
+            return;
+        }
+        QVERIFY2(chyba.isEmpty(), qPrintable(chyba));
+        QCOMPARE(s.typ, type);
+        QCOMPARE(s.nazev, name);
+        QCOMPARE(s.sha256, QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+    }
+
+    void sizeLimit()
+    {
+        const QString path = soubor(QStringLiteral("velky.pdf"), pdf() + QByteArray(2 * 1024 * 1024, ' '));
+        QVERIFY_THROWS_EXCEPTION(Exception, SkenyFaktury::Overit(path, 1024 * 1024));
+        QCOMPARE(SkenyFaktury::Overit(path, 3 * 1024 * 1024).typ, QStringLiteral("application/pdf"));
+    }
+
+    // Stored and read back with its bytes on both engines; the same scan on a second invoice is
+    // found; the scans go with their invoice.
+    void storeAndFindTheSame_data() { DbFixture::engineRows(); }
+    void storeAndFindTheSame()
+    {
+        QFETCH(QString, engine);
+        DbFixture db;
+        std::unique_ptr<SqlBackend> b = db.fresh(engine);
+        if (!b)
+            return;
+        const QString a = DbFixture::insertInvoice(*b, 512201);
+        const QString c = DbFixture::insertInvoice(*b, 512201);
+        SkenyFaktury skeny(*b);
+        const QByteArray png = obrazek("PNG");
+        const SkenyFaktury::Soubor s = SkenyFaktury::Overit(soubor(QStringLiteral("sken.png"), png), SkenyFaktury::VychoziLimit);
+        QVERIFY(skeny.JinaFakturaSeStejnym(s.sha256, a).isEmpty());
+        const qint64 id = skeny.Ulozit(a, s, 1001);
+        QVERIFY(id > 0);
+        const QList<SkenyFaktury::Sken> seznam = skeny.Seznam(a);
+        QCOMPARE(seznam.size(), 1);
+        QCOMPARE(seznam.first().nazev, QStringLiteral("sken.png"));
+        QCOMPARE(seznam.first().velikost, qint64(png.size()));
+        QCOMPARE(seznam.first().osc.toInt(), 1001);
+        QVERIFY(seznam.first().cas.isValid());
+        QCOMPARE(skeny.Data(id), png);
+        const QString evidencni =
+            DbFixture::scalar(*b, QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {a})
+                .toString();
+        QCOMPARE(skeny.JinaFakturaSeStejnym(s.sha256, c), QStringList{evidencni});
+        QVERIFY(skeny.JinaFakturaSeStejnym(s.sha256, a).isEmpty());
+        DbFixture::exec(*b, QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {a});
+        QVERIFY(skeny.Seznam(a).isEmpty());
+    }
+};
+
+QTEST_MAIN(tst_SkenyFaktury)
+#include "tst_SkenyFaktury.moc"

@@ -1,0 +1,115 @@
+// The scans dock of the main window: attaching by the command, the checks a clerk meets (type by
+// content, size, the same scan on another invoice), the view with its zoom.
+#include "MainWinFixture.h"
+
+#include "data/SkenyFaktury.h"
+#include "data/Tdm.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/main/SkenyDock.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using A = Dialogs::Answer;
+
+class tst_SkenyDock : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_soubor;
+
+    QString png(const char *name, QColor color)
+    {
+        QImage img(200, 100, QImage::Format_RGB32);
+        img.fill(color);
+        const QString path = m_dir.filePath(QLatin1String(name));
+        img.save(path, "PNG");
+        return path;
+    }
+    QString pdf()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("faktura-sken.pdf"));
+        QPdfWriter w(path);
+        QPainter p(&w);
+        p.drawText(100, 100, QStringLiteral("Faktura"));
+        return path;
+    }
+    static int pocet(SkenyDock &d) { return ovladac<QListWidget>(d, "lwSkeny")->count(); }
+    static QSize obraz(SkenyDock &d) { return ovladac<QLabel>(d, "lObrazSkenu")->pixmap().size(); }
+
+private slots:
+    void attachAndShow()
+    {
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = *ovladac<SkenyDock>(*mw.w, "dockSkeny");
+        dock.SetFileChooser([this] { return m_soubor; });
+        TDataSet *f = mw.m->qrDfpFaktury;
+        f->First();
+
+        m_soubor = png("sken.png", Qt::darkBlue);
+        mw.w->Akce(QStringLiteral("aPrilozitSken"))->trigger();
+        QVERIFY2(dialogs.count() == 0, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        QVERIFY(!dock.isHidden());
+        QCOMPARE(pocet(dock), 1);
+        QCOMPARE(obraz(dock), QSize(200, 100));
+        ovladac<QToolButton>(dock, "tbZvetsit")->click();
+        QCOMPARE(obraz(dock), QSize(250, 125));
+        ovladac<QToolButton>(dock, "tbSkutecna")->click();
+        QCOMPARE(obraz(dock), QSize(200, 100));
+
+        // an executable named .pdf, and a file over the site's limit: refused with a message
+        m_soubor = m_dir.filePath(QStringLiteral("faktura.pdf"));
+        {
+            QFile exe(m_soubor);
+            exe.open(QIODevice::WriteOnly);
+            exe.write(QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0", 20));
+        }
+        dock.Prilozit();
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(dialogs.texts().first().startsWith(QStringLiteral("Soubor faktura.pdf není sken ve formátu PDF, PNG, JPEG ani TIFF")));
+        dock.SetLimit(100);
+        m_soubor = png("velky.png", Qt::red);
+        dialogs.clear();
+        dock.Prilozit();
+        QVERIFY(dialogs.texts().value(0).contains(QStringLiteral("přiložit lze sken nejvýše 0,0 MB")));
+        dock.SetLimit(mw.m->SkenyLimit);
+        QCOMPARE(pocet(dock), 1);
+
+        // the same scan on the next invoice is asked about: No leaves it, Yes attaches it
+        f->Next();
+        QCOMPARE(pocet(dock), 0);
+        m_soubor = m_dir.filePath(QStringLiteral("sken.png"));
+        dialogs.clear();
+        dialogs.answer({A::No, A::Yes});
+        dock.Prilozit();
+        QCOMPARE(pocet(dock), 0);
+        QVERIFY(dialogs.texts().value(0).startsWith(QStringLiteral("Stejný sken (sken.png) je už přiložen k faktuře ")));
+        dock.Prilozit();
+        QCOMPARE(pocet(dock), 1);
+
+        // a PDF: its first page when the program has poppler
+        m_soubor = pdf();
+        dialogs.clear();
+        dock.Prilozit();
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(pocet(dock), 2);
+        if (SkenyDock::UmiPdf())
+            QVERIFY(!obraz(dock).isEmpty());
+        f->First();
+        QCOMPARE(pocet(dock), 1);
+    }
+};
+
+QTEST_MAIN(tst_SkenyDock)
+#include "tst_SkenyDock.moc"
