@@ -60,11 +60,11 @@ void TDBGrid::BuildModel()
     if (ds) {
         m_model = new DataSetModel(ds, this);
         m_model->SetReadOnly(m_readOnly);
-        for (int i = 0; i < m_specs.size(); ++i) {
-            m_model->AddColumn(m_specs[i].fieldName, m_specs[i].title, m_specs[i].readOnly);
-            m_model->SetFooterSum(i, m_specs[i].footerSum);
+        for (int i = 0; i < m_defs.size(); ++i) {
+            m_model->AddColumn(m_defs[i].fieldName, m_defs[i].title, m_defs[i].readOnly);
+            m_model->SetFooterSum(i, m_defs[i].footerSum);
         }
-        if (m_specs.isEmpty())
+        if (m_defs.isEmpty())
             m_model->UseAllFields();
         connect(m_model, &DataSetModel::currentRowChanged, this, &TDBGrid::FollowDataSet);
         connect(m_model, &DataSetModel::footersChanged, m_footer, qOverload<>(&QWidget::update));
@@ -72,7 +72,7 @@ void TDBGrid::BuildModel()
         m_generation = ds->Generation();
     }
     setModel(m_model);
-    for (int i = 0; i < m_specs.size(); ++i)
+    for (int i = 0; i < m_defs.size(); ++i)
         ApplyDesignedWidth(i);
     delete old;
     DataSetReset();
@@ -81,12 +81,12 @@ void TDBGrid::BuildModel()
 
 int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width)
 {
-    ColumnSpec spec;
-    spec.fieldName = fieldName;
-    spec.title = title;
-    spec.width = width;
-    m_specs.append(spec);
-    const int at = int(m_specs.size()) - 1;
+    ColumnDef def;
+    def.fieldName = fieldName;
+    def.title = title;
+    def.width = width;
+    m_defs.append(def);
+    const int at = int(m_defs.size()) - 1;
     if (m_model) {
         if (at == 0)
             m_model->ClearColumns();
@@ -99,25 +99,25 @@ int TDBGrid::AddColumn(const QString &fieldName, const QString &title, int width
 void TDBGrid::ApplyDesignedWidth(int column)
 {
     const int title = static_cast<TDBGridHeader *>(horizontalHeader())->TitleWidth(column);
-    const int designed = m_specs[column].width > 0 ? m_specs[column].width : kDefaultColumnWidth;
+    const int designed = m_defs[column].width > 0 ? m_defs[column].width : kDefaultColumnWidth;
     // A column with a drop-down button is wider by the button.
-    setColumnWidth(column, qMax(designed, title) + (m_specs[column].button == CellButton::DropDown ? 16 : 0));
+    setColumnWidth(column, qMax(designed, title) + (m_defs[column].button == CellButton::DropDown ? 16 : 0));
 }
 
-int TDBGrid::ColumnCount() const { return m_model ? m_model->columnCount() : int(m_specs.size()); }
+int TDBGrid::ColumnCount() const { return m_model ? m_model->columnCount() : int(m_defs.size()); }
 
 QString TDBGrid::ColumnFieldName(int column) const
 {
     if (m_model)
         return m_model->ColumnFieldName(column);
-    return column >= 0 && column < m_specs.size() ? m_specs[column].fieldName : QString();
+    return column >= 0 && column < m_defs.size() ? m_defs[column].fieldName : QString();
 }
 
 QString TDBGrid::ColumnTitle(int column) const
 {
     if (m_model)
         return m_model->headerData(column, Qt::Horizontal).toString();
-    return column >= 0 && column < m_specs.size() ? m_specs[column].title.section(QLatin1Char('|'), -1) : QString();
+    return column >= 0 && column < m_defs.size() ? m_defs[column].title.section(QLatin1Char('|'), -1) : QString();
 }
 
 int TDBGrid::FindColumn(const QString &fieldName) const
@@ -183,8 +183,8 @@ bool TDBGrid::FooterVisible() const { return m_footerVisible; }
 
 void TDBGrid::SetFooterSum(int column, bool on)
 {
-    if (column >= 0 && column < m_specs.size())
-        m_specs[column].footerSum = on;
+    if (column >= 0 && column < m_defs.size())
+        m_defs[column].footerSum = on;
     if (m_model)
         m_model->SetFooterSum(column, on);
     m_footer->update();
@@ -227,32 +227,32 @@ QString TDBGrid::FooterCellText(int row, int column) const
     return row == 0 ? FooterText(column) : QString();
 }
 
-TDBGrid::ColumnSpec *TDBGrid::Spec(int column)
+TDBGrid::ColumnDef *TDBGrid::Def(int column)
 {
-    return column >= 0 && column < m_specs.size() ? &m_specs[column] : nullptr;
+    return column >= 0 && column < m_defs.size() ? &m_defs[column] : nullptr;
 }
 
-const TDBGrid::ColumnSpec *TDBGrid::Spec(int column) const
+const TDBGrid::ColumnDef *TDBGrid::Def(int column) const
 {
-    return column >= 0 && column < m_specs.size() ? &m_specs[column] : nullptr;
+    return column >= 0 && column < m_defs.size() ? &m_defs[column] : nullptr;
 }
 
 void TDBGrid::SetColumnTag(int column, int tag)
 {
-    if (ColumnSpec *s = Spec(column))
+    if (ColumnDef *s = Def(column))
         s->tag = tag;
     viewport()->update();
 }
 
 int TDBGrid::ColumnTag(int column) const
 {
-    const ColumnSpec *s = Spec(column);
+    const ColumnDef *s = Def(column);
     return s ? s->tag : 0;
 }
 
 void TDBGrid::SetColumnReadOnly(int column, bool on)
 {
-    ColumnSpec *s = Spec(column);
+    ColumnDef *s = Def(column);
     if (!s)
         return;
     s->readOnly = on;
@@ -261,13 +261,13 @@ void TDBGrid::SetColumnReadOnly(int column, bool on)
 
 bool TDBGrid::ColumnReadOnly(int column) const
 {
-    const ColumnSpec *s = Spec(column);
+    const ColumnDef *s = Def(column);
     return s && s->readOnly;
 }
 
 void TDBGrid::SetColumnButton(int column, CellButton kind, const QString &hint, bool visible)
 {
-    if (ColumnSpec *s = Spec(column)) {
+    if (ColumnDef *s = Def(column)) {
         s->button = kind;
         s->buttonHint = hint;
         s->buttonVisible = visible;
@@ -278,20 +278,20 @@ void TDBGrid::SetColumnButton(int column, CellButton kind, const QString &hint, 
 
 void TDBGrid::SetColumnButtonVisible(int column, bool visible)
 {
-    if (ColumnSpec *s = Spec(column))
+    if (ColumnDef *s = Def(column))
         s->buttonVisible = visible;
     viewport()->update();
 }
 
 TDBGrid::CellButton TDBGrid::ColumnButton(int column) const
 {
-    const ColumnSpec *s = Spec(column);
+    const ColumnDef *s = Def(column);
     return s ? s->button : CellButton::None;
 }
 
 bool TDBGrid::ColumnButtonVisible(int column) const
 {
-    const ColumnSpec *s = Spec(column);
+    const ColumnDef *s = Def(column);
     return s && s->button != CellButton::None && s->buttonVisible;
 }
 
@@ -314,7 +314,7 @@ void TDBGrid::ClickCellButton(int column)
 
 void TDBGrid::SetColumnDropDown(int column, const QList<DropDownColumn> &columns, int listWidth)
 {
-    if (ColumnSpec *s = Spec(column)) {
+    if (ColumnDef *s = Def(column)) {
         s->dropDown = columns;
         s->dropDownWidth = listWidth;
     }
@@ -322,13 +322,13 @@ void TDBGrid::SetColumnDropDown(int column, const QList<DropDownColumn> &columns
 
 QList<TDBGrid::DropDownColumn> TDBGrid::ColumnDropDown(int column) const
 {
-    const ColumnSpec *s = Spec(column);
+    const ColumnDef *s = Def(column);
     return s ? s->dropDown : QList<DropDownColumn>();
 }
 
 int TDBGrid::ColumnDropDownWidth(int column) const
 {
-    const ColumnSpec *s = Spec(column);
+    const ColumnDef *s = Def(column);
     return s ? s->dropDownWidth : 0;
 }
 
@@ -338,7 +338,7 @@ bool TDBGrid::viewportEvent(QEvent *event)
         const auto *help = static_cast<QHelpEvent *>(event);
         const QModelIndex at = indexAt(help->pos());
         if (at.isValid() && CellButtonRect(at.row(), at.column()).contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), Spec(at.column())->buttonHint, viewport());
+            QToolTip::showText(help->globalPos(), Def(at.column())->buttonHint, viewport());
             return true;
         }
     }

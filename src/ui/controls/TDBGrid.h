@@ -137,7 +137,7 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    struct ColumnSpec
+    struct ColumnDef
     {
         QString fieldName, title;
         int width = -1;
@@ -150,8 +150,8 @@ private:
         QList<DropDownColumn> dropDown;
         int dropDownWidth = 0;
     };
-    ColumnSpec *Spec(int column);
-    const ColumnSpec *Spec(int column) const;
+    ColumnDef *Def(int column);
+    const ColumnDef *Def(int column) const;
     void FollowDataSet(int row);
     void DataSetReset();
     void BuildModel();
@@ -159,7 +159,7 @@ private:
     void ApplyDesignedWidth(int column);
     static constexpr int kDefaultColumnWidth = 64;
 
-    QList<ColumnSpec> m_specs;
+    QList<ColumnDef> m_defs;
     bool m_footerVisible = false;
     int m_footerRows = 1;
     QHash<QPair<int, int>, QString> m_footerStatic;
