@@ -17,6 +17,7 @@
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
 #include "data/backend/BackendFactory.h"
+#include "data/backend/EDatabaseError.h"
 #include "espis/ESpisStart.h"
 
 #include <QSqlError>
@@ -231,14 +232,11 @@ int Tdm::PosledniRokFaktur()
 {
     if (!qrCAdresyUP->Active() || qrCAdresyUP->IsEmpty())
         return 0;
-    QSqlQuery q(Backend()->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT MAX(\"DatumPrijeti\") FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = :s")))
-        throw Exception(q.lastError().text());
-    q.bindValue(QStringLiteral(":s"), qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->Value());
-    if (!q.exec())
-        throw Exception(q.lastError().text());
-    if (!q.next() || q.value(0).isNull())
+    const QSqlQuery q = SelectFirst(QStringLiteral("MAX(\"DatumPrijeti\")"), QStringLiteral("DfpFaktury"),
+                                    Condition::equal(QStringLiteral("StrediskoCislo"), ColumnType::Integer,
+                                                     qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->Value()),
+                                    {});
+    if (!q.isValid() || q.value(0).isNull())
         return 0;
     // A timestamp (PostgreSQL) or ISO text (SQLite).
     const QVariant v = q.value(0);
@@ -268,6 +266,26 @@ int Tdm::DokoncitESpis()
     return hotovo;
 }
 
+QSqlQuery Tdm::SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
+                           const QString &orderBy)
+{
+    const SqlCondition where = condition.toSql(dbFaktury->Engine());
+    QSqlDatabase db = Backend()->database();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
+                       .arg(selectList, table,
+                            where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
+                            orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)))
+        EDatabaseError::raise(q.lastError(), db);
+    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
+        q.bindValue(where.placeholders[i], where.values[i]);
+    if (!q.exec())
+        EDatabaseError::raise(q.lastError(), db);
+    q.next();
+    return q;
+}
+
 QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, const Condition &condition,
                              const QStringList &order)
 {
@@ -277,20 +295,9 @@ QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, c
             q << QLatin1Char('"') + n + QLatin1Char('"');
         return q.join(QStringLiteral(", "));
     };
-    const SqlCondition where = condition.toSql(dbFaktury->Engine());
-    QSqlQuery q(Backend()->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
-                       .arg(quoted(columns), table,
-                            where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
-                            order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + quoted(order))))
-        throw Exception(q.lastError().text());
-    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
-        q.bindValue(where.placeholders[i], where.values[i]);
-    if (!q.exec())
-        throw Exception(q.lastError().text());
+    const QSqlQuery q = SelectFirst(quoted(columns), table, condition, quoted(order));
     QVariantMap row;
-    if (q.next())
+    if (q.isValid())
         for (int i = 0; i < columns.size(); ++i)
             row.insert(columns[i], q.value(i));
     return row;
@@ -298,16 +305,6 @@ QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, c
 
 bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {
-    const SqlCondition where = condition.toSql(dbFaktury->Engine());
-    QSqlQuery q(Backend()->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT 1 FROM \"%1\"%2 LIMIT 1")
-                       .arg(table, where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql)))
-        throw Exception(q.lastError().text());
-    for (qsizetype i = 0; i < where.placeholders.size(); ++i)
-        q.bindValue(where.placeholders[i], where.values[i]);
-    if (!q.exec())
-        throw Exception(q.lastError().text());
-    return q.next();
+    return SelectFirst(QStringLiteral("1"), table, condition, {}).isValid();
 }
 

@@ -13,6 +13,7 @@
 #include "packages/TInterniInfo.h"
 
 #include <QObject>
+#include <QSqlQuery>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -136,6 +137,11 @@ public:
     }
 
 private:
+    // "SELECT <selectList> FROM <table> WHERE <condition> ORDER BY <orderBy> LIMIT 1" with bound
+    // values, standing on its row (isValid() false when none came back).
+    QSqlQuery SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
+                          const QString &orderBy);
+
     void CreateDatasets();
     TSqlDataSet *Query(const QString &name, const QString &sql, bool codeTable);
     void qrCAdresyUPBeforeOpen(TDataSet &ds);
