@@ -1,9 +1,9 @@
 #include "ui/main/LedvoraApplication.h"
 
 #include "app/AppErrorHandler.h"
-#include "LedvoraVersion.h"
 #include "app/ProgramLanguage.h"
 #include "app/ProgramSettings.h"
+#include "app/VersionInfo.h"
 #include "ui/controls/WindowPlacement.h"
 #include "ui/main/FiltrWheelRule.h"
 
@@ -31,5 +31,5 @@ void LedvoraApplication::SetIdentity()
 {
     QApplication::setOrganizationName(QLatin1String(kSettingsOrganization));
     QApplication::setApplicationName(QLatin1String(kSettingsApplication));
-    QApplication::setApplicationVersion(QStringLiteral(LEDVORA_PROGRAM_VERSION));
+    QApplication::setApplicationVersion(VersionInfo::ofProgram().fileVersionText());
 }

@@ -62,7 +62,6 @@ int main(int argc, char **argv)
 
     LedvoraApplication app(argc, argv);
     LedvoraApplication::SetIdentity();
-    QApplication::setApplicationVersion(version.fileVersionText());
     QApplication::setWindowIcon(ProgramIcon());
     InstalujNapovedu(app);
     SetTemataNastroju({[] {
