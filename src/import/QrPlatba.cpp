@@ -2,10 +2,10 @@
 
 #include "app/Exception.h"
 #include "app/FormatSettings.h"
+#include "import/SedyObraz.h"
 
 #include <QByteArray>
 #include <algorithm>
-#include <array>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -47,25 +47,6 @@ QString crcText(const QString &canonical)
     const QByteArray b = canonical.toUtf8();
     const uLong c = ::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(b.constData()), uInt(b.size()));
     return QStringLiteral("%1").arg(qulonglong(c), 8, 16, QLatin1Char('0')).toUpper();
-}
-
-// A 3×3 median of a grey picture (the border is kept): takes out the specks of a scan.
-QByteArray median3(const QByteArray &src, int w, int h)
-{
-    QByteArray dst = src;
-    const auto *s = reinterpret_cast<const uchar *>(src.constData());
-    auto *d = reinterpret_cast<uchar *>(dst.data());
-    std::array<uchar, 9> v{};
-    for (int y = 1; y < h - 1; ++y)
-        for (int x = 1; x < w - 1; ++x) {
-            int i = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    v[size_t(i++)] = s[qsizetype(y + dy) * w + x + dx];
-            std::nth_element(v.begin(), v.begin() + 4, v.end());
-            d[qsizetype(y) * w + x] = v[4];
-        }
-    return dst;
 }
 
 } // namespace
@@ -141,11 +122,8 @@ DokladFaktury QrPlatba::rozebrat(const QString &text)
 
 QStringList QrPlatbaObrazek::kody(const QImage &image)
 {
-    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
-    const int w = g.width(), h = g.height();
-    QByteArray y(qsizetype(w) * h, Qt::Uninitialized);
-    for (int r = 0; r < h; ++r)
-        memcpy(y.data() + qsizetype(r) * w, g.constScanLine(r), size_t(w));
+    const int w = image.width(), h = image.height();
+    const QByteArray y = SedyObraz::zbaru(image);
     zbar::ImageScanner scanner;
     scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
     scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
@@ -159,7 +137,7 @@ QStringList QrPlatbaObrazek::kody(const QImage &image)
     };
     QStringList out = skenovat(y);
     if (out.isEmpty() && w > 2 && h > 2)
-        out = skenovat(median3(y, w, h)); // specks of a noisy scan
+        out = skenovat(SedyObraz::median3(y, w, h)); // specks of a noisy scan
     return out;
 }
 
