@@ -2,7 +2,8 @@
 // an invoice, on a book of 50,000 invoices, against the same queries by the engine's C API; the
 // figure without the two indexes is printed beside them.
 // qr-scan: a QR Platba read from a one-page PDF (rendered at 300 dpi, scanned with zbar, parsed),
-// against zbar alone on the page already rendered; the median pass of a noisy scan beside it.
+// against the page's render by poppler and zbar's scan of it alone; the median pass of a noisy
+// scan beside it.
 #include "BenchBook.h"
 #include "Measure.h"
 
@@ -214,22 +215,33 @@ void qrScan()
         ok += QrPlatbaObrazek::nacist(pdf).maCastku;
     const double ours = double(t.nsecsElapsed()) / 1e6 / n;
 
+    // Raw: what no reader of the page can skip, the PDF loaded and the page rendered at 300 dpi by
+    // poppler and the grey page scanned by zbar (QR only); the turn to grey is left out of the time.
     QFile f(pdf);
     f.open(QIODevice::ReadOnly);
-    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(f.readAll());
-    const QImage page = doc->page(0)->renderToImage(300, 300).convertToFormat(QImage::Format_Grayscale8);
-    QByteArray y(qsizetype(page.width()) * page.height(), Qt::Uninitialized);
-    for (int r = 0; r < page.height(); ++r)
-        memcpy(y.data() + qsizetype(r) * page.width(), page.constScanLine(r), size_t(page.width()));
+    const QByteArray bytes = f.readAll();
     zbar::ImageScanner scanner;
     scanner.set_config(zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
     scanner.set_config(zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
-    t.restart();
+    QImage page;
+    qint64 renderNs = 0, scanNs = 0;
+    int rawFound = 0;
     for (int i = 0; i < n; ++i) {
+        t.restart();
+        const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(bytes);
+        const QImage rendered = doc->page(0)->renderToImage(300, 300);
+        renderNs += t.nsecsElapsed();
+        page = rendered.convertToFormat(QImage::Format_Grayscale8);
+        QByteArray y(qsizetype(page.width()) * page.height(), Qt::Uninitialized);
+        for (int r = 0; r < page.height(); ++r)
+            memcpy(y.data() + qsizetype(r) * page.width(), page.constScanLine(r), size_t(page.width()));
+        t.restart();
         zbar::Image z(unsigned(page.width()), unsigned(page.height()), "Y800", y.constData(), unsigned(y.size()));
-        scanner.scan(z);
+        rawFound += scanner.scan(z) > 0;
+        scanNs += t.nsecsElapsed();
     }
-    const double raw = double(t.nsecsElapsed()) / 1e6 / n;
+    const double renderMs = double(renderNs) / 1e6 / n, scanMs = double(scanNs) / 1e6 / n;
+    const double raw = renderMs + scanMs;
 
     QImage noisy = page.convertToFormat(QImage::Format_RGB32);
     QRandomGenerator g(7);
@@ -241,13 +253,16 @@ void qrScan()
     const int noisyFound = int(QrPlatbaObrazek::kody(noisy).size());
     const double noisyMs = double(t.nsecsElapsed()) / 1e6;
     report(QStringLiteral("qr-scan"), ours, raw,
-           QStringLiteral("page=%1x%2 read=%3/%4 noisy-page=%5ms found=%6")
+           QStringLiteral("page=%1x%2 read=%3/%4 raw-read=%7/%4 render=%8ms scan=%9ms noisy-page=%5ms found=%6")
                .arg(page.width())
                .arg(page.height())
                .arg(ok)
                .arg(n)
                .arg(noisyMs, 0, 'f', 1)
-               .arg(noisyFound));
+               .arg(noisyFound)
+               .arg(rawFound)
+               .arg(renderMs, 0, 'f', 1)
+               .arg(scanMs, 0, 'f', 1));
 }
 
 } // namespace
