@@ -13,13 +13,13 @@ QByteArray SedyObraz::zbaru(const QImage &image)
     QByteArray y(n, Qt::Uninitialized);
     auto *d = reinterpret_cast<uchar *>(y.data());
     if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) {
+        // 0xAARRGGBB as bytes; sixteen-bit sums vectorise twice as wide as on the whole pixel.
+        constexpr int R = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 2 : 1, G = R == 2 ? 1 : 2, B = R == 2 ? 0 : 3;
         for (int r = 0; r < h; ++r) {
-            const auto *s = reinterpret_cast<const quint32 *>(image.constScanLine(r));
+            const uchar *s = image.constScanLine(r);
             uchar *o = d + qsizetype(r) * w;
-            for (int x = 0; x < w; ++x) {
-                const quint32 p = s[x];
-                o[x] = uchar((((p >> 16) & 0xff) * 11 + ((p >> 8) & 0xff) * 16 + (p & 0xff) * 5) >> 5);
-            }
+            for (int x = 0; x < w; ++x)
+                o[x] = uchar((quint16(s[4 * x + R]) * 11 + quint16(s[4 * x + G]) * 16 + quint16(s[4 * x + B]) * 5) >> 5);
         }
         return y;
     }
