@@ -93,7 +93,7 @@ private slots:
     }
 
     // Stored and read back with its bytes on both engines; the same scan on a second invoice is
-    // found; the scans go with their invoice.
+    // found; a deleted invoice's scans leave its list and stay readable among the deleted ones.
     void storeAndFindTheSame_data() { DbFixture::engineRows(); }
     void storeAndFindTheSame()
     {
@@ -122,8 +122,19 @@ private slots:
                 .toString();
         QCOMPARE(skeny.JinaFakturaSeStejnym(s.sha256, c), QStringList{evidencni});
         QVERIFY(skeny.JinaFakturaSeStejnym(s.sha256, a).isEmpty());
+        QVERIFY(skeny.SeznamSmazanych().isEmpty());
+        const QDateTime pred = QDateTime::currentDateTime().addSecs(-1);
         DbFixture::exec(*b, QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {a});
         QVERIFY(skeny.Seznam(a).isEmpty());
+        const QList<SkenyFaktury::Sken> smazane = skeny.SeznamSmazanych();
+        QCOMPARE(smazane.size(), 1);
+        QCOMPARE(smazane.first().id, id);
+        QCOMPARE(smazane.first().evidencniCislo, evidencni);
+        QVERIFY2(smazane.first().smazano >= pred && smazane.first().smazano <= QDateTime::currentDateTime().addSecs(1),
+                 qPrintable(smazane.first().smazano.toString(Qt::ISODateWithMs)));
+        QCOMPARE(skeny.Data(id), png);
+        // a deleted invoice no longer counts as the other invoice with the same scan
+        QVERIFY(skeny.JinaFakturaSeStejnym(s.sha256, c).isEmpty());
     }
 };
 

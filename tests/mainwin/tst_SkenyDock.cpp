@@ -8,6 +8,8 @@
 #include "ui/main/SkenyDock.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSqlQuery>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -41,6 +43,14 @@ class tst_SkenyDock : public QObject
         QPainter p(&w);
         p.drawText(100, 100, QStringLiteral("Faktura"));
         return path;
+    }
+    // The dock of a started window attaching m_soubor, the grid on its first invoice.
+    SkenyDock &dok(MainWinFixture &mw)
+    {
+        SkenyDock &dock = *ovladac<SkenyDock>(*mw.w, "dockSkeny");
+        dock.SetFileChooser([this] { return m_soubor; });
+        mw.m->qrDfpFaktury->First();
+        return dock;
     }
     static int pocet(SkenyDock &d) { return ovladac<QListWidget>(d, "lwSkeny")->count(); }
     static QSize obraz(SkenyDock &d) { return ovladac<QLabel>(d, "lObrazSkenu")->pixmap().size(); }
@@ -108,6 +118,84 @@ private slots:
             QVERIFY(!obraz(dock).isEmpty());
         f->First();
         QCOMPARE(pocet(dock), 1);
+    }
+
+    // The attachment kind chosen in the dock is marked in Přílohy only on the clerk's Yes; a kind
+    // already marked is not asked about.
+    void prilohyOnTheClerksWord_data()
+    {
+        QTest::addColumn<int>("druh");
+        QTest::addColumn<bool>("otazka");
+        QTest::addColumn<bool>("ano");
+        QTest::addColumn<int>("prilohy");
+        QTest::newRow("yes") << 2 << true << true << 5;
+        QTest::newRow("no") << 2 << true << false << 1;
+        QTest::newRow("already marked") << 0 << false << false << 1;
+    }
+    void prilohyOnTheClerksWord()
+    {
+        QFETCH(int, druh);
+        QFETCH(bool, otazka);
+        QFETCH(bool, ano);
+        QFETCH(int, prilohy);
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        m_soubor = png("dodaci-list.png", Qt::darkCyan);
+        SkenyDock &dock = dok(mw);
+        ovladac<QComboBox>(dock, "cbDruhPrilohy")->setCurrentIndex(druh);
+        TDataSet *f = mw.m->qrDfpFaktury;
+        const QString guid = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        if (otazka)
+            dialogs.answer({ano ? A::Yes : A::No});
+        dock.Prilozit();
+        QCOMPARE(pocet(dock), 1);
+        QCOMPARE(dialogs.count(), otazka ? 1 : 0);
+        if (otazka)
+            QCOMPARE(dialogs.last(), QStringLiteral("Sken je přiložen. Označit u faktury v Přílohách „Dodací list“?"));
+        QCOMPARE(f->GetState(), TDataSet::State::Browse);
+        QCOMPARE(f->FieldByName(QStringLiteral("Prilohy"))->AsInteger(), prilohy);
+        QSqlQuery q(mw.m->Backend()->database());
+        q.prepare(QStringLiteral("SELECT \"Prilohy\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"));
+        q.addBindValue(guid);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), prilohy);
+    }
+
+    // A deleted invoice's scans are listed under "Smazané faktury" with its number and shown.
+    void deletedInvoiceScans()
+    {
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        m_soubor = png("smazana.png", Qt::darkMagenta);
+        SkenyDock &dock = dok(mw);
+        TDataSet *f = mw.m->qrDfpFaktury;
+        const QString guid = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        const QString evidencni = f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString();
+        mw.w->Akce(QStringLiteral("aPrilozitSken"))->trigger();
+        QCOMPARE(pocet(dock), 1);
+        QSqlQuery q(mw.m->Backend()->database());
+        q.prepare(QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"));
+        q.addBindValue(guid);
+        QVERIFY(q.exec());
+
+        auto *smazane = ovladac<QToolButton>(dock, "tbSmazane");
+        smazane->click();
+        QVERIFY(!ovladac<QToolButton>(dock, "tbPrilozit")->isEnabled());
+        QCOMPARE(pocet(dock), 1);
+        const QString text = ovladac<QListWidget>(dock, "lwSkeny")->item(0)->text();
+        QVERIFY2(text.startsWith(evidencni + QStringLiteral(": smazana.png (")) && text.contains(QStringLiteral("smazáno ")),
+                 qPrintable(text));
+        QCOMPARE(obraz(dock), QSize(200, 100));
+        // the grid moving does not change the list of the deleted ones
+        f->Next();
+        QCOMPARE(pocet(dock), 1);
+        smazane->click();
+        QVERIFY(ovladac<QToolButton>(dock, "tbPrilozit")->isEnabled());
+        QCOMPARE(dialogs.count(), 0);
     }
 };
 

@@ -1,11 +1,15 @@
 #include "ui/main/SkenyDock.h"
 
+#include "app/AppErrorHandler.h"
 #include "app/Dialogs.h"
 #include "app/Exception.h"
+#include "app/FormatSettings.h"
 #include "data/SkenyFaktury.h"
 #include "data/Tdm.h"
 #include "data/dataset/TField.h"
+#include "print/AttachmentText.h"
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -69,9 +73,19 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
         b->setToolTip(tip);
         connect(b, &QToolButton::clicked, this, handler);
         lista->addWidget(b);
+        return b;
     };
-    tlacitko("tbPrilozit", QStringLiteral("Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
+    m_prilozit = tlacitko("tbPrilozit", QStringLiteral("Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
              [this] { Prilozit(); });
+    m_druh = new QComboBox(obsah);
+    m_druh->setObjectName(QStringLiteral("cbDruhPrilohy"));
+    m_druh->setToolTip(QStringLiteral("Druh přílohy, kterým je přikládaný sken"));
+    m_druh->addItems(AttachmentKinds());
+    lista->addWidget(m_druh);
+    m_tlacitkoSmazane = tlacitko("tbSmazane", QStringLiteral("Smazané faktury"),
+                                    QStringLiteral("Skeny faktur, které byly smazány"), [] {});
+    m_tlacitkoSmazane->setCheckable(true);
+    connect(m_tlacitkoSmazane, &QToolButton::toggled, this, &SkenyDock::SetSmazane);
     lista->addStretch();
     tlacitko("tbZmensit", QStringLiteral("−"), QStringLiteral("Zmenšit"), [this] { SetZoom(m_zoom / 1.25); });
     tlacitko("tbSkutecna", QStringLiteral("100 %"), QStringLiteral("Skutečná velikost"), [this] { SetZoom(1.0); });
@@ -96,19 +110,35 @@ QString SkenyDock::AktualniFaktura() const
     return f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
 }
 
+void SkenyDock::SetSmazane(bool smazane)
+{
+    if (smazane == m_smazane)
+        return;
+    m_smazane = smazane;
+    m_tlacitkoSmazane->setChecked(smazane);
+    m_prilozit->setEnabled(!smazane);
+    m_faktura.clear();
+    m_seznam->clear();
+    Obnovit();
+}
+
 void SkenyDock::Obnovit()
 {
-    const QString guid = AktualniFaktura();
+    const QString guid = m_smazane ? QString() : AktualniFaktura();
     if (guid == m_faktura && m_seznam->count() > 0)
         return;
     m_faktura = guid;
     m_seznam->clear();
     m_nacteny = QImage();
     m_obraz->clear();
-    if (guid.isEmpty() || !m_dm.Backend())
+    if (!m_dm.Backend() || (guid.isEmpty() && !m_smazane))
         return;
-    for (const SkenyFaktury::Sken &s : SkenyFaktury(*m_dm.Backend()).Seznam(guid)) {
-        auto *item = new QListWidgetItem(QStringLiteral("%1 (%2 kB)").arg(s.nazev).arg((s.velikost + 1023) / 1024), m_seznam);
+    const SkenyFaktury skeny(*m_dm.Backend());
+    for (const SkenyFaktury::Sken &s : m_smazane ? skeny.SeznamSmazanych() : skeny.Seznam(guid)) {
+        QString text = QStringLiteral("%1 (%2 kB)").arg(s.nazev).arg((s.velikost + 1023) / 1024);
+        if (m_smazane)
+            text = QStringLiteral("%1: %2, smazáno %3").arg(s.evidencniCislo, text, formatSettings().formatDateTime(s.smazano));
+        auto *item = new QListWidgetItem(text, m_seznam);
         item->setData(Qt::UserRole, s.id);
         item->setData(Qt::UserRole + 1, s.typ);
     }
@@ -118,6 +148,7 @@ void SkenyDock::Obnovit()
 
 void SkenyDock::Prilozit()
 {
+    SetSmazane(false);
     const QString guid = AktualniFaktura();
     if (guid.isEmpty()) {
         dialogs().warning(QStringLiteral("Sken lze přiložit jen k uložené faktuře."));
@@ -143,6 +174,33 @@ void SkenyDock::Prilozit()
     m_faktura.clear();
     Obnovit();
     m_seznam->setCurrentRow(m_seznam->count() - 1);
+    OznacitPrilohu();
+}
+
+void SkenyDock::OznacitPrilohu()
+{
+    TDataSet *f = m_dm.qrDfpFaktury;
+    TField *prilohy = f->FieldByName(QStringLiteral("Prilohy"));
+    const int bit = 1 << m_druh->currentIndex();
+    if ((prilohy->AsInteger() & bit) != 0
+        || !dialogs().questionYesNo(
+            QStringLiteral("Sken je přiložen. Označit u faktury v Přílohách „%1“?").arg(m_druh->currentText())))
+        return;
+    // A row being edited keeps the mark for the clerk's save; otherwise it is saved here.
+    const bool ulozit = f->GetState() == TDataSet::State::Browse;
+    AppErrorHandler::guard([&] {
+        if (ulozit)
+            f->Edit();
+        try {
+            prilohy->SetAsInteger(prilohy->AsInteger() | bit);
+            if (ulozit)
+                f->Post();
+        } catch (...) {
+            if (ulozit && f->GetState() != TDataSet::State::Browse)
+                f->Cancel();
+            throw;
+        }
+    });
 }
 
 void SkenyDock::Zobrazit()

@@ -4,14 +4,16 @@
 #include <QImage>
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QListWidget;
 class QScrollArea;
+class QToolButton;
 class Tdm;
 
 // The dock "Skeny" beside the invoice panel: the scans of the current invoice, the chosen one
 // shown (images, and PDF pages when the program is built with poppler-qt6) with zoom, and the
-// attaching of a new one from a file.
+// attaching of a new one from a file. "Smazané faktury" lists the scans of deleted invoices instead.
 class SkenyDock final : public QDockWidget
 {
     Q_OBJECT
@@ -24,16 +26,20 @@ public:
     void SetLimit(qint64 limit) { m_limit = limit; }
 
     // Attaches a file to the current invoice after the checks; asks when another invoice has the
-    // same scan. Messages go to the clerk.
+    // same scan, and afterwards whether to mark the chosen attachment kind in Přílohy. Messages go
+    // to the clerk.
     void Prilozit();
     // Reads the list again for the current invoice.
     void Obnovit();
+    // Lists the scans of deleted invoices (true) or the current invoice's (false).
+    void SetSmazane(bool smazane);
     double Zoom() const { return m_zoom; }
     // Whether PDF scans are shown (the program built with poppler-qt6).
     static bool UmiPdf();
     void SetZoom(double zoom);
 
 private:
+    void OznacitPrilohu();
     void Zobrazit();
     QString AktualniFaktura() const;
 
@@ -45,5 +51,9 @@ private:
     QScrollArea *m_oblast;
     QLabel *m_obraz;
     QImage m_nacteny;
+    bool m_smazane = false;
+    QToolButton *m_prilozit = nullptr;
+    QToolButton *m_tlacitkoSmazane = nullptr;
+    QComboBox *m_druh = nullptr;
     double m_zoom = 1.0;
 };
