@@ -46,9 +46,14 @@ SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &cesta, qint64 limit)
     if (f.size() > limit)
         throw Exception(QStringLiteral("Soubor %1 má %2 MB, přiložit lze sken nejvýše %3 MB.")
                             .arg(nazev, megabajty(f.size()), megabajty(limit)));
+    return Overit(nazev, f.read(limit + 1), limit);
+}
+
+SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &nazev, const QByteArray &data, qint64 limit)
+{
     Soubor s;
     s.nazev = nazev;
-    s.data = f.read(limit + 1);
+    s.data = data;
     if (s.data.size() > limit)
         throw Exception(QStringLiteral("Soubor %1 je větší než povolených %2 MB.").arg(nazev, megabajty(limit)));
     s.typ = TypObsahu(s.data);

@@ -44,6 +44,8 @@ public:
     // Reads and checks a file: its size against the limit and its type by content (the name's
     // extension does not count). Throws Exception with a Czech message.
     static Soubor Overit(const QString &cesta, qint64 limit);
+    // The same checks of bytes from elsewhere (a scanner) under that name.
+    static Soubor Overit(const QString &nazev, const QByteArray &data, qint64 limit);
     // The registration numbers of the other invoices that hold the same scan.
     QStringList JinaFakturaSeStejnym(const QString &sha256, const QString &fakturaGuid) const;
     qint64 Ulozit(const QString &fakturaGuid, const Soubor &soubor, int osc);

@@ -4,6 +4,7 @@
 
 #include "data/SkenyFaktury.h"
 #include "data/Tdm.h"
+#include "support/SaneTestDevice.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/main/SkenyDock.h"
 
@@ -15,6 +16,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -27,6 +30,7 @@ class tst_SkenyDock : public QObject
 
     QTemporaryDir m_dir;
     QString m_soubor;
+    SaneTestDevice m_sane{2};
 
     QString png(const char *name, QColor color)
     {
@@ -161,6 +165,85 @@ private slots:
         q.addBindValue(guid);
         QVERIFY(q.exec() && q.next());
         QCOMPARE(q.value(0).toInt(), prilohy);
+    }
+
+    // "Skenovat…" on SANE's test devices: the chosen one of two, pages while the clerk asks for
+    // more, kept as one scan; Storno in the wait window keeps nothing; no scanner is told.
+    void scanning_data()
+    {
+        QTest::addColumn<QByteArray>("backends");
+        QTest::addColumn<int>("stran"); // 0: Storno on the first page
+        QTest::addColumn<QString>("typ");
+        QTest::addColumn<QString>("zprava");
+        QTest::newRow("one page") << QByteArray("test") << 1 << "image/png" << "";
+        QTest::newRow("two pages") << QByteArray("test") << 2 << "application/pdf" << "";
+        QTest::newRow("storno") << QByteArray("test") << 0 << "" << "";
+        QTest::newRow("no scanner") << QByteArray() << 0 << ""
+                                    << "Nebyl nalezen žádný skener. Zkontrolujte, že je skener připojený a zapnutý.";
+    }
+    void scanning()
+    {
+        QFETCH(QByteArray, backends);
+        QFETCH(int, stran);
+        QFETCH(QString, typ);
+        QFETCH(QString, zprava);
+        m_sane.setBackends(backends);
+        if (!backends.isEmpty()) {
+            bool test = false;
+            for (const SkenerSane::Zarizeni &z : SkenerSane().Seznam())
+                test = test || z.nazev == QLatin1String("test:1");
+            if (!test)
+                QSKIP(SaneTestDevice::chybi());
+        }
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        QStringList nabidnuto;
+        dock.SetScannerChooser([&](const QList<SkenerSane::Zarizeni> &zarizeni) {
+            for (const SkenerSane::Zarizeni &z : zarizeni)
+                nabidnuto << z.nazev;
+            return QStringLiteral("test:1");
+        });
+        for (int i = 1; i < stran; ++i)
+            dialogs.answer({A::Yes});
+        if (stran > 0)
+            dialogs.answer({A::No});
+        bool storno = false;
+        if (stran == 0 && zprava.isEmpty()) {
+            // Storno pressed as soon as the wait window shows
+            QTimer *t = new QTimer(&dock);
+            connect(t, &QTimer::timeout, &dock, [&storno, t] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible()) {
+                        d->cancel();
+                        storno = true;
+                        t->stop();
+                    }
+            });
+            t->start(0);
+        }
+        ovladac<QToolButton>(dock, "tbSkenovat")->click();
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        QCOMPARE(dialogs.last(), zprava.isEmpty() && stran > 0
+                                     ? QStringLiteral("Naskenována strana %1. Naskenovat další stranu?").arg(stran)
+                                     : zprava);
+        const QList<SkenyFaktury::Sken> skeny =
+            SkenyFaktury(*mw.m->Backend()).Seznam(mw.m->qrDfpFaktury->FieldByName(QStringLiteral("FakturaGuid"))->AsString());
+        if (typ.isEmpty()) {
+            QVERIFY(skeny.isEmpty());
+            QCOMPARE(pocet(dock), 0);
+            QCOMPARE(storno, zprava.isEmpty());
+            return;
+        }
+        QCOMPARE(nabidnuto, (QStringList{QStringLiteral("test:0"), QStringLiteral("test:1")}));
+        QCOMPARE(skeny.size(), 1);
+        QCOMPARE(skeny.first().typ, typ);
+        QVERIFY(skeny.first().nazev.startsWith(QStringLiteral("sken-")));
+        QCOMPARE(pocet(dock), 1);
+        if (typ == QLatin1String("image/png") || SkenyDock::UmiPdf())
+            QVERIFY(!obraz(dock).isEmpty());
     }
 
     // A deleted invoice's scans are listed under "Smazané faktury" with its number and shown.

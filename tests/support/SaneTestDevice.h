@@ -20,6 +20,10 @@ public:
     }
     ~SaneTestDevice() { qunsetenv("SANE_CONFIG_DIR"); }
 
+    // Backends the next sane_init loads ("" for none); SANE keeps the folder it read first, so a
+    // process changes the file, not the folder.
+    void setBackends(const QByteArray &names) { write(QStringLiteral("dll.conf"), names + '\n'); }
+
     // Why a test is skipped when the machine has no test backend.
     static const char *chybi() { return "SANE's test backend is not installed (libsane1)"; }
 

@@ -8,9 +8,12 @@
 #include "data/Tdm.h"
 #include "data/dataset/TField.h"
 #include "print/AttachmentText.h"
+#include "ui/print/TFPrubehTisku.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,6 +57,14 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
     : QDockWidget(QStringLiteral("Skeny"), parent), m_dm(dm), m_limit(SkenyFaktury::VychoziLimit)
 {
     setObjectName(QStringLiteral("dockSkeny"));
+    m_vyberSkeneru = [this](const QList<SkenerSane::Zarizeni> &zarizeni) {
+        QStringList polozky;
+        for (const SkenerSane::Zarizeni &z : zarizeni)
+            polozky << QStringLiteral("%1 (%2)").arg(z.popis, z.nazev);
+        bool ok = false;
+        const QString vybrano = QInputDialog::getItem(this, QStringLiteral("Skenovat"), QStringLiteral("Skener:"), polozky, 0, false, &ok);
+        return ok ? zarizeni.value(polozky.indexOf(vybrano)).nazev : QString();
+    };
     m_chooser = [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Přiložit sken"), QString(),
                                             QStringLiteral("Skeny (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;Všechny soubory (*)"));
@@ -77,6 +88,8 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
     };
     m_prilozit = tlacitko("tbPrilozit", QStringLiteral("Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
              [this] { Prilozit(); });
+    tlacitko("tbSkenovat", QStringLiteral("Skenovat…"), QStringLiteral("Naskenuje sken faktury ze skeneru"),
+             [this] { Skenovat(); });
     m_druh = new QComboBox(obsah);
     m_druh->setObjectName(QStringLiteral("cbDruhPrilohy"));
     m_druh->setToolTip(QStringLiteral("Druh přílohy, kterým je přikládaný sken"));
@@ -158,19 +171,69 @@ void SkenyDock::Prilozit()
     if (cesta.isEmpty())
         return;
     try {
-        SkenyFaktury skeny(*m_dm.Backend());
-        const SkenyFaktury::Soubor soubor = SkenyFaktury::Overit(cesta, m_limit);
-        const QStringList jine = skeny.JinaFakturaSeStejnym(soubor.sha256, guid);
-        if (!jine.isEmpty()
-            && !dialogs().questionYesNo(QStringLiteral("Stejný sken (%1) je už přiložen k faktuře %2.\r\nPřiložit ho i k "
-                                                       "této faktuře?")
-                                            .arg(soubor.nazev, jine.join(QStringLiteral(", ")))))
-            return;
-        skeny.Ulozit(guid, soubor, m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
+        Ulozit(guid, SkenyFaktury::Overit(cesta, m_limit));
     } catch (const Exception &e) {
         dialogs().error(e.Message());
+    }
+}
+
+void SkenyDock::Skenovat()
+{
+    SetSmazane(false);
+    const QString guid = AktualniFaktura();
+    if (guid.isEmpty()) {
+        dialogs().warning(QStringLiteral("Sken lze přiložit jen k uložené faktuře."));
         return;
     }
+    try {
+        SkenerSane skener;
+        const QList<SkenerSane::Zarizeni> zarizeni = skener.Seznam();
+        if (zarizeni.isEmpty())
+            throw Exception(QStringLiteral("Nebyl nalezen žádný skener. Zkontrolujte, že je skener připojený a zapnutý."));
+        const QString nazev = zarizeni.size() == 1 ? zarizeni.first().nazev : m_vyberSkeneru ? m_vyberSkeneru(zarizeni) : QString();
+        if (nazev.isEmpty())
+            return;
+        skener.Otevrit(nazev);
+        QList<QImage> strany;
+        for (;;) {
+            QImage strana;
+            {
+                TFPrubehTisku okno(this);
+                okno.setWindowTitle(QStringLiteral("Skenování"));
+                strana = skener.Strana(&okno);
+            }
+            if (strana.isNull() && !skener.Dosla())
+                return; // Storno
+            if (strana.isNull())
+                break; // the feeder is empty
+            strany << strana;
+            if (!dialogs().questionYesNo(
+                    QStringLiteral("Naskenována strana %1. Naskenovat další stranu?").arg(strany.size())))
+                break;
+        }
+        if (strany.isEmpty())
+            throw Exception(QStringLiteral("Skener nemá v podavači žádný papír."));
+        QString typ;
+        const QByteArray bajty = SkenerSane::Dokument(strany, &typ);
+        const QString pripona = typ == QLatin1String("application/pdf") ? QStringLiteral("pdf") : QStringLiteral("png");
+        Ulozit(guid, SkenyFaktury::Overit(
+                         QStringLiteral("sken-%1.%2").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")), pripona),
+                         bajty, m_limit));
+    } catch (const Exception &e) {
+        dialogs().error(e.Message());
+    }
+}
+
+void SkenyDock::Ulozit(const QString &guid, const SkenyFaktury::Soubor &soubor)
+{
+    SkenyFaktury skeny(*m_dm.Backend());
+    const QStringList jine = skeny.JinaFakturaSeStejnym(soubor.sha256, guid);
+    if (!jine.isEmpty()
+        && !dialogs().questionYesNo(QStringLiteral("Stejný sken (%1) je už přiložen k faktuře %2.\r\nPřiložit ho i k "
+                                                   "této faktuře?")
+                                        .arg(soubor.nazev, jine.join(QStringLiteral(", ")))))
+        return;
+    skeny.Ulozit(guid, soubor, m_dm.InterniInfo ? m_dm.InterniInfo->Osc : 0);
     m_faktura.clear();
     Obnovit();
     m_seznam->setCurrentRow(m_seznam->count() - 1);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/SkenyFaktury.h"
+#include "scan/SkenerSane.h"
+
 #include <QDockWidget>
 #include <QImage>
 #include <functional>
@@ -22,6 +25,11 @@ public:
 
     // Which file "Přiložit sken…" attaches (the default asks with a file dialog); empty: none.
     void SetFileChooser(std::function<QString()> chooser) { m_chooser = std::move(chooser); }
+    // Which of several scanners "Skenovat…" uses (the default asks in a list); empty: none.
+    void SetScannerChooser(std::function<QString(const QList<SkenerSane::Zarizeni> &)> chooser)
+    {
+        m_vyberSkeneru = std::move(chooser);
+    }
     // The size limit of a scan, in bytes (the site's setting).
     void SetLimit(qint64 limit) { m_limit = limit; }
 
@@ -29,6 +37,10 @@ public:
     // same scan, and afterwards whether to mark the chosen attachment kind in Přílohy. Messages go
     // to the clerk.
     void Prilozit();
+    // Scans pages from a scanner through a wait window with Storno, a page after another while
+    // the clerk asks for more, and attaches them as one scan (PNG, or PDF for more pages). Storno
+    // keeps nothing.
+    void Skenovat();
     // Reads the list again for the current invoice.
     void Obnovit();
     // Lists the scans of deleted invoices (true) or the current invoice's (false).
@@ -39,12 +51,16 @@ public:
     void SetZoom(double zoom);
 
 private:
+    // The checks shared by both ways in: the same scan elsewhere asked about, stored, shown,
+    // Přílohy offered.
+    void Ulozit(const QString &fakturaGuid, const SkenyFaktury::Soubor &soubor);
     void OznacitPrilohu();
     void Zobrazit();
     QString AktualniFaktura() const;
 
     Tdm &m_dm;
     std::function<QString()> m_chooser;
+    std::function<QString(const QList<SkenerSane::Zarizeni> &)> m_vyberSkeneru;
     qint64 m_limit;
     QString m_faktura;
     QListWidget *m_seznam;
