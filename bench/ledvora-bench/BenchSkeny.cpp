@@ -109,6 +109,12 @@ void scanShow()
         if (page.isNull())
             qFatal("scan-show: poppler rendered nothing");
     }
+    // LEDVORA_SNIMEK=<file.png>: a picture of the window with the dock beside the invoice.
+    if (const QString snimek = qEnvironmentVariable("LEDVORA_SNIMEK"); !snimek.isEmpty()) {
+        mw.w->resize(1600, 900);
+        QApplication::processEvents();
+        mw.w->grab().save(snimek);
+    }
     report(name, median(ours), median(raw),
            QStringLiteral("pdf=%1MB pages=3 tries=%2 median raw=read+poppler-render").arg(pdf.size() / 1048576.0, 0, 'f', 1).arg(kTries));
 }
