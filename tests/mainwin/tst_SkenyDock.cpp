@@ -246,6 +246,54 @@ private slots:
             QVERIFY(!obraz(dock).isEmpty());
     }
 
+    // A PDF of three pages is turned page by page, each shown as it is.
+    void pageTurning()
+    {
+        if (!SkenyDock::UmiPdf())
+            QSKIP("the program is built without poppler-qt6");
+        m_soubor = m_dir.filePath(QStringLiteral("tri-strany.pdf"));
+        {
+            QPdfWriter w(m_soubor);
+            QPainter p(&w);
+            const QColor barvy[] = {Qt::red, Qt::green, Qt::blue};
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0)
+                    w.newPage();
+                p.fillRect(QRect(QPoint(0, 0), QSize(w.width(), w.height())), barvy[i]);
+            }
+        }
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        dock.Prilozit();
+        auto *strana = ovladac<QLabel>(dock, "lStranaSkenu");
+        auto *dalsi = ovladac<QToolButton>(dock, "tbDalsiStrana");
+        auto *predchozi = ovladac<QToolButton>(dock, "tbPredchoziStrana");
+        const auto barva = [&] {
+            const QImage img = ovladac<QLabel>(dock, "lObrazSkenu")->pixmap().toImage();
+            return QColor(img.pixel(img.width() / 2, img.height() / 2));
+        };
+        QCOMPARE(strana->text(), QStringLiteral("1 / 3"));
+        QVERIFY(!predchozi->isEnabled());
+        QCOMPARE(barva(), QColor(Qt::red));
+        dalsi->click();
+        QCOMPARE(strana->text(), QStringLiteral("2 / 3"));
+        QCOMPARE(barva(), QColor(Qt::green));
+        dalsi->click();
+        QCOMPARE(strana->text(), QStringLiteral("3 / 3"));
+        QVERIFY(!dalsi->isEnabled());
+        QCOMPARE(barva(), QColor(Qt::blue));
+        predchozi->click();
+        QCOMPARE(barva(), QColor(Qt::green));
+        // a single image has no pages to turn
+        m_soubor = png("jedna.png", Qt::yellow);
+        dock.Prilozit();
+        QCOMPARE(strana->text(), QString());
+        QVERIFY(!dalsi->isEnabled() && !predchozi->isEnabled());
+    }
+
     // A deleted invoice's scans are listed under "Smazané faktury" with its number and shown.
     void deletedInvoiceScans()
     {

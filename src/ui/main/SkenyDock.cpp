@@ -10,9 +10,11 @@
 #include "print/AttachmentText.h"
 #include "ui/print/TFPrubehTisku.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,19 +29,32 @@
 
 namespace {
 
-// The first page of a PDF as an image at 150 dpi; null without poppler or for a broken file.
-QImage stranaPdf(const QByteArray &data)
+// Page `index` of a scan (PDF pages at 150 dpi, pages of a multi-page image) and how many there
+// are; null without poppler or for a broken file.
+QImage strana(const QByteArray &data, bool pdf, int index, int *pocet)
 {
+    *pocet = 0;
+    if (pdf) {
 #ifdef LEDVORA_POPPLER
-    const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
-    if (!doc || doc->isLocked() || doc->numPages() < 1)
-        return {};
-    const std::unique_ptr<Poppler::Page> page = doc->page(0);
-    return page ? page->renderToImage(150, 150) : QImage();
+        const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
+        if (!doc || doc->isLocked() || doc->numPages() < 1)
+            return {};
+        *pocet = doc->numPages();
+        const std::unique_ptr<Poppler::Page> page = doc->page(qBound(0, index, *pocet - 1));
+        return page ? page->renderToImage(150, 150) : QImage();
 #else
-    Q_UNUSED(data);
-    return {};
+        Q_UNUSED(index);
+        return {};
 #endif
+    }
+    QBuffer b;
+    b.setData(data);
+    b.open(QIODevice::ReadOnly);
+    QImageReader r(&b);
+    *pocet = qMax(1, r.imageCount());
+    if (index > 0 && !r.jumpToImage(index))
+        return {};
+    return r.read();
 }
 
 } // namespace
@@ -100,6 +115,11 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
     m_tlacitkoSmazane->setCheckable(true);
     connect(m_tlacitkoSmazane, &QToolButton::toggled, this, &SkenyDock::SetSmazane);
     lista->addStretch();
+    m_predchozi = tlacitko("tbPredchoziStrana", QStringLiteral("◀"), QStringLiteral("Předchozí strana"), [this] { Listovat(-1); });
+    m_lStrana = new QLabel(obsah);
+    m_lStrana->setObjectName(QStringLiteral("lStranaSkenu"));
+    lista->addWidget(m_lStrana);
+    m_dalsi = tlacitko("tbDalsiStrana", QStringLiteral("▶"), QStringLiteral("Další strana"), [this] { Listovat(1); });
     tlacitko("tbZmensit", QStringLiteral("−"), QStringLiteral("Zmenšit"), [this] { SetZoom(m_zoom / 1.25); });
     tlacitko("tbSkutecna", QStringLiteral("100 %"), QStringLiteral("Skutečná velikost"), [this] { SetZoom(1.0); });
     tlacitko("tbZvetsit", QStringLiteral("+"), QStringLiteral("Zvětšit"), [this] { SetZoom(m_zoom * 1.25); });
@@ -268,15 +288,23 @@ void SkenyDock::OznacitPrilohu()
 
 void SkenyDock::Zobrazit()
 {
-    m_nacteny = QImage();
     const QListWidgetItem *item = m_seznam->currentItem();
-    if (item) {
-        const QByteArray bajty = SkenyFaktury(*m_dm.Backend()).Data(item->data(Qt::UserRole).toLongLong());
-        if (item->data(Qt::UserRole + 1).toString() == QLatin1String("application/pdf"))
-            m_nacteny = stranaPdf(bajty);
-        else
-            m_nacteny.loadFromData(bajty);
-    }
+    m_bajty = item ? SkenyFaktury(*m_dm.Backend()).Data(item->data(Qt::UserRole).toLongLong()) : QByteArray();
+    m_pdf = item && item->data(Qt::UserRole + 1).toString() == QLatin1String("application/pdf");
+    m_strana = 0;
+    Listovat(0);
+}
+
+void SkenyDock::Listovat(int o)
+{
+    m_nacteny = QImage();
+    m_strana = qBound(0, m_strana + o, qMax(0, m_stran - 1));
+    m_stran = 0;
+    if (!m_bajty.isEmpty())
+        m_nacteny = strana(m_bajty, m_pdf, m_strana, &m_stran);
+    m_lStrana->setText(m_stran > 1 ? QStringLiteral("%1 / %2").arg(m_strana + 1).arg(m_stran) : QString());
+    m_predchozi->setEnabled(m_strana > 0);
+    m_dalsi->setEnabled(m_strana + 1 < m_stran);
     SetZoom(m_zoom);
 }
 

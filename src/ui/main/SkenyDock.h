@@ -15,7 +15,8 @@ class QToolButton;
 class Tdm;
 
 // The dock "Skeny" beside the invoice panel: the scans of the current invoice, the chosen one
-// shown (images, and PDF pages when the program is built with poppler-qt6) with zoom, and the
+// shown (images, and PDF pages when the program is built with poppler-qt6) with zoom and page
+// turning, and the
 // attaching of a new one from a file. "Smazané faktury" lists the scans of deleted invoices instead.
 class SkenyDock final : public QDockWidget
 {
@@ -56,6 +57,8 @@ private:
     void Ulozit(const QString &fakturaGuid, const SkenyFaktury::Soubor &soubor);
     void OznacitPrilohu();
     void Zobrazit();
+    // Turns `o` pages on (negative: back) in the scan shown.
+    void Listovat(int o);
     QString AktualniFaktura() const;
 
     Tdm &m_dm;
@@ -67,6 +70,12 @@ private:
     QScrollArea *m_oblast;
     QLabel *m_obraz;
     QImage m_nacteny;
+    QByteArray m_bajty; // of the scan shown
+    bool m_pdf = false;
+    int m_strana = 0, m_stran = 0;
+    QToolButton *m_predchozi = nullptr;
+    QToolButton *m_dalsi = nullptr;
+    QLabel *m_lStrana = nullptr;
     bool m_smazane = false;
     QToolButton *m_prilozit = nullptr;
     QToolButton *m_tlacitkoSmazane = nullptr;
