@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
@@ -292,6 +293,33 @@ private slots:
         dock.Prilozit();
         QCOMPARE(strana->text(), QString());
         QVERIFY(!dalsi->isEnabled() && !predchozi->isEnabled());
+    }
+
+    // Files dropped on the dock are attached one after another; a refused one is told.
+    void dropFiles()
+    {
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        const QString text = m_dir.filePath(QStringLiteral("poznamka.png"));
+        {
+            QFile f(text);
+            f.open(QIODevice::WriteOnly);
+            f.write("jen text\n");
+        }
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(png("prvni.png", Qt::red)), QUrl::fromLocalFile(text),
+                      QUrl::fromLocalFile(png("druhy.png", Qt::green))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dock, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dock, &drop);
+        QCOMPARE(pocet(dock), 2);
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(dialogs.last().startsWith(QStringLiteral("Soubor poznamka.png není sken")));
     }
 
     // A deleted invoice's scans are listed under "Smazané faktury" with its number and shown.

@@ -13,6 +13,9 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QInputDialog>
@@ -72,6 +75,7 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
     : QDockWidget(QStringLiteral("Skeny"), parent), m_dm(dm), m_limit(SkenyFaktury::VychoziLimit)
 {
     setObjectName(QStringLiteral("dockSkeny"));
+    setAcceptDrops(true);
     m_vyberSkeneru = [this](const QList<SkenerSane::Zarizeni> &zarizeni) {
         QStringList polozky;
         for (const SkenerSane::Zarizeni &z : zarizeni)
@@ -179,16 +183,28 @@ void SkenyDock::Obnovit()
         m_seznam->setCurrentRow(0);
 }
 
-void SkenyDock::Prilozit()
+QString SkenyDock::FakturaProSken()
 {
     SetSmazane(false);
     const QString guid = AktualniFaktura();
-    if (guid.isEmpty()) {
+    if (guid.isEmpty())
         dialogs().warning(QStringLiteral("Sken lze přiložit jen k uložené faktuře."));
+    return guid;
+}
+
+void SkenyDock::Prilozit()
+{
+    if (FakturaProSken().isEmpty())
         return;
-    }
     const QString cesta = m_chooser ? m_chooser() : QString();
-    if (cesta.isEmpty())
+    if (!cesta.isEmpty())
+        PrilozitSoubor(cesta);
+}
+
+void SkenyDock::PrilozitSoubor(const QString &cesta)
+{
+    const QString guid = FakturaProSken();
+    if (guid.isEmpty())
         return;
     try {
         Ulozit(guid, SkenyFaktury::Overit(cesta, m_limit));
@@ -197,14 +213,38 @@ void SkenyDock::Prilozit()
     }
 }
 
+namespace {
+QStringList souboryZ(const QMimeData *data)
+{
+    QStringList out;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            out << url.toLocalFile();
+    return out;
+}
+} // namespace
+
+void SkenyDock::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!m_smazane && !souboryZ(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void SkenyDock::dropEvent(QDropEvent *event)
+{
+    const QStringList soubory = souboryZ(event->mimeData());
+    if (soubory.isEmpty())
+        return;
+    event->acceptProposedAction();
+    for (const QString &cesta : soubory)
+        PrilozitSoubor(cesta);
+}
+
 void SkenyDock::Skenovat()
 {
-    SetSmazane(false);
-    const QString guid = AktualniFaktura();
-    if (guid.isEmpty()) {
-        dialogs().warning(QStringLiteral("Sken lze přiložit jen k uložené faktuře."));
+    const QString guid = FakturaProSken();
+    if (guid.isEmpty())
         return;
-    }
     try {
         SkenerSane skener;
         const QList<SkenerSane::Zarizeni> zarizeni = skener.Seznam();

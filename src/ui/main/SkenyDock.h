@@ -38,6 +38,8 @@ public:
     // same scan, and afterwards whether to mark the chosen attachment kind in Přílohy. Messages go
     // to the clerk.
     void Prilozit();
+    // The same for a file given (dropped on the dock).
+    void PrilozitSoubor(const QString &cesta);
     // Scans pages from a scanner through a wait window with Storno, a page after another while
     // the clerk asks for more, and attaches them as one scan (PNG, or PDF for more pages). Storno
     // keeps nothing.
@@ -51,6 +53,11 @@ public:
     static bool UmiPdf();
     void SetZoom(double zoom);
 
+protected:
+    // Files dropped on the dock are attached to the current invoice one after another.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
     // The checks shared by both ways in: the same scan elsewhere asked about, stored, shown,
     // Přílohy offered.
@@ -60,6 +67,8 @@ private:
     // Turns `o` pages on (negative: back) in the scan shown.
     void Listovat(int o);
     QString AktualniFaktura() const;
+    // The current invoice to attach to, the list back on it; empty (the clerk told) when none.
+    QString FakturaProSken();
 
     Tdm &m_dm;
     std::function<QString()> m_chooser;
