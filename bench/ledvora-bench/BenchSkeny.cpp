@@ -69,6 +69,7 @@ void scanShow()
 {
     const QString name = QStringLiteral("scan-show");
     ScriptedDialogs dialogs;
+    dialogs.answerAlways(Dialogs::Answer::No); // the window's eSpis login, which is not there
     MainWinFixture mw;
     if (!mw.start(QStringLiteral("sqlite"))) {
         reportLine(name, QStringLiteral("skipped: the main window did not start"));

@@ -213,11 +213,12 @@ private slots:
             dialogs.answer({A::No});
         bool storno = false;
         if (stran == 0 && zprava.isEmpty()) {
-            // Storno pressed as soon as the wait window shows
+            // Storno pressed as soon as the page is being read
             QTimer *t = new QTimer(&dock);
             connect(t, &QTimer::timeout, &dock, [&storno, t] {
                 for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible()) {
+                    if (auto *d = qobject_cast<QProgressDialog *>(w);
+                        d && d->isVisible() && d->labelText().startsWith(QStringLiteral("Skenuje se"))) {
                         d->cancel();
                         storno = true;
                         t->stop();

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #ifdef LEDVORA_POPPLER
 #include <poppler-qt6.h>
 #endif
@@ -246,23 +248,34 @@ void SkenyDock::Skenovat()
     if (guid.isEmpty())
         return;
     try {
-        SkenerSane skener;
-        const QList<SkenerSane::Zarizeni> zarizeni = skener.Seznam();
+        QList<SkenerSane::Zarizeni> zarizeni;
+        std::optional<SkenerSane> skener;
+        {
+            // Looking for scanners on the network may take a while.
+            TFPrubehTisku okno(this);
+            okno.setWindowTitle(QStringLiteral("Skenování"));
+            okno.setText(QStringLiteral("Hledají se skenery…"));
+            okno.showAndPaint();
+            skener.emplace();
+            zarizeni = skener->Seznam();
+            if (okno.cancelRequested())
+                return;
+        }
         if (zarizeni.isEmpty())
             throw Exception(QStringLiteral("Nebyl nalezen žádný skener. Zkontrolujte, že je skener připojený a zapnutý."));
         const QString nazev = zarizeni.size() == 1 ? zarizeni.first().nazev : m_vyberSkeneru ? m_vyberSkeneru(zarizeni) : QString();
         if (nazev.isEmpty())
             return;
-        skener.Otevrit(nazev);
+        skener->Otevrit(nazev);
         QList<QImage> strany;
         for (;;) {
             QImage strana;
             {
                 TFPrubehTisku okno(this);
                 okno.setWindowTitle(QStringLiteral("Skenování"));
-                strana = skener.Strana(&okno);
+                strana = skener->Strana(&okno);
             }
-            if (strana.isNull() && !skener.Dosla())
+            if (strana.isNull() && !skener->Dosla())
                 return; // Storno
             if (strana.isNull())
                 break; // the feeder is empty
