@@ -46,9 +46,14 @@ SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &cesta, qint64 limit)
     if (f.size() > limit)
         throw Exception(QStringLiteral("Soubor %1 má %2 MB, přiložit lze sken nejvýše %3 MB.")
                             .arg(nazev, megabajty(f.size()), megabajty(limit)));
+    return Overit(nazev, f.read(limit + 1), limit);
+}
+
+SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &nazev, const QByteArray &data, qint64 limit)
+{
     Soubor s;
     s.nazev = nazev;
-    s.data = f.read(limit + 1);
+    s.data = data;
     if (s.data.size() > limit)
         throw Exception(QStringLiteral("Soubor %1 je větší než povolených %2 MB.").arg(nazev, megabajty(limit)));
     s.typ = TypObsahu(s.data);
@@ -86,15 +91,16 @@ qint64 SkenyFaktury::Ulozit(const QString &fakturaGuid, const Soubor &soubor, in
     return q.next() ? q.value(0).toLongLong() : 0;
 }
 
-QList<SkenyFaktury::Sken> SkenyFaktury::Seznam(const QString &fakturaGuid) const
+namespace {
+
+const QString sloupceSkenu = QStringLiteral("SELECT \"SkenId\", \"NazevSouboru\", \"Typ\", \"Sha256\", \"Velikost\", \"Osc\", "
+                                            "\"Cas\", \"Smazano\", \"EvidencniCisloFaktury\" FROM \"DfpFakturySkeny\" ");
+
+QList<SkenyFaktury::Sken> skeny(QSqlQuery q)
 {
-    QSqlQuery q = provest(m_backend,
-                          QStringLiteral("SELECT \"SkenId\", \"NazevSouboru\", \"Typ\", \"Sha256\", \"Velikost\", \"Osc\", "
-                                         "\"Cas\" FROM \"DfpFakturySkeny\" WHERE \"FakturaGuid\" = ? ORDER BY \"SkenId\""),
-                          {fakturaGuid});
-    QList<Sken> out;
+    QList<SkenyFaktury::Sken> out;
     while (q.next()) {
-        Sken s;
+        SkenyFaktury::Sken s;
         s.id = q.value(0).toLongLong();
         s.nazev = q.value(1).toString();
         s.typ = q.value(2).toString();
@@ -102,9 +108,25 @@ QList<SkenyFaktury::Sken> SkenyFaktury::Seznam(const QString &fakturaGuid) const
         s.velikost = q.value(4).toLongLong();
         s.osc = q.value(5);
         s.cas = q.value(6).toDateTime();
+        s.smazano = q.value(7).toDateTime();
+        s.evidencniCislo = q.value(8).toString();
         out << s;
     }
     return out;
+}
+
+} // namespace
+
+QList<SkenyFaktury::Sken> SkenyFaktury::Seznam(const QString &fakturaGuid) const
+{
+    return skeny(provest(m_backend, sloupceSkenu + QStringLiteral("WHERE \"FakturaGuid\" = ? AND \"Smazano\" IS NULL ORDER BY \"SkenId\""),
+                         {fakturaGuid}));
+}
+
+QList<SkenyFaktury::Sken> SkenyFaktury::SeznamSmazanych() const
+{
+    return skeny(provest(m_backend,
+                         sloupceSkenu + QStringLiteral("WHERE \"Smazano\" IS NOT NULL ORDER BY \"Smazano\" DESC, \"SkenId\""), {}));
 }
 
 QByteArray SkenyFaktury::Data(qint64 id) const

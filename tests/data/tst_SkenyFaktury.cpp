@@ -2,10 +2,12 @@
 
 #include "app/Exception.h"
 #include "data/SkenyFaktury.h"
+#include "data/backend/BackendFactory.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,7 +95,7 @@ private slots:
     }
 
     // Stored and read back with its bytes on both engines; the same scan on a second invoice is
-    // found; the scans go with their invoice.
+    // found; a deleted invoice's scans leave its list and stay readable among the deleted ones.
     void storeAndFindTheSame_data() { DbFixture::engineRows(); }
     void storeAndFindTheSame()
     {
@@ -122,8 +124,63 @@ private slots:
                 .toString();
         QCOMPARE(skeny.JinaFakturaSeStejnym(s.sha256, c), QStringList{evidencni});
         QVERIFY(skeny.JinaFakturaSeStejnym(s.sha256, a).isEmpty());
+        QVERIFY(skeny.SeznamSmazanych().isEmpty());
+        const QDateTime pred = QDateTime::currentDateTime().addSecs(-1);
         DbFixture::exec(*b, QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {a});
         QVERIFY(skeny.Seznam(a).isEmpty());
+        const QList<SkenyFaktury::Sken> smazane = skeny.SeznamSmazanych();
+        QCOMPARE(smazane.size(), 1);
+        QCOMPARE(smazane.first().id, id);
+        QCOMPARE(smazane.first().evidencniCislo, evidencni);
+        QVERIFY2(smazane.first().smazano >= pred && smazane.first().smazano <= QDateTime::currentDateTime().addSecs(1),
+                 qPrintable(smazane.first().smazano.toString(Qt::ISODateWithMs)));
+        QCOMPARE(skeny.Data(id), png);
+        // a deleted invoice no longer counts as the other invoice with the same scan
+        QVERIFY(skeny.JinaFakturaSeStejnym(s.sha256, c).isEmpty());
+    }
+
+    // A book whose scans still go with their invoice is upgraded: its scans stay, and from then
+    // on a deleted invoice keeps them.
+    void upgradeKeepsScans_data() { DbFixture::engineRows(); }
+    void upgradeKeepsScans()
+    {
+        QFETCH(QString, engine);
+        DbFixture db;
+        const ConnectionParameters p = db.freshParameters(engine);
+        const QByteArray png = obrazek("PNG");
+        QString a;
+        qint64 id = 0;
+        {
+            auto b = BackendFactory::open(p, true);
+            a = DbFixture::insertInvoice(*b, 512201);
+            // back to the table of the step before
+            const bool sqlite = engine == QLatin1String("sqlite");
+            const QStringList zpet =
+                sqlite ? QStringList{QStringLiteral("DROP TRIGGER \"DfpFaktury_SkenySmazane\""),
+                                     QStringLiteral("DROP TABLE \"DfpFakturySkeny\""),
+                                     QStringLiteral("CREATE TABLE \"DfpFakturySkeny\" (\"SkenId\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                                    "\"FakturaGuid\" NOT NULL REFERENCES \"DfpFaktury\" (\"FakturaGuid\") ON DELETE CASCADE, "
+                                                    "\"NazevSouboru\", \"Typ\", \"Velikost\", \"Sha256\", \"Osc\", \"Cas\", \"Data\")"),
+                                     QStringLiteral("DELETE FROM \"SchemaMigrace\" WHERE \"Krok\" = 10")}
+                       : QStringList{QStringLiteral("DROP TRIGGER \"DfpFaktury_SkenySmazane\" ON dbo.\"DfpFaktury\""),
+                                     QStringLiteral("DROP FUNCTION dbo.\"DfpFaktury_SkenySmazane\"()"),
+                                     QStringLiteral("ALTER TABLE dbo.\"DfpFakturySkeny\" DROP COLUMN \"Smazano\", DROP COLUMN \"EvidencniCisloFaktury\", "
+                                                    "ADD CONSTRAINT \"DfpFakturySkeny_FakturaGuid_fkey\" FOREIGN KEY (\"FakturaGuid\") "
+                                                    "REFERENCES dbo.\"DfpFaktury\" (\"FakturaGuid\") ON DELETE CASCADE"),
+                                     QStringLiteral("DELETE FROM dbo.\"SchemaMigrace\" WHERE \"Krok\" = 11")};
+            for (const QString &sql : zpet) {
+                QSqlQuery q(b->database());
+                QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+            }
+            id = SkenyFaktury(*b).Ulozit(a, SkenyFaktury::Overit(QStringLiteral("stary.png"), png, SkenyFaktury::VychoziLimit), 1001);
+        }
+        auto b = BackendFactory::open(p, false);
+        SkenyFaktury skeny(*b);
+        QCOMPARE(skeny.Seznam(a).size(), 1);
+        QCOMPARE(skeny.Seznam(a).first().nazev, QStringLiteral("stary.png"));
+        DbFixture::exec(*b, QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {a});
+        QCOMPARE(skeny.SeznamSmazanych().size(), 1);
+        QCOMPARE(skeny.Data(id), png);
     }
 };
 

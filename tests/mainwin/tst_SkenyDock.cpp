@@ -4,15 +4,21 @@
 
 #include "data/SkenyFaktury.h"
 #include "data/Tdm.h"
+#include "support/SaneTestDevice.h"
 #include "support/ScriptedDialogs.h"
 #include "ui/main/SkenyDock.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QSqlQuery>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -25,6 +31,7 @@ class tst_SkenyDock : public QObject
 
     QTemporaryDir m_dir;
     QString m_soubor;
+    SaneTestDevice m_sane{2};
 
     QString png(const char *name, QColor color)
     {
@@ -41,6 +48,14 @@ class tst_SkenyDock : public QObject
         QPainter p(&w);
         p.drawText(100, 100, QStringLiteral("Faktura"));
         return path;
+    }
+    // The dock of a started window attaching m_soubor, the grid on its first invoice.
+    SkenyDock &dok(MainWinFixture &mw)
+    {
+        SkenyDock &dock = *ovladac<SkenyDock>(*mw.w, "dockSkeny");
+        dock.SetFileChooser([this] { return m_soubor; });
+        mw.m->qrDfpFaktury->First();
+        return dock;
     }
     static int pocet(SkenyDock &d) { return ovladac<QListWidget>(d, "lwSkeny")->count(); }
     static QSize obraz(SkenyDock &d) { return ovladac<QLabel>(d, "lObrazSkenu")->pixmap().size(); }
@@ -108,6 +123,239 @@ private slots:
             QVERIFY(!obraz(dock).isEmpty());
         f->First();
         QCOMPARE(pocet(dock), 1);
+    }
+
+    // The attachment kind chosen in the dock is marked in Přílohy only on the clerk's Yes; a kind
+    // already marked is not asked about.
+    void prilohyOnTheClerksWord_data()
+    {
+        QTest::addColumn<int>("druh");
+        QTest::addColumn<bool>("otazka");
+        QTest::addColumn<bool>("ano");
+        QTest::addColumn<int>("prilohy");
+        QTest::newRow("yes") << 2 << true << true << 5;
+        QTest::newRow("no") << 2 << true << false << 1;
+        QTest::newRow("already marked") << 0 << false << false << 1;
+    }
+    void prilohyOnTheClerksWord()
+    {
+        QFETCH(int, druh);
+        QFETCH(bool, otazka);
+        QFETCH(bool, ano);
+        QFETCH(int, prilohy);
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        m_soubor = png("dodaci-list.png", Qt::darkCyan);
+        SkenyDock &dock = dok(mw);
+        ovladac<QComboBox>(dock, "cbDruhPrilohy")->setCurrentIndex(druh);
+        TDataSet *f = mw.m->qrDfpFaktury;
+        const QString guid = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        if (otazka)
+            dialogs.answer({ano ? A::Yes : A::No});
+        dock.Prilozit();
+        QCOMPARE(pocet(dock), 1);
+        QCOMPARE(dialogs.count(), otazka ? 1 : 0);
+        if (otazka)
+            QCOMPARE(dialogs.last(), QStringLiteral("Sken je přiložen. Označit u faktury v Přílohách „Dodací list“?"));
+        QCOMPARE(f->GetState(), TDataSet::State::Browse);
+        QCOMPARE(f->FieldByName(QStringLiteral("Prilohy"))->AsInteger(), prilohy);
+        QSqlQuery q(mw.m->Backend()->database());
+        q.prepare(QStringLiteral("SELECT \"Prilohy\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"));
+        q.addBindValue(guid);
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), prilohy);
+    }
+
+    // "Skenovat…" on SANE's test devices: the chosen one of two, pages while the clerk asks for
+    // more, kept as one scan; Storno in the wait window keeps nothing; no scanner is told.
+    void scanning_data()
+    {
+        QTest::addColumn<QByteArray>("backends");
+        QTest::addColumn<int>("stran"); // 0: Storno on the first page
+        QTest::addColumn<QString>("typ");
+        QTest::addColumn<QString>("zprava");
+        QTest::newRow("one page") << QByteArray("test") << 1 << "image/png" << "";
+        QTest::newRow("two pages") << QByteArray("test") << 2 << "application/pdf" << "";
+        QTest::newRow("storno") << QByteArray("test") << 0 << "" << "";
+        QTest::newRow("no scanner") << QByteArray() << 0 << ""
+                                    << "Nebyl nalezen žádný skener. Zkontrolujte, že je skener připojený a zapnutý.";
+    }
+    void scanning()
+    {
+        QFETCH(QByteArray, backends);
+        QFETCH(int, stran);
+        QFETCH(QString, typ);
+        QFETCH(QString, zprava);
+        m_sane.setBackends(backends);
+        if (!backends.isEmpty()) {
+            bool test = false;
+            for (const SkenerSane::Zarizeni &z : SkenerSane().Seznam())
+                test = test || z.nazev == QLatin1String("test:1");
+            if (!test)
+                QSKIP(SaneTestDevice::chybi());
+        }
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        QStringList nabidnuto;
+        dock.SetScannerChooser([&](const QList<SkenerSane::Zarizeni> &zarizeni) {
+            for (const SkenerSane::Zarizeni &z : zarizeni)
+                nabidnuto << z.nazev;
+            return QStringLiteral("test:1");
+        });
+        for (int i = 1; i < stran; ++i)
+            dialogs.answer({A::Yes});
+        if (stran > 0)
+            dialogs.answer({A::No});
+        bool storno = false;
+        if (stran == 0 && zprava.isEmpty()) {
+            // Storno pressed as soon as the page is being read
+            QTimer *t = new QTimer(&dock);
+            connect(t, &QTimer::timeout, &dock, [&storno, t] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QProgressDialog *>(w);
+                        d && d->isVisible() && d->labelText().startsWith(QStringLiteral("Skenuje se"))) {
+                        d->cancel();
+                        storno = true;
+                        t->stop();
+                    }
+            });
+            t->start(0);
+        }
+        ovladac<QToolButton>(dock, "tbSkenovat")->click();
+        QCOMPARE(dialogs.pendingAnswers(), 0);
+        QCOMPARE(dialogs.last(), zprava.isEmpty() && stran > 0
+                                     ? QStringLiteral("Naskenována strana %1. Naskenovat další stranu?").arg(stran)
+                                     : zprava);
+        const QList<SkenyFaktury::Sken> skeny =
+            SkenyFaktury(*mw.m->Backend()).Seznam(mw.m->qrDfpFaktury->FieldByName(QStringLiteral("FakturaGuid"))->AsString());
+        if (typ.isEmpty()) {
+            QVERIFY(skeny.isEmpty());
+            QCOMPARE(pocet(dock), 0);
+            QCOMPARE(storno, zprava.isEmpty());
+            return;
+        }
+        QCOMPARE(nabidnuto, (QStringList{QStringLiteral("test:0"), QStringLiteral("test:1")}));
+        QCOMPARE(skeny.size(), 1);
+        QCOMPARE(skeny.first().typ, typ);
+        QVERIFY(skeny.first().nazev.startsWith(QStringLiteral("sken-")));
+        QCOMPARE(pocet(dock), 1);
+        if (typ == QLatin1String("image/png") || SkenyDock::UmiPdf())
+            QVERIFY(!obraz(dock).isEmpty());
+    }
+
+    // A PDF of three pages is turned page by page, each shown as it is.
+    void pageTurning()
+    {
+        if (!SkenyDock::UmiPdf())
+            QSKIP("the program is built without poppler-qt6");
+        m_soubor = m_dir.filePath(QStringLiteral("tri-strany.pdf"));
+        {
+            QPdfWriter w(m_soubor);
+            QPainter p(&w);
+            const QColor barvy[] = {Qt::red, Qt::green, Qt::blue};
+            for (int i = 0; i < 3; ++i) {
+                if (i > 0)
+                    w.newPage();
+                p.fillRect(QRect(QPoint(0, 0), QSize(w.width(), w.height())), barvy[i]);
+            }
+        }
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        dock.Prilozit();
+        auto *strana = ovladac<QLabel>(dock, "lStranaSkenu");
+        auto *dalsi = ovladac<QToolButton>(dock, "tbDalsiStrana");
+        auto *predchozi = ovladac<QToolButton>(dock, "tbPredchoziStrana");
+        const auto barva = [&] {
+            const QImage img = ovladac<QLabel>(dock, "lObrazSkenu")->pixmap().toImage();
+            return QColor(img.pixel(img.width() / 2, img.height() / 2));
+        };
+        QCOMPARE(strana->text(), QStringLiteral("1 / 3"));
+        QVERIFY(!predchozi->isEnabled());
+        QCOMPARE(barva(), QColor(Qt::red));
+        dalsi->click();
+        QCOMPARE(strana->text(), QStringLiteral("2 / 3"));
+        QCOMPARE(barva(), QColor(Qt::green));
+        dalsi->click();
+        QCOMPARE(strana->text(), QStringLiteral("3 / 3"));
+        QVERIFY(!dalsi->isEnabled());
+        QCOMPARE(barva(), QColor(Qt::blue));
+        predchozi->click();
+        QCOMPARE(barva(), QColor(Qt::green));
+        // a single image has no pages to turn
+        m_soubor = png("jedna.png", Qt::yellow);
+        dock.Prilozit();
+        QCOMPARE(strana->text(), QString());
+        QVERIFY(!dalsi->isEnabled() && !predchozi->isEnabled());
+    }
+
+    // Files dropped on the dock are attached one after another; a refused one is told.
+    void dropFiles()
+    {
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        const QString text = m_dir.filePath(QStringLiteral("poznamka.png"));
+        {
+            QFile f(text);
+            f.open(QIODevice::WriteOnly);
+            f.write("jen text\n");
+        }
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(png("prvni.png", Qt::red)), QUrl::fromLocalFile(text),
+                      QUrl::fromLocalFile(png("druhy.png", Qt::green))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dock, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&dock, &drop);
+        QCOMPARE(pocet(dock), 2);
+        QCOMPARE(dialogs.count(), 1);
+        QVERIFY(dialogs.last().startsWith(QStringLiteral("Soubor poznamka.png není sken")));
+    }
+
+    // A deleted invoice's scans are listed under "Smazané faktury" with its number and shown.
+    void deletedInvoiceScans()
+    {
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        m_soubor = png("smazana.png", Qt::darkMagenta);
+        SkenyDock &dock = dok(mw);
+        TDataSet *f = mw.m->qrDfpFaktury;
+        const QString guid = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        const QString evidencni = f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString();
+        mw.w->Akce(QStringLiteral("aPrilozitSken"))->trigger();
+        QCOMPARE(pocet(dock), 1);
+        QSqlQuery q(mw.m->Backend()->database());
+        q.prepare(QStringLiteral("DELETE FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"));
+        q.addBindValue(guid);
+        QVERIFY(q.exec());
+
+        auto *smazane = ovladac<QToolButton>(dock, "tbSmazane");
+        smazane->click();
+        QVERIFY(!ovladac<QToolButton>(dock, "tbPrilozit")->isEnabled());
+        QCOMPARE(pocet(dock), 1);
+        const QString text = ovladac<QListWidget>(dock, "lwSkeny")->item(0)->text();
+        QVERIFY2(text.startsWith(evidencni + QStringLiteral(": smazana.png (")) && text.contains(QStringLiteral("smazáno ")),
+                 qPrintable(text));
+        QCOMPARE(obraz(dock), QSize(200, 100));
+        // the grid moving does not change the list of the deleted ones
+        f->Next();
+        QCOMPARE(pocet(dock), 1);
+        smazane->click();
+        QVERIFY(ovladac<QToolButton>(dock, "tbPrilozit")->isEnabled());
+        QCOMPARE(dialogs.count(), 0);
     }
 };
 

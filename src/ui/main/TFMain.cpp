@@ -316,6 +316,7 @@ void TFMain::VytvorAkce()
     Pridej("aHistorieZmen", QStringLiteral("Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     Pridej("aZkontrolovatRegistraci", QStringLiteral("Zkontrolovat registraci v eSpisu…"));
     Pridej("aPrilozitSken", QStringLiteral("Přiložit sken…"));
+    Pridej("aSkenovat", QStringLiteral("Skenovat…"));
     Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
@@ -348,6 +349,10 @@ void TFMain::VytvorAkce()
     on("aPrilozitSken", [this] {
         m_skeny->show();
         m_skeny->Prilozit();
+    });
+    on("aSkenovat", [this] {
+        m_skeny->show();
+        m_skeny->Skenovat();
     });
     on("aZkontrolovatRegistraci", [this] {
         auto *okno = new TFKontrolaRegistrace(m_dm, FRokFaktur > 0 ? FRokFaktur : Clock::today().year(), this);
@@ -454,7 +459,7 @@ void TFMain::VytvorMenu()
     popupmenuFakrturyGrid->setObjectName(QStringLiteral("popupmenuFakrturyGrid"));
     pridej(popupmenuFakrturyGrid, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                                    "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
-                                   "aUlozAdresyFaktura", "-", "aHistorieZmen", "aPrilozitSken", "-", "aGridFakturyObnovLayout"});
+                                   "aUlozAdresyFaktura", "-", "aHistorieZmen", "aPrilozitSken", "aSkenovat", "-", "aGridFakturyObnovLayout"});
     DBGridFaktury->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridFaktury, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { popupmenuFakrturyGrid->popup(DBGridFaktury->viewport()->mapToGlobal(p)); });
