@@ -36,11 +36,12 @@ void nastavitKlienta(TESpis &espis, THttpKlient &http, const TURLArray &urls)
     espis.FunkcniMisto.kod = QStringLiteral("FM_UCTARNA_PHA");
 }
 
+// The program's search by sid: is the document still valid, and its number.
 bool najit(TESpis &espis)
 {
     int pocet = 0;
-    QDomElement koren;
-    return espis.NajitPodleSid(kDokument, pocet, koren) && pocet == 1;
+    QString cislo;
+    return espis.JePisemnostPlatna(kDokument, pocet, cislo) && pocet == 1 && !cislo.isEmpty();
 }
 
 // One keep-alive HTTP/1.1 connection driven with the blocking waitFor… calls.
