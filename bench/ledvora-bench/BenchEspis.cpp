@@ -184,7 +184,7 @@ static RegisterMeasure roundtrip{"espis-roundtrip", [] {
         return http.HTTPMethod(QStringLiteral("POST"), sim.apiUrl(1)) && http.ResultCode == 200;
     };
 
-    constexpr int kKolo = 200, kKol = 5;
+    constexpr int kKolo = 100, kKol = 15;
     double ours = 1e9, rawMs = 1e9, httpMs = 1e9;
     for (int k = 0; k < kKol; ++k) { // best of several rounds, alternating
         ours = qMin(ours, naVolani(kKolo, [&] { return najit(espis); }));

@@ -2,6 +2,7 @@
 
 #include "app/SiteSettings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -24,6 +25,9 @@ THttpKlient::THttpKlient(QObject *parent) : QObject(parent), m_nam(new QNetworkA
 {
     m_nam->setProxy(QNetworkProxy::NoProxy);
     ConnectTimeoutMs = timeoutMsFromSeconds(siteSettings().ConnectTimeout);
+    // The thread's event loop, about to wait, has handled everything the windows had queued.
+    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread()))
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_udalosti.start(); });
 }
 
 qint64 THttpKlient::timeoutMsFromSeconds(qint64 seconds) { return std::clamp<qint64>(seconds, 1, 600) * 1000; }

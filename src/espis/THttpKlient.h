@@ -93,7 +93,7 @@ private:
     QDeadlineTimer m_limit; // the connect time-out, then the exchange time-out
     QEventLoop *m_smycka = nullptr;
     QTimer *m_casovac = nullptr;
-    QElapsedTimer m_udalosti; // since the windows last had their events in a call
+    QElapsedTimer m_udalosti; // since the windows last had their events
 
     // The address of the last call, parsed once.
     bool m_adresaZnama = false;
