@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -47,6 +48,12 @@ void THttpKlient::Clear()
 
 bool THttpKlient::HTTPMethod(const QString &method, const QString &urlText)
 {
+    // A call from an event of this client's own wait would take over the exchange under way.
+    if (m_vyrizuje) {
+        Chyba = QStringLiteral("Předchozí požadavek HTTP ještě nebyl vyřízen.");
+        return false;
+    }
+    const QScopedValueRollback<bool> vyrizuje(m_vyrizuje, true);
     ResultCode = 0;
     Odpoved.clear();
     Chyba.clear();

@@ -52,7 +52,7 @@ public:
     static qint64 timeoutMsFromSeconds(qint64 seconds);
 
     // Sends the request; true when an HTTP answer was received (any status), false when no
-    // connection or exchange was possible.
+    // connection or exchange was possible, or when called while this client waits for an answer.
     bool HTTPMethod(const QString &method, const QString &url);
 
     // Answer of the last call.
@@ -84,6 +84,7 @@ private:
     QString m_spojeniHost;
     int m_spojeniPort = 0;
 
+    bool m_vyrizuje = false; // a call is under way
     // The running exchange over m_spojeni.
     bool m_probiha = false;
     bool m_blokuje = false;  // waiting on the socket itself (its time-outs are not failures)

@@ -31,6 +31,7 @@ private slots:
     void silentExchangeMovesToNextUrl();
     void earlierReplySurvivesLaterCommands();
     void quickAnswersLetEventsIn();
+    void callDuringWaitIsRefused();
     void hostileReplies_data();
     void hostileReplies();
     void connectionKeptOnlyAfterCleanReply();
@@ -256,6 +257,27 @@ void tst_EspisTransport::quickAnswersLetEventsIn()
     while (!delivered && t.elapsed() < 2000)
         QVERIFY(c.espis.NajitPodleSid(40001, count) && count == 1);
     QVERIFY(delivered);
+}
+
+// An event of the wait that calls the same client again fails that call; the waiting one goes on.
+void tst_EspisTransport::callDuringWaitIsRefused()
+{
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    server.setDrip("<r><ret ok=\"yes\"/></r>", 20);
+    THttpKlient http;
+    bool nested = true;
+    QString nestedError;
+    QTimer::singleShot(50, &http, [&] {
+        nested = http.HTTPMethod(QStringLiteral("POST"), server.url());
+        nestedError = http.Chyba;
+    });
+    QVERIFY(http.HTTPMethod(QStringLiteral("POST"), server.url()));
+    QCOMPARE(http.ResultCode, 200);
+    QCOMPARE(http.Odpoved, QByteArray("<r><ret ok=\"yes\"/></r>"));
+    QVERIFY(!nested);
+    QCOMPARE(nestedError, QStringLiteral("Předchozí požadavek HTTP ještě nebyl vyřízen."));
+    QCOMPARE(server.requests.size(), 1);
 }
 
 void tst_EspisTransport::hostileReplies_data()
