@@ -36,14 +36,16 @@ void nastavitKlienta(TESpis &espis, THttpKlient &http, const TURLArray &urls)
     espis.FunkcniMisto.kod = QStringLiteral("FM_UCTARNA_PHA");
 }
 
+// The program's search by sid: is the document still valid, and its number.
 bool najit(TESpis &espis)
 {
     int pocet = 0;
-    QDomElement koren;
-    return espis.NajitPodleSid(kDokument, pocet, koren) && pocet == 1;
+    QString cislo;
+    return espis.JePisemnostPlatna(kDokument, pocet, cislo) && pocet == 1 && !cislo.isEmpty();
 }
 
-// One keep-alive HTTP/1.1 connection driven with the blocking waitFor… calls.
+// One keep-alive HTTP/1.1 connection driven with the blocking waitFor… calls; the request head is
+// the one THttpKlient writes, the reply is taken by its Content-Length and not read as XML.
 class RawKlient
 {
 public:
@@ -58,7 +60,7 @@ public:
         }
         m_socket.write("POST " + m_url.path().toLatin1() + " HTTP/1.1\r\nHost: " + m_url.host().toLatin1() + ':'
                        + QByteArray::number(m_url.port()) + "\r\nContent-Type: text/xml\r\nContent-Length: "
-                       + QByteArray::number(telo.size()) + "\r\n\r\n" + telo);
+                       + QByteArray::number(telo.size()) + "\r\nConnection: keep-alive\r\n\r\n" + telo);
         if (!m_socket.waitForBytesWritten(5000))
             return false;
         QByteArray data;
@@ -182,7 +184,7 @@ static RegisterMeasure roundtrip{"espis-roundtrip", [] {
         return http.HTTPMethod(QStringLiteral("POST"), sim.apiUrl(1)) && http.ResultCode == 200;
     };
 
-    constexpr int kKolo = 200, kKol = 5;
+    constexpr int kKolo = 100, kKol = 15;
     double ours = 1e9, rawMs = 1e9, httpMs = 1e9;
     for (int k = 0; k < kKol; ++k) { // best of several rounds, alternating
         ours = qMin(ours, naVolani(kKolo, [&] { return najit(espis); }));
@@ -191,8 +193,8 @@ static RegisterMeasure roundtrip{"espis-roundtrip", [] {
     }
     // Totals of the best round of kKolo calls.
     report(QStringLiteral("espis-roundtrip"), ours * kKolo, rawMs * kKolo,
-           QStringLiteral("command=najitPisemnosti http-layer=%1ms per-call ours=%2 raw=%3 body=%4B "
-                          "rounds=%5x%6 goal<=1.3")
+           QStringLiteral("command=najitPisemnosti (JePisemnostPlatna) http-layer=%1ms per-call ours=%2 raw=%3 "
+                          "body=%4B rounds=%5x%6 goal<=1.1")
                .arg(httpMs * kKolo, 0, 'f', 1)
                .arg(ms(ours), ms(rawMs))
                .arg(telo.size())

@@ -94,7 +94,7 @@ void appendPresKoder(QByteArray &out, QStringView text)
     out += encoder.encode(safe);
 }
 
-QString numberError(const QString &name, const QString &text)
+QString numberError(QStringView name, const QString &text)
 {
     return QStringLiteral("Odpověď eSpisu má v elementu <%1> neplatné číslo „%2“.").arg(name, text);
 }
@@ -168,50 +168,33 @@ QDateTime parseDateTime(const QString &text)
     return QDateTime(date, time);
 }
 
-bool parse(const QByteArray &bytes, QDomDocument &doc, QString *chyba, int *radek, int *sloupec)
+bool read(const QByteArray &bytes, Handler &handler, QString *chyba, int *radek, int *sloupec)
 {
-    // One reader for every reply (its set-up is a good part of parsing a short reply); left empty.
+    // One reader for every reply (its set-up is a good part of reading a short reply); left empty.
     static QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
     reader.addData(bytes);
-    doc = QDomDocument();
-    // The document is built here rather than by QDomDocument::setContent so that the depth is
-    // checked while reading: QDom takes time quadratic in the depth.
-    QDomElement uzel; // null outside the root element
     int hloubka = 0;
     while (!reader.atEnd() && !reader.hasError()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
+        case QXmlStreamReader::StartElement:
             if (++hloubka > MaxHloubka) {
                 reader.raiseError(QStringLiteral("elementy vnořené hlouběji než %1 úrovní").arg(MaxHloubka));
                 break;
             }
-            QDomElement e = doc.createElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute &a : reader.attributes())
-                e.setAttribute(a.qualifiedName().toString(), a.value().toString());
-            if (uzel.isNull())
-                doc.appendChild(e);
-            else
-                uzel.appendChild(e);
-            uzel = e;
+            handler.startElement(reader, hloubka);
             break;
-        }
         case QXmlStreamReader::EndElement:
             --hloubka;
-            uzel = uzel.parentNode().toElement();
+            handler.endElement();
             break;
         case QXmlStreamReader::Characters:
-            // Text of white space alone is left out, as QDomDocument::setContent does.
-            if (uzel.isNull())
-                break;
-            if (reader.isCDATA())
-                uzel.appendChild(doc.createCDATASection(reader.text().toString()));
-            else if (!reader.isWhitespace() && !reader.text().trimmed().isEmpty())
-                uzel.appendChild(doc.createTextNode(reader.text().toString()));
+            if (hloubka > 0 && (reader.isCDATA() || (!reader.isWhitespace() && !reader.text().trimmed().isEmpty())))
+                handler.text(reader);
             break;
         case QXmlStreamReader::EntityReference:
-            if (!uzel.isNull())
-                uzel.appendChild(doc.createEntityReference(reader.name().toString()));
+            if (hloubka > 0)
+                handler.entityReference(reader);
             break;
         default: // declaration, comments, processing instructions, DTD: nothing a reply is read for
             break;
@@ -225,10 +208,59 @@ bool parse(const QByteArray &bytes, QDomDocument &doc, QString *chyba, int *rade
             *radek = int(reader.lineNumber());
         if (sloupec)
             *sloupec = int(reader.columnNumber());
-        doc = QDomDocument();
     }
     reader.clear();
     return precteno;
+}
+
+namespace {
+
+// Builds the document while reading, so that the depth is checked on the way: QDom takes time
+// quadratic in the depth.
+class StavbaDokumentu final : public Handler
+{
+public:
+    explicit StavbaDokumentu(QDomDocument &doc) : m_doc(doc) {}
+
+    void startElement(const QXmlStreamReader &reader, int) override
+    {
+        QDomElement e = m_doc.createElement(reader.qualifiedName().toString());
+        for (const QXmlStreamAttribute &a : reader.attributes())
+            e.setAttribute(a.qualifiedName().toString(), a.value().toString());
+        if (m_uzel.isNull())
+            m_doc.appendChild(e);
+        else
+            m_uzel.appendChild(e);
+        m_uzel = e;
+    }
+    void endElement() override { m_uzel = m_uzel.parentNode().toElement(); }
+    void text(const QXmlStreamReader &reader) override
+    {
+        if (reader.isCDATA())
+            m_uzel.appendChild(m_doc.createCDATASection(reader.text().toString()));
+        else
+            m_uzel.appendChild(m_doc.createTextNode(reader.text().toString()));
+    }
+    void entityReference(const QXmlStreamReader &reader) override
+    {
+        m_uzel.appendChild(m_doc.createEntityReference(reader.name().toString()));
+    }
+
+private:
+    QDomDocument &m_doc;
+    QDomElement m_uzel; // null outside the root element
+};
+
+} // namespace
+
+bool parse(const QByteArray &bytes, QDomDocument &doc, QString *chyba, int *radek, int *sloupec)
+{
+    doc = QDomDocument();
+    StavbaDokumentu stavba(doc);
+    if (read(bytes, stavba, chyba, radek, sloupec))
+        return true;
+    doc = QDomDocument();
+    return false;
 }
 
 QDomElement child(const QDomElement &parent, const QString &name)
@@ -236,16 +268,15 @@ QDomElement child(const QDomElement &parent, const QString &name)
     return parent.isNull() ? QDomElement() : parent.firstChildElement(name);
 }
 
-void read(const QDomElement &parent, const QString &name, QString &target)
+void assign(QStringView, const QString &text, QString &target)
 {
-    const QString v = child(parent, name).text();
-    if (!v.isEmpty())
-        target = v;
+    if (!text.isEmpty())
+        target = text;
 }
 
-void read(const QDomElement &parent, const QString &name, qint64 &target)
+void assign(QStringView name, const QString &text, qint64 &target)
 {
-    const QString v = child(parent, name).text().trimmed();
+    const QString v = text.trimmed();
     if (v.isEmpty())
         return;
     bool ok = false;
@@ -255,25 +286,44 @@ void read(const QDomElement &parent, const QString &name, qint64 &target)
     target = n;
 }
 
-void read(const QDomElement &parent, const QString &name, int &target)
+void assign(QStringView name, const QString &text, int &target)
 {
     qint64 n = target;
-    read(parent, name, n);
+    assign(name, text, n);
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
         throw EConvertError(numberError(name, QString::number(n)));
     target = int(n);
 }
 
-void read(const QDomElement &parent, const QString &name, QDateTime &target)
+void assign(QStringView, const QString &text, QDateTime &target)
 {
-    const QString v = child(parent, name).text();
-    if (!v.trimmed().isEmpty())
-        target = parseDateTime(v);
+    if (!text.trimmed().isEmpty())
+        target = parseDateTime(text);
 }
 
-qint64 attributeNumber(const QDomElement &element, const QString &name)
+void read(const QDomElement &parent, const QString &name, QString &target)
 {
-    const QString v = element.attribute(name).trimmed();
+    assign(name, child(parent, name).text(), target);
+}
+
+void read(const QDomElement &parent, const QString &name, qint64 &target)
+{
+    assign(name, child(parent, name).text(), target);
+}
+
+void read(const QDomElement &parent, const QString &name, int &target)
+{
+    assign(name, child(parent, name).text(), target);
+}
+
+void read(const QDomElement &parent, const QString &name, QDateTime &target)
+{
+    assign(name, child(parent, name).text(), target);
+}
+
+qint64 attributeNumber(QStringView name, const QString &value)
+{
+    const QString v = value.trimmed();
     if (v.isEmpty())
         return 0;
     bool ok = false;
@@ -281,6 +331,11 @@ qint64 attributeNumber(const QDomElement &element, const QString &name)
     if (!ok)
         throw EConvertError(QStringLiteral("Odpověď eSpisu má v atributu %1 neplatné číslo „%2“.").arg(name, v));
     return n;
+}
+
+qint64 attributeNumber(const QDomElement &element, const QString &name)
+{
+    return attributeNumber(name, element.attribute(name));
 }
 
 } // namespace EspisXml

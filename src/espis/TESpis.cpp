@@ -1,6 +1,7 @@
 #include "espis/TESpis.h"
 
 #include "app/Dialogs.h"
+#include "espis/EspisReplyReader.h"
 #include "espis/EspisXml.h"
 #include "espis/THttpKlient.h"
 
@@ -51,13 +52,11 @@ QString Text(const QDomDocument &doc) { return QLatin1String(EspisXml::Deklarace
 QDomElement ret(const QDomElement &koren) { return EspisXml::child(koren, QStringLiteral("ret")); }
 
 // Parses one reply into a document of its own; the failure text when it is not usable.
-QString precistOdpoved(const THttpKlient &klient, QDomDocument &doc)
+QString precistDokument(const QByteArray &odpoved, QDomDocument &doc)
 {
-    if (klient.OdpovedPrilisVelka)
-        return QStringLiteral("Odpověď eSpisu je větší než %1 MiB.").arg(THttpKlient::MaxVelikostOdpovedi >> 20);
     QString chyba;
     int radek = 0, sloupec = 0;
-    if (!EspisXml::parse(klient.Odpoved, doc, &chyba, &radek, &sloupec))
+    if (!EspisXml::parse(odpoved, doc, &chyba, &radek, &sloupec))
         return QStringLiteral("Odpověď eSpisu není platný dokument XML (řádek %1, sloupec %2: %3).")
             .arg(radek).arg(sloupec).arg(chyba);
     const QDomElement koren = doc.documentElement();
@@ -92,6 +91,17 @@ TESpis::~TESpis() = default;
 
 void TESpis::OdeslatPozadavek(const QString &pozadavek)
 {
+    EspisReplyReader odpoved;
+    Odeslat(pozadavek, odpoved);
+}
+
+void TESpis::Odeslat(const QString &pozadavek, EspisReplyReader &odpoved)
+{
+    Odeslat(pozadavek, [&odpoved](const QByteArray &bajty) { return odpoved.read(bajty); });
+}
+
+void TESpis::Odeslat(const QString &pozadavek, const Cteni &cteni)
+{
     QByteArray telo;
     telo.reserve(qsizetype(sizeof EspisXml::Deklarace) + pozadavek.size());
     if (std::u16string_view(reinterpret_cast<const char16_t *>(pozadavek.utf16()), std::size_t(pozadavek.size()))
@@ -100,7 +110,7 @@ void TESpis::OdeslatPozadavek(const QString &pozadavek)
     EspisXml::appendWindows1250(telo, pozadavek);
     for (;;) {
         try {
-            PosunoutUrls(PoslatNaUrls(telo));
+            PosunoutUrls(PoslatNaUrls(telo, cteni));
             return;
         } catch (const EProxyHTTPSend &e) {
             if (!OpakovatDotaz(e))
@@ -114,7 +124,7 @@ bool TESpis::OpakovatDotaz(const EProxyHTTPSend &e)
     return dialogs().questionYesNo(e.Message() + QStringLiteral("\r\nPokusit se znovu připojit k eSpisu?"));
 }
 
-int TESpis::PoslatNaUrls(const QByteArray &telo, bool opakovatelny)
+int TESpis::PoslatNaUrls(const QByteArray &telo, const Cteni &cteni, bool opakovatelny)
 {
     if (!HttpKlient)
         throw EProxyHTTPSend(Nedostupna);
@@ -129,8 +139,9 @@ int TESpis::PoslatNaUrls(const QByteArray &telo, bool opakovatelny)
                 throw ENejistyPrenos(Nedostupna + QStringLiteral("\r\n\r\n") + HttpKlient->Chyba, i);
             continue;
         }
-        QDomDocument doc;
-        const QString chyba = precistOdpoved(*HttpKlient, doc);
+        const QString chyba = HttpKlient->OdpovedPrilisVelka
+            ? QStringLiteral("Odpověď eSpisu je větší než %1 MiB.").arg(THttpKlient::MaxVelikostOdpovedi >> 20)
+            : cteni(HttpKlient->Odpoved);
         if (!chyba.isEmpty()) {
             // An unreadable answer does not say whether the server ran the command.
             if (!opakovatelny)
@@ -139,7 +150,6 @@ int TESpis::PoslatNaUrls(const QByteArray &telo, bool opakovatelny)
                 throw EProxyHTTPSend(Nedostupna + QStringLiteral("\r\n\r\n") + chyba);
             continue;
         }
-        XmlDokument = doc;
         return i;
     }
     throw EProxyHTTPSend(Nedostupna);
@@ -147,8 +157,9 @@ int TESpis::PoslatNaUrls(const QByteArray &telo, bool opakovatelny)
 
 QDomElement TESpis::OdeslatAPrecist(const QString &pozadavek)
 {
-    OdeslatPozadavek(pozadavek);
-    return XmlDokument.documentElement();
+    QDomDocument doc;
+    Odeslat(pozadavek, [&doc](const QByteArray &bajty) { return precistDokument(bajty, doc); });
+    return doc.documentElement();
 }
 
 QString TESpis::AutentizaceXml() const
@@ -204,6 +215,19 @@ void TESpis::Selhat(const QDomElement &r, Styl styl, const QString &zaklad)
         EspisXml::read(r, QStringLiteral("code"), code);
         EspisXml::read(r, QStringLiteral("description"), description);
     }
+    Selhat(podrobnosti, code, description, styl, zaklad);
+}
+
+void TESpis::Selhat(const EspisReplyReader &odpoved, Styl styl, const QString &zaklad)
+{
+    const bool podrobnosti = !odpoved.hasOkAttribute() && odpoved.error();
+    Selhat(podrobnosti, podrobnosti ? odpoved.code() : QString(), podrobnosti ? odpoved.description() : QString(),
+           styl, zaklad);
+}
+
+void TESpis::Selhat(bool podrobnosti, const QString &code, const QString &description, Styl styl,
+                    const QString &zaklad)
+{
     QString zprava = zaklad;
     switch (styl) {
     case Styl::A:
@@ -261,23 +285,24 @@ void TESpis::PrihlasitPracovnika()
     QDomElement login;
     const QDomDocument doc = NovyPozadavek(QStringLiteral("login"), login);
     pridat(login, QStringLiteral("prihlasovaci_jmeno"), PrihlasovaciJmeno);
-    const QDomElement r = ret(OdeslatAPrecist(Text(doc)));
-    const bool ok = r.attribute(QStringLiteral("ok")) == QLatin1String("yes");
-    SeancePrihlasena = ok;
-    if (!ok)
-        Selhat(r, Styl::A, QStringLiteral("Pracovníka nelze přihlásit do eSpisu."));
+    enum { P, Sid, OsobniCislo, KonecPlatnosti, Kod, DefaultFm, Nazev };
+    EspisReplyReader odpoved{"pracovnik", "pracovnik/sid", "pracovnik/osobni_cislo", "pracovnik/konec_platnosti",
+                             "pracovnik/kod", "pracovnik/default_fm", "pracovnik/nazev"};
+    Odeslat(Text(doc), odpoved);
+    SeancePrihlasena = odpoved.ok();
+    if (!odpoved.ok())
+        Selhat(odpoved, Styl::A, QStringLiteral("Pracovníka nelze přihlásit do eSpisu."));
 
-    const QDomElement p = EspisXml::child(r, QStringLiteral("pracovnik"));
-    if (p.isNull()) {
+    if (!odpoved.has(P)) {
         SeancePrihlasena = false;
         throw EAbort(QStringLiteral("Element <pracovnik> nenalezen."));
     }
-    EspisXml::read(p, QStringLiteral("sid"), Pracovnik.sid);
-    EspisXml::read(p, QStringLiteral("osobni_cislo"), Pracovnik.osobni_cislo);
-    EspisXml::read(p, QStringLiteral("konec_platnosti"), Pracovnik.konec_platnosti);
-    EspisXml::read(p, QStringLiteral("kod"), Pracovnik.kod);
-    EspisXml::read(p, QStringLiteral("default_fm"), Pracovnik.default_fm);
-    EspisXml::read(p, QStringLiteral("nazev"), Pracovnik.nazev);
+    odpoved.read(Sid, Pracovnik.sid);
+    odpoved.read(OsobniCislo, Pracovnik.osobni_cislo);
+    odpoved.read(KonecPlatnosti, Pracovnik.konec_platnosti);
+    odpoved.read(Kod, Pracovnik.kod);
+    odpoved.read(DefaultFm, Pracovnik.default_fm);
+    odpoved.read(Nazev, Pracovnik.nazev);
     if (Pracovnik.konec_platnosti.isValid() && QDateTime(Dnes(), QTime(0, 0)) > Pracovnik.konec_platnosti) {
         SeancePrihlasena = false;
         throw EMAbort(QStringLiteral("Přihlášený pracovník má ukončenou platnost v programu eSpis."));
@@ -288,9 +313,10 @@ void TESpis::Odhlasit()
 {
     QDomElement logout;
     const QDomDocument doc = NovyPozadavek(QStringLiteral("logout"), logout);
-    const QDomElement koren = OdeslatAPrecist(Text(doc));
-    if (!JeOk(koren))
-        Selhat(ret(koren), Styl::A, QStringLiteral("Přihlášeného pracovníka nelze odhlásit z eSpisu."));
+    EspisReplyReader odpoved;
+    Odeslat(Text(doc), odpoved);
+    if (!odpoved.ok())
+        Selhat(odpoved, Styl::A, QStringLiteral("Přihlášeného pracovníka nelze odhlásit z eSpisu."));
     SeancePrihlasena = false;
 }
 
@@ -343,12 +369,13 @@ bool TESpis::NastavitFunkcniMisto()
 {
     if (!HttpKlient)
         return false;
-    const QDomElement koren = OdeslatAPrecist(QStringLiteral("<SPScmd><nastavitFunkcniMisto><funkcni_misto><sid>")
-                                              + cislo(FunkcniMisto.sid)
-                                              + QStringLiteral("</sid></funkcni_misto></nastavitFunkcniMisto></SPScmd>"));
-    if (koren.firstChildElement().attribute(QStringLiteral("ok")) == QLatin1String("yes"))
+    EspisReplyReader odpoved;
+    Odeslat(QStringLiteral("<SPScmd><nastavitFunkcniMisto><funkcni_misto><sid>") + cislo(FunkcniMisto.sid)
+                + QStringLiteral("</sid></funkcni_misto></nastavitFunkcniMisto></SPScmd>"),
+            odpoved);
+    if (odpoved.firstOk())
         return true;
-    Selhat(ret(koren), Styl::E, QStringLiteral("Přihlášenému pracovníkovi nelze nastavit v programu eSpis funkční místo."));
+    Selhat(odpoved, Styl::E, QStringLiteral("Přihlášenému pracovníkovi nelze nastavit v programu eSpis funkční místo."));
 }
 
 // ---- documents ----
@@ -387,6 +414,9 @@ bool TESpis::ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evi
 
     QByteArray telo(EspisXml::Deklarace);
     EspisXml::appendWindows1250(telo, doc.toString(-1));
+    enum { Sid, EspisUid, EvidencniCislo };
+    EspisReplyReader odpoved{"objektsps/sid", "objektsps/espis_uid", "objektsps/evidencni_cislo"};
+    const Cteni cteni = [&odpoved](const QByteArray &bajty) { return odpoved.read(bajty); };
     sid = 0;
     evidencni_cislo.clear();
     espis_uid.clear();
@@ -409,7 +439,7 @@ bool TESpis::ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evi
                     return true;
                 }
             }
-            PosunoutUrls(PoslatNaUrls(telo, false));
+            PosunoutUrls(PoslatNaUrls(telo, cteni, false));
             break;
         } catch (const ENejistyPrenos &e) {
             // The next server is asked first; the prompt only once every server was tried.
@@ -432,13 +462,11 @@ bool TESpis::ZalozitPisemnost(const TNovaPisemnost &p, qint64 &sid, QString &evi
             }
         }
     }
-    const QDomElement koren = XmlDokument.documentElement();
-    if (!JeOk(koren))
-        Selhat(ret(koren), Styl::B, QStringLiteral("Nelze založit nový dokument v programu eSpis."));
-    const QDomElement vysledek = EspisXml::child(ret(koren), QStringLiteral("objektsps"));
-    EspisXml::read(vysledek, QStringLiteral("sid"), sid);
-    EspisXml::read(vysledek, QStringLiteral("espis_uid"), espis_uid);
-    EspisXml::read(vysledek, QStringLiteral("evidencni_cislo"), evidencni_cislo);
+    if (!odpoved.ok())
+        Selhat(odpoved, Styl::B, QStringLiteral("Nelze založit nový dokument v programu eSpis."));
+    odpoved.read(Sid, sid);
+    odpoved.read(EspisUid, espis_uid);
+    odpoved.read(EvidencniCislo, evidencni_cislo);
     return true;
 }
 
@@ -449,6 +477,17 @@ bool TESpis::NajitPisemnosti(const QString &autentizace, const QString &kriteriu
     koren = {};
     if (!HttpKlient)
         return false;
+    koren = OdeslatAPrecist(TextHledani(autentizace, kriterium, filtr, pozice, vse));
+    if (!JeOk(koren))
+        Selhat(ret(koren), Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
+    pocet = int(EspisXml::attributeNumber(EspisXml::child(ret(koren), QStringLiteral("objektysps")),
+                                          QStringLiteral("count")));
+    return pocet > 0;
+}
+
+QString TESpis::TextHledani(const QString &autentizace, const QString &kriterium, const QString &filtr, int pozice,
+                            bool vse) const
+{
     const QString filtrText = escape(filtr);
     QString text;
     text.reserve(160 + kriterium.size() + filtrText.size() + autentizace.size());
@@ -466,12 +505,7 @@ bool TESpis::NajitPisemnosti(const QString &autentizace, const QString &kriteriu
         text += u"<prohledavat_all>Y</prohledavat_all>";
     text += autentizace;
     text += u"</najitPisemnosti></SPScmd>";
-    koren = OdeslatAPrecist(text);
-    if (!JeOk(koren))
-        Selhat(ret(koren), Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
-    pocet = int(EspisXml::attributeNumber(EspisXml::child(ret(koren), QStringLiteral("objektysps")),
-                                          QStringLiteral("count")));
-    return pocet > 0;
+    return text;
 }
 
 bool TESpis::NajitPodleEvidencnihoCisla(const QString &autentizace, const QString &evidencni_cislo, int &pocet,
@@ -528,14 +562,26 @@ QList<TNalezenaPisemnost> TESpis::NajitPodleExtId(const QString &ext_id)
     return ziva + uzavrena;
 }
 
-bool TESpis::NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren)
+QString TESpis::KriteriumSid(qint64 sid) const
 {
     QString kriterium;
     kriterium.reserve(32);
     kriterium += u"<sid>";
     kriterium += cislo(sid);
     kriterium += u"</sid>";
-    return NajitPisemnosti(AutentizaceXml(), kriterium, {}, 1, false, pocet, koren);
+    return kriterium;
+}
+
+bool TESpis::NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren)
+{
+    return NajitPisemnosti(AutentizaceXml(), KriteriumSid(sid), {}, 1, false, pocet, koren);
+}
+
+bool TESpis::NajitPodleSid(qint64 sid, int &pocet)
+{
+    QString evidencni_cislo;
+    JePisemnostPlatna(sid, pocet, evidencni_cislo);
+    return pocet > 0;
 }
 
 bool TESpis::JeStavUzavreny(const QString &stav)
@@ -544,6 +590,25 @@ bool TESpis::JeStavUzavreny(const QString &stav)
                                          QStringLiteral("SKARTOVANO"), QStringLiteral("ZRUSENO"),
                                          QStringLiteral("UK_ZRUSENO"), QStringLiteral("UK_SKARTOVANO")};
     return uzavrene.contains(stav);
+}
+
+bool TESpis::JePisemnostPlatna(qint64 sid, int &pocet, QString &evidencni_cislo)
+{
+    QString stav = NeznamyStav;
+    evidencni_cislo.clear();
+    pocet = 0;
+    if (!HttpKlient)
+        return false;
+    enum { Pocet, Stav, EvidencniCislo };
+    EspisReplyReader odpoved{"objektysps/@count", "objektysps/objektsps/id_stavu_aktivity",
+                             "objektysps/objektsps/evidencni_cislo"};
+    Odeslat(TextHledani(AutentizaceXml(), KriteriumSid(sid), {}, 1, false), odpoved);
+    if (!odpoved.ok())
+        Selhat(odpoved, Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
+    pocet = int(odpoved.attributeNumber(Pocet));
+    odpoved.read(Stav, stav);
+    odpoved.read(EvidencniCislo, evidencni_cislo);
+    return !JeStavUzavreny(stav);
 }
 
 bool TESpis::JePisemnostPlatna(qint64 sid, int &pocet, QDomElement &koren, QString &evidencni_cislo)
@@ -564,19 +629,20 @@ bool TESpis::NacistStavPisemnosti(qint64 sid, QString &timestamp, QString &stav)
     stav = NeznamyStav;
     if (!HttpKlient)
         return false;
-    const QDomElement koren = OdeslatAPrecist(QStringLiteral("<SPScmd><najitPisemnosti><objektsps><sid>") + cislo(sid)
-                                              + QStringLiteral("</sid></objektsps>") + AutentizaceXml()
-                                              + QStringLiteral("</najitPisemnosti></SPScmd>"));
-    if (!JeOk(koren))
-        Selhat(ret(koren), Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
-    const QDomElement objekty = EspisXml::child(ret(koren), QStringLiteral("objektysps"));
-    if (objekty.isNull() || EspisXml::attributeNumber(objekty, QStringLiteral("count")) <= 0)
+    enum { Objekty, Pocet, Prvni, Timestamp, Stav };
+    EspisReplyReader odpoved{"objektysps", "objektysps/@count", "objektysps/objektsps",
+                             "objektysps/objektsps/timestamp", "objektysps/objektsps/id_stavu_aktivity"};
+    Odeslat(QStringLiteral("<SPScmd><najitPisemnosti><objektsps><sid>") + cislo(sid) + QStringLiteral("</sid></objektsps>")
+                + AutentizaceXml() + QStringLiteral("</najitPisemnosti></SPScmd>"),
+            odpoved);
+    if (!odpoved.ok())
+        Selhat(odpoved, Styl::C, QStringLiteral("Chyba při hledání dokumentu."));
+    if (!odpoved.has(Objekty) || odpoved.attributeNumber(Pocet) <= 0)
         return false;
-    const QDomElement prvni = EspisXml::child(objekty, QStringLiteral("objektsps"));
-    if (prvni.isNull())
+    if (!odpoved.has(Prvni))
         return false;
-    EspisXml::read(prvni, QStringLiteral("timestamp"), timestamp);
-    EspisXml::read(prvni, QStringLiteral("id_stavu_aktivity"), stav);
+    odpoved.read(Timestamp, timestamp);
+    odpoved.read(Stav, stav);
     return !timestamp.isEmpty();
 }
 
@@ -589,14 +655,15 @@ bool TESpis::ZrusitPisemnost(qint64 sid, const QString &duvod, QString &stav)
         return true;
     if (!HttpKlient)
         return false;
-    const QDomElement koren = OdeslatAPrecist(
-        QStringLiteral("<SPScmd><zrusitPisemnost><objektsps><sid>") + cislo(sid) + QStringLiteral("</sid><timestamp>")
-        + escape(timestamp) + QStringLiteral("</timestamp></objektsps><duvod_zruseni>") + escape(duvod)
-        + QStringLiteral("</duvod_zruseni><no_check_spis/>") + AutentizaceXml()
-        + QStringLiteral("</zrusitPisemnost></SPScmd>"));
-    if (JeOk(koren))
+    EspisReplyReader odpoved;
+    Odeslat(QStringLiteral("<SPScmd><zrusitPisemnost><objektsps><sid>") + cislo(sid) + QStringLiteral("</sid><timestamp>")
+                + escape(timestamp) + QStringLiteral("</timestamp></objektsps><duvod_zruseni>") + escape(duvod)
+                + QStringLiteral("</duvod_zruseni><no_check_spis/>") + AutentizaceXml()
+                + QStringLiteral("</zrusitPisemnost></SPScmd>"),
+            odpoved);
+    if (odpoved.ok())
         return true;
-    Selhat(ret(koren), Styl::D, QStringLiteral("Nelze zrušit dokument v programu eSpis."));
+    Selhat(odpoved, Styl::D, QStringLiteral("Nelze zrušit dokument v programu eSpis."));
 }
 
 qint64 TESpis::NacistTypPisemnosti(const QString &kod)
@@ -606,13 +673,14 @@ qint64 TESpis::NacistTypPisemnosti(const QString &kod)
     QDomElement typ = pridat(prikaz, QStringLiteral("typ_pisemnosti"));
     pridat(typ, QStringLiteral("kod"), kod);
     PridatAutentizaci(prikaz);
-    const QDomElement koren = OdeslatAPrecist(Text(doc));
-    if (!JeOk(koren))
-        Selhat(ret(koren), Styl::C, QStringLiteral("Nelze načíst typ písemnosti v programu eSpis."));
+    enum { Pocet, Sid };
+    EspisReplyReader odpoved{"ciselnik/@count", "ciselnik/typ_pisemnosti/sid"};
+    Odeslat(Text(doc), odpoved);
+    if (!odpoved.ok())
+        Selhat(odpoved, Styl::C, QStringLiteral("Nelze načíst typ písemnosti v programu eSpis."));
     qint64 sid = 0;
-    const QDomElement ciselnik = EspisXml::child(ret(koren), QStringLiteral("ciselnik"));
-    if (EspisXml::attributeNumber(ciselnik, QStringLiteral("count")) > 0)
-        EspisXml::read(EspisXml::child(ciselnik, QStringLiteral("typ_pisemnosti")), QStringLiteral("sid"), sid);
+    if (odpoved.attributeNumber(Pocet) > 0)
+        odpoved.read(Sid, sid);
     if (sid == 0)
         throw EFMNotExist(QStringLiteral("Typ písemnosti %1 neexistujte.\r\n\r\nKontaktujte autora programu, aby vyřešil "
                                          "tento problém.")

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class EspisReplyReader;
 class THttpKlient;
 
 // The authentication block for the given login name and functional-place code.
@@ -43,7 +44,6 @@ public:
 
     // Transport.
     THttpKlient *HttpKlient = nullptr; // not owned; may be absent
-    QDomDocument XmlDokument;          // the last reply; every reply is a document of its own
     TURLArray Urls;
     QString PrihlasovaciJmeno;
     bool SeancePrihlasena = false;
@@ -57,7 +57,9 @@ public:
     // Today, for the validity checks.
     std::function<QDate()> Dnes = [] { return QDate::currentDate(); };
 
+    // Sends the request and checks that the reply is a usable eSpis reply.
     void OdeslatPozadavek(const QString &pozadavek);
+    // The same, the reply as a document of its own (its root element).
     QDomElement OdeslatAPrecist(const QString &pozadavek);
     QString AutentizaceXml() const;
     void PridatAutentizaci(QDomElement &prikaz) const;
@@ -65,6 +67,7 @@ public:
 
     // Throws the failure of the given style for a reply that was not ok.
     [[noreturn]] static void Selhat(const QDomElement &ret, Styl styl, const QString &zaklad);
+    [[noreturn]] static void Selhat(const EspisReplyReader &odpoved, Styl styl, const QString &zaklad);
     static bool JeOk(const QDomElement &koren);
 
     bool Prihlasit(bool OdhlasitPoVyberu);
@@ -90,6 +93,10 @@ public:
                                     QDomElement &koren);
     bool NajitPodleEspisUid(const QString &autentizace, const QString &espis_uid, int &pocet, QDomElement &koren);
     bool NajitPodleSid(qint64 sid, int &pocet, QDomElement &koren);
+    // The count alone, the reply read without a tree.
+    bool NajitPodleSid(qint64 sid, int &pocet);
+    bool JePisemnostPlatna(qint64 sid, int &pocet, QString &evidencni_cislo);
+    // The same, with the whole reply for a caller that reads more of it.
     bool JePisemnostPlatna(qint64 sid, int &pocet, QDomElement &koren, QString &evidencni_cislo);
     bool NacistStavPisemnosti(qint64 sid, QString &timestamp, QString &stav);
     bool ZrusitPisemnost(qint64 sid, const QString &duvod, QString &stav);
@@ -100,9 +107,19 @@ public:
     static inline const QString NeznamyStav = QStringLiteral("NEZNAMY_STAV");
 
 private:
+    // Reads an answer; empty, or the text why it is not usable.
+    using Cteni = std::function<QString(const QByteArray &)>;
     // Index of the answering URL. A request that is not resendable stops at the first URL that
     // may have received it without a usable answer.
-    int PoslatNaUrls(const QByteArray &telo, bool opakovatelny = true);
+    int PoslatNaUrls(const QByteArray &telo, const Cteni &cteni, bool opakovatelny = true);
+    // Sends with the retry prompt of a failed transfer.
+    void Odeslat(const QString &pozadavek, const Cteni &cteni);
+    void Odeslat(const QString &pozadavek, EspisReplyReader &odpoved);
+    QString TextHledani(const QString &autentizace, const QString &kriterium, const QString &filtr, int pozice,
+                        bool vse) const;
+    QString KriteriumSid(qint64 sid) const;
+    [[noreturn]] static void Selhat(bool podrobnosti, const QString &code, const QString &description, Styl styl,
+                                    const QString &zaklad);
     bool OpakovatDotaz(const EProxyHTTPSend &e);
     QDomDocument NovyPozadavek(const QString &prikaz, QDomElement &element) const;
 

@@ -2,11 +2,13 @@
 
 #include "app/SiteSettings.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QScopedValueRollback>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -24,6 +26,9 @@ THttpKlient::THttpKlient(QObject *parent) : QObject(parent), m_nam(new QNetworkA
 {
     m_nam->setProxy(QNetworkProxy::NoProxy);
     ConnectTimeoutMs = timeoutMsFromSeconds(siteSettings().ConnectTimeout);
+    // The thread's event loop, about to wait, has handled everything the windows had queued.
+    if (QAbstractEventDispatcher *d = QAbstractEventDispatcher::instance(thread()))
+        QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] { m_udalosti.start(); });
 }
 
 qint64 THttpKlient::timeoutMsFromSeconds(qint64 seconds) { return std::clamp<qint64>(seconds, 1, 600) * 1000; }
@@ -43,6 +48,12 @@ void THttpKlient::Clear()
 
 bool THttpKlient::HTTPMethod(const QString &method, const QString &urlText)
 {
+    // A call from an event of this client's own wait would take over the exchange under way.
+    if (m_vyrizuje) {
+        Chyba = QStringLiteral("Předchozí požadavek HTTP ještě nebyl vyřízen.");
+        return false;
+    }
+    const QScopedValueRollback<bool> vyrizuje(m_vyrizuje, true);
     ResultCode = 0;
     Odpoved.clear();
     Chyba.clear();
@@ -99,11 +110,105 @@ QByteArray THttpKlient::pozadavek(const QString &method, const QUrl &url)
     return h;
 }
 
+QTcpSocket *THttpKlient::noveSpojeni()
+{
+    auto *s = new QTcpSocket(this);
+    s->setProxy(QNetworkProxy::NoProxy);
+    // Outside an exchange the connection is left alone; a close while idle shows in its state.
+    const auto tato = [this, s] { return m_probiha && s == m_spojeni; };
+    QObject::connect(s, &QTcpSocket::connected, this, [this, tato] {
+        if (tato())
+            odeslat();
+    });
+    QObject::connect(s, &QTcpSocket::readyRead, this, [this, tato] {
+        if (tato())
+            prijmout();
+    });
+    QObject::connect(s, &QTcpSocket::disconnected, this, [this, tato] {
+        if (!tato())
+            return;
+        prijmout();
+        if (m_konec == Konec::Ne) {
+            m_odpoved.closed();
+            skoncit(Konec::Zavreno);
+        }
+    });
+    QObject::connect(s, &QTcpSocket::errorOccurred, this, [this, s, tato](QAbstractSocket::SocketError e) {
+        if (!tato() || e == QAbstractSocket::RemoteHostClosedError || m_konec != Konec::Ne)
+            return; // disconnected() decides
+        if (e == QAbstractSocket::SocketTimeoutError && m_blokuje)
+            return; // the wait on the socket gave up its share of the time
+        Chyba = s->errorString();
+        skoncit(Konec::SelhaloSpojeni);
+    });
+    return s;
+}
+
+void THttpKlient::skoncit(Konec konec)
+{
+    if (m_konec != Konec::Ne)
+        return;
+    m_konec = konec;
+    if (m_smycka)
+        m_smycka->quit();
+}
+
+// The exchange time-out runs from the request on and is not restarted by what arrives.
+void THttpKlient::odeslat()
+{
+    m_pripojeno = true;
+    m_limit = QDeadlineTimer(TimeoutMs);
+    if (m_casovac && m_casovac->isActive())
+        m_casovac->start(casovacMs(TimeoutMs));
+    m_spojeni->write(m_pozadavek);
+    m_spojeni->flush();
+}
+
+void THttpKlient::prijmout()
+{
+    if (m_konec == Konec::Ne && m_odpoved.feed(m_spojeni->readAll()) != HttpReplyParser::Result::NeedMore)
+        skoncit(Konec::Prislo);
+}
+
+void THttpKlient::cekat()
+{
+    QTcpSocket *sock = m_spojeni;
+    // On a connection that is up, a quick answer is awaited on the socket, within what is left
+    // of the windows' share of time.
+    while (m_konec == Konec::Ne && sock->state() == QAbstractSocket::ConnectedState) {
+        const qint64 zbyva =
+            std::min(m_limit.remainingTime(), m_udalosti.isValid() ? PrekresleniMs - m_udalosti.elapsed() : 0);
+        if (zbyva <= 0)
+            break;
+        m_blokuje = true;
+        sock->waitForReadyRead(int(zbyva));
+        m_blokuje = false;
+    }
+    if (m_konec == Konec::Ne && m_limit.hasExpired())
+        skoncit(m_pripojeno ? Konec::Vyprselo : Konec::ConnectVyprsel);
+    if (m_konec != Konec::Ne)
+        return;
+
+    if (!m_casovac) {
+        m_casovac = new QTimer(this);
+        m_casovac->setSingleShot(true);
+        QObject::connect(m_casovac, &QTimer::timeout, this,
+                         [this] { skoncit(m_pripojeno ? Konec::Vyprselo : Konec::ConnectVyprsel); });
+    }
+    QEventLoop loop;
+    m_smycka = &loop;
+    m_casovac->start(casovacMs(m_limit.remainingTime()));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_casovac->stop();
+    m_smycka = nullptr;
+    m_udalosti.start();
+}
+
 bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
 {
     const int port = url.port(80);
     const QString &host = m_adresaHost;
-    const QByteArray pozadavek = this->pozadavek(method, url);
+    m_pozadavek = pozadavek(method, url);
     HttpReplyParser &odpoved = m_odpoved;
 
     // A kept-alive connection that the server closed meanwhile gets one fresh attempt; a request
@@ -113,64 +218,26 @@ bool THttpKlient::httpPrimo(const QString &method, const QUrl &url)
             && m_spojeniHost == host && m_spojeniPort == port;
         if (!znovu) {
             delete m_spojeni;
-            m_spojeni = new QTcpSocket(this);
-            m_spojeni->setProxy(QNetworkProxy::NoProxy);
+            m_spojeni = noveSpojeni();
             m_spojeniHost = host;
             m_spojeniPort = port;
         }
         QTcpSocket *sock = m_spojeni;
         odpoved.start(method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0);
 
-        enum class Konec { Ne, Prislo, Zavreno, SelhaloSpojeni, ConnectVyprsel, Vyprselo } konec = Konec::Ne;
-        bool pripojeno = znovu;
-        QEventLoop loop;
-        QTimer casovac;
-        casovac.setSingleShot(true);
-        const auto skoncit = [&](Konec k) {
-            if (konec != Konec::Ne)
-                return;
-            konec = k;
-            loop.quit();
-        };
-        // The exchange time-out runs from the request on and is not restarted by what arrives.
-        const auto odeslat = [&] {
-            pripojeno = true;
-            casovac.start(casovacMs(TimeoutMs));
-            sock->write(pozadavek);
-        };
-        const auto prijmout = [&] {
-            if (konec == Konec::Ne && odpoved.feed(sock->readAll()) != HttpReplyParser::Result::NeedMore)
-                skoncit(Konec::Prislo);
-        };
-
-        QObject::connect(&casovac, &QTimer::timeout, &loop,
-                         [&] { skoncit(pripojeno ? Konec::Vyprselo : Konec::ConnectVyprsel); });
-        QObject::connect(sock, &QTcpSocket::connected, &loop, odeslat);
-        QObject::connect(sock, &QTcpSocket::readyRead, &loop, prijmout);
-        QObject::connect(sock, &QTcpSocket::disconnected, &loop, [&] {
-            prijmout();
-            if (konec == Konec::Ne) {
-                odpoved.closed();
-                skoncit(Konec::Zavreno);
-            }
-        });
-        QObject::connect(sock, &QTcpSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
-            if (e == QAbstractSocket::RemoteHostClosedError || konec != Konec::Ne)
-                return; // disconnected() decides
-            Chyba = sock->errorString();
-            skoncit(Konec::SelhaloSpojeni);
-        });
-
+        m_konec = Konec::Ne;
+        m_pripojeno = false;
+        m_probiha = true;
         if (znovu) {
             odeslat();
         } else {
-            casovac.start(casovacMs(ConnectTimeoutMs));
+            m_limit = QDeadlineTimer(ConnectTimeoutMs);
             sock->connectToHost(host, quint16(port));
         }
-        if (konec == Konec::Ne)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        casovac.stop();
-        QObject::disconnect(sock, nullptr, &loop, nullptr);
+        cekat();
+        m_probiha = false;
+        const Konec konec = m_konec;
+        const bool pripojeno = m_pripojeno;
 
         const bool odpovezeno = konec == Konec::Prislo || konec == Konec::Zavreno;
         const bool uplna = odpovezeno && odpoved.result() == HttpReplyParser::Result::Complete;

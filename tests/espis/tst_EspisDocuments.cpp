@@ -189,9 +189,8 @@ void tst_EspisDocuments::documentStates()
     EspisTestClient c;
     c.espis.Urls = {sim.apiUrl(1)};
     int count = -1;
-    QDomElement root;
     QString found = "stale";
-    QCOMPARE(c.espis.JePisemnostPlatna(sid, count, root, found), valid);
+    QCOMPARE(c.espis.JePisemnostPlatna(sid, count, found), valid);
     QCOMPARE(found, ec);
     QCOMPARE(count, ec.isEmpty() ? 0 : 1);
 }

@@ -4,6 +4,7 @@
 #include "espis/EspisXml.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 using Answer = Dialogs::Answer;
 
@@ -29,6 +30,8 @@ private slots:
     void silentConnectCostsConnectTimeout();
     void silentExchangeMovesToNextUrl();
     void earlierReplySurvivesLaterCommands();
+    void quickAnswersLetEventsIn();
+    void callDuringWaitIsRefused();
     void hostileReplies_data();
     void hostileReplies();
     void connectionKeptOnlyAfterCleanReply();
@@ -236,6 +239,45 @@ void tst_EspisTransport::earlierReplySurvivesLaterCommands()
     };
     QCOMPARE(sidOf(first), QStringLiteral("40001"));
     QCOMPARE(sidOf(second), QStringLiteral("40002"));
+}
+
+// Quick answers are awaited on the socket alone, yet a run of them lets the thread's events in.
+void tst_EspisTransport::quickAnswersLetEventsIn()
+{
+    START_SIMULATOR(sim, 1, {});
+    ScriptedDialogs dialogs;
+    EspisTestClient c;
+    c.espis.Urls = {sim.apiUrl(1)};
+    int count = 0;
+    QVERIFY(c.espis.NajitPodleSid(40001, count));
+    bool delivered = false;
+    QTimer::singleShot(0, &c.http, [&] { delivered = true; });
+    QElapsedTimer t;
+    t.start();
+    while (!delivered && t.elapsed() < 2000)
+        QVERIFY(c.espis.NajitPodleSid(40001, count) && count == 1);
+    QVERIFY(delivered);
+}
+
+// An event of the wait that calls the same client again fails that call; the waiting one goes on.
+void tst_EspisTransport::callDuringWaitIsRefused()
+{
+    CannedHttpServer server;
+    QVERIFY(server.start());
+    server.setDrip("<r><ret ok=\"yes\"/></r>", 20);
+    THttpKlient http;
+    bool nested = true;
+    QString nestedError;
+    QTimer::singleShot(50, &http, [&] {
+        nested = http.HTTPMethod(QStringLiteral("POST"), server.url());
+        nestedError = http.Chyba;
+    });
+    QVERIFY(http.HTTPMethod(QStringLiteral("POST"), server.url()));
+    QCOMPARE(http.ResultCode, 200);
+    QCOMPARE(http.Odpoved, QByteArray("<r><ret ok=\"yes\"/></r>"));
+    QVERIFY(!nested);
+    QCOMPARE(nestedError, QStringLiteral("Předchozí požadavek HTTP ještě nebyl vyřízen."));
+    QCOMPARE(server.requests.size(), 1);
 }
 
 void tst_EspisTransport::hostileReplies_data()

@@ -1,3 +1,4 @@
+#include "espis/EspisReplyReader.h"
 #include "espis/EspisXml.h"
 #include "espis/FakturaVESpis.h"
 #include "espis/NacistSeznamServeru.h"
@@ -26,6 +27,8 @@ private slots:
     void replyDepthIsLimited_data();
     void replyDepthIsLimited();
     void replyReadsAsQDomWould();
+    void flatReadMatchesTree_data();
+    void flatReadMatchesTree();
     void serverUrls_data();
     void serverUrls();
     void posunoutUrls_data();
@@ -397,6 +400,70 @@ void tst_EspisWire::replyReadsAsQDomWould()
             QCOMPARE(got.toString(-1), expected.toString(-1).remove(QRegularExpression("<\\?xml[^>]*>\n?")));
         else
             QCOMPARE((QList<QVariant>{error, line, column}), (QList<QVariant>{expectedError, expectedLine, expectedColumn}));
+    }
+}
+
+void tst_EspisWire::flatReadMatchesTree_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("document") << QByteArray(
+        "<?xml version=\"1.0\" encoding=\"windows-1250\"?><SPSreply><ret ok=\"yes\"><objektysps count=\" 2 \">"
+        "<objektsps x=\"1\"><sid> 7 </sid><vec>a <b>tu\xe8n\xec</b> <![CDATA[ ]]>&amp; c</vec></objektsps>"
+        "<objektsps x=\"2\"><sid>8</sid></objektsps></objektysps></ret></SPSreply>");
+    QTest::newRow("error details, the first of each") << QByteArray(
+        "<r><ret error=\"yes\"><code>E1</code><code>E2</code><description>\n </description></ret><ret ok=\"yes\"/></r>");
+    QTest::newRow("first element not ret") << QByteArray(
+        "<r><x ok=\"yes\"/><ret ok=\"no\"><objektysps><sid>1</sid></objektysps>"
+        "<objektysps count=\"3\"><objektsps><sid>2</sid></objektsps></objektysps></ret></r>");
+    QTest::newRow("same names deeper") << QByteArray(
+        "<r><ret><objektysps><x><objektsps><sid>9</sid></objektsps></x><objektsps><sid>5<sid>6</sid></sid>"
+        "</objektsps></objektysps></ret></r>");
+    QTest::newRow("ret below the root only") << QByteArray("<r><x><ret ok=\"yes\"/></x></r>");
+    QTest::newRow("not well-formed") << QByteArray("<r><ret ok=\"yes\"></r>");
+    QTest::newRow("too deep") << "<r><ret>" + nested(EspisXml::MaxHloubka) + "</ret></r>";
+}
+
+// The streaming read gives each path what the tree of the same reply gives, and refuses what
+// the tree reader refuses.
+void tst_EspisWire::flatReadMatchesTree()
+{
+    QFETCH(QByteArray, reply);
+    const QList<const char *> paths = {"objektysps/@count", "objektysps/objektsps", "objektysps/objektsps/sid",
+                                       "objektysps/objektsps/@x", "objektysps/objektsps/vec", "objektysps/@none",
+                                       "missing/sid"};
+    EspisReplyReader reader{"objektysps/@count", "objektysps/objektsps", "objektysps/objektsps/sid",
+                            "objektysps/objektsps/@x", "objektysps/objektsps/vec", "objektysps/@none", "missing/sid"};
+    QDomDocument doc;
+    const bool parsed = EspisXml::parse(reply, doc);
+    const QDomElement ret = doc.documentElement().firstChildElement(QStringLiteral("ret"));
+    const QString failure = reader.read(reply);
+    QCOMPARE(failure.isEmpty(), parsed && !ret.isNull());
+    if (!failure.isEmpty()) {
+        QVERIFY2(failure.startsWith(QStringLiteral("Odpověď eSpisu ")), qPrintable(failure));
+        return;
+    }
+    QCOMPARE(reader.ok(), ret.attribute(QStringLiteral("ok")) == QLatin1String("yes"));
+    QCOMPARE(reader.hasOkAttribute(), ret.hasAttribute(QStringLiteral("ok")));
+    QCOMPARE(reader.error(), ret.attribute(QStringLiteral("error")) == QLatin1String("yes"));
+    QCOMPARE(reader.firstOk(), doc.documentElement().firstChildElement().attribute(QStringLiteral("ok")) == "yes");
+    QCOMPARE(reader.code(), ret.firstChildElement(QStringLiteral("code")).text());
+    QCOMPARE(reader.description(), ret.firstChildElement(QStringLiteral("description")).text());
+    for (int i = 0; i < paths.size(); ++i) {
+        QDomElement e = ret;
+        bool has = true;
+        QString value;
+        for (const QString &step : QString::fromLatin1(paths[i]).split(QLatin1Char('/'))) {
+            if (step.startsWith(QLatin1Char('@'))) {
+                has = e.hasAttribute(step.mid(1));
+                value = e.attribute(step.mid(1));
+            } else {
+                e = e.firstChildElement(step);
+                has = !e.isNull();
+                value = e.text();
+            }
+        }
+        QCOMPARE(reader.has(i), has);
+        QCOMPARE(reader.value(i), value);
     }
 }
 
