@@ -16,7 +16,6 @@
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
 
-#include <QDomElement>
 
 namespace {
 
@@ -402,9 +401,8 @@ void PravidlaFaktur::KontrolaFakturyVESpisu()
     if (!m_dm.Espis.ESpis)
         throw Exception(QStringLiteral("Aplikace eSpis není dostupná."));
     int pocet = 0;
-    QDomElement koren;
     QString cjESpis;
-    if (!m_dm.Espis.ESpis->JePisemnostPlatna(sid, pocet, koren, cjESpis))
+    if (!m_dm.Espis.ESpis->JePisemnostPlatna(sid, pocet, cjESpis))
         chyba(QStringLiteral("Vybraná Faktura sid=%1 v eSpisu neexistuje.\r\n\r\n"
                              "Vyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid));

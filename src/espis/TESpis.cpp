@@ -611,18 +611,6 @@ bool TESpis::JePisemnostPlatna(qint64 sid, int &pocet, QString &evidencni_cislo)
     return !JeStavUzavreny(stav);
 }
 
-bool TESpis::JePisemnostPlatna(qint64 sid, int &pocet, QDomElement &koren, QString &evidencni_cislo)
-{
-    QString stav = NeznamyStav;
-    evidencni_cislo.clear();
-    NajitPodleSid(sid, pocet, koren);
-    const QDomElement prvni = EspisXml::child(EspisXml::child(ret(koren), QStringLiteral("objektysps")),
-                                              QStringLiteral("objektsps"));
-    EspisXml::read(prvni, QStringLiteral("id_stavu_aktivity"), stav);
-    EspisXml::read(prvni, QStringLiteral("evidencni_cislo"), evidencni_cislo);
-    return !JeStavUzavreny(stav);
-}
-
 bool TESpis::NacistStavPisemnosti(qint64 sid, QString &timestamp, QString &stav)
 {
     timestamp.clear();

@@ -96,8 +96,6 @@ public:
     // The count alone, the reply read without a tree.
     bool NajitPodleSid(qint64 sid, int &pocet);
     bool JePisemnostPlatna(qint64 sid, int &pocet, QString &evidencni_cislo);
-    // The same, with the whole reply for a caller that reads more of it.
-    bool JePisemnostPlatna(qint64 sid, int &pocet, QDomElement &koren, QString &evidencni_cislo);
     bool NacistStavPisemnosti(qint64 sid, QString &timestamp, QString &stav);
     bool ZrusitPisemnost(qint64 sid, const QString &duvod, QString &stav);
     qint64 NacistTypPisemnosti(const QString &kod);

@@ -92,7 +92,7 @@ void tst_EspisDocuments::createdDocumentIsFoundAndValid()
     int count = 0;
     QDomElement root;
     QString ecFound;
-    QVERIFY(c.espis.JePisemnostPlatna(sid, count, root, ecFound));
+    QVERIFY(c.espis.JePisemnostPlatna(sid, count, ecFound));
     QCOMPARE(count, 1);
     QCOMPARE(ecFound, ec);
     QVERIFY(c.espis.NajitPodleEspisUid(AutentizaceXmlPro("espisapi", "API_ESPIS"), uid, count, root));
