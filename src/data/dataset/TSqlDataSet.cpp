@@ -8,6 +8,7 @@
 #include "data/dataset/EOdeslanaFaktura.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
+#include "data/backend/PostgresStatements.h"
 #include "data/backend/SqlTransaction.h"
 
 #include <QSqlDriver>
@@ -599,7 +600,7 @@ TSqlDataSet::Write TSqlDataSet::BuildDelete() const
 int TSqlDataSet::Execute(const Write &w)
 {
     m_lastWriteSql = w.sql;
-    if (PGresult *r = ExecPostgres(w.sql, w.values)) {
+    if (PGresult *r = ExecPostgres(w.sql, w.values, true)) {
         const int rows = std::atoi(PQcmdTuples(r));
         PQclear(r);
         return rows;
@@ -624,10 +625,7 @@ void TSqlDataSet::ExecuteExpectingOne(const Write &w)
     m_rowsAffected = Execute(w);
     if (m_rowsAffected == 0 && !w.exists.isEmpty()) {
         // Changed or deleted meanwhile: one read tells which.
-        QSqlQuery q = Prepare(w.exists, w.values);
-        if (!q.exec())
-            EDatabaseError::raise(q.lastError(), m_connection->Database());
-        throw EKonfliktVerze(!q.next());
+        throw EKonfliktVerze(!Found(w.exists, w.values));
     }
     if (m_rowsAffected != 1)
         throw EUpdateRowCount(QStringLiteral("Záznam se nepodařilo zapsat: v databázi ho mezitím někdo změnil "
@@ -641,14 +639,21 @@ void TSqlDataSet::CheckRowCurrent()
     if (m_versionField.isEmpty() || !FindField(m_versionField) || CurrentRow() < 0)
         return;
     const Write w = BuildDelete();
-    const auto found = [this, &w](const QString &sql) {
-        QSqlQuery q = Prepare(QStringLiteral("SELECT 1") + sql.mid(sql.indexOf(QStringLiteral(" FROM "))), w.values);
-        if (!q.exec())
-            EDatabaseError::raise(q.lastError(), m_connection->Database());
-        return q.next();
-    };
-    if (!found(w.sql))
-        throw EKonfliktVerze(!found(w.exists));
+    if (!Found(QStringLiteral("SELECT 1") + w.sql.mid(w.sql.indexOf(QStringLiteral(" FROM "))), w.values))
+        throw EKonfliktVerze(!Found(w.exists, w.values));
+}
+
+bool TSqlDataSet::Found(const QString &sql, const QVariantMap &params) const
+{
+    if (PGresult *r = ExecPostgres(sql, params, true)) {
+        const bool found = PQntuples(r) > 0;
+        PQclear(r);
+        return found;
+    }
+    QSqlQuery q = Prepare(sql, params);
+    if (!q.exec())
+        EDatabaseError::raise(q.lastError(), m_connection->Database());
+    return q.next();
 }
 
 void TSqlDataSet::InternalPost(bool inserting)
@@ -819,11 +824,12 @@ pg_conn *TSqlDataSet::PostgresHandle() const
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &params) const
+PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &params, bool keep) const
 {
     PGconn *conn = PostgresHandle();
     if (!conn)
         return nullptr;
+    PostgresStatements *kept = keep ? PostgresStatements::of(Db()) : nullptr;
     QString positional;
     const QStringList names = scanPlaceholders(sql, &positional);
     const QByteArray text = positional.toUtf8();
@@ -855,7 +861,8 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
     }
     for (size_t i = 0; i < values.size(); ++i)
         pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
-    PGresult *r = PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+    PGresult *r = kept ? kept->exec(text, int(pointers.size()), pointers.data())
+                       : PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return r;
@@ -869,7 +876,7 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
 
 bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found)
 {
-    PGresult *r = ExecPostgres(sql, params);
+    PGresult *r = ExecPostgres(sql, params, true);
     if (!r)
         return false;
     ResultCloser closer{r};

@@ -162,9 +162,13 @@ private:
     pg_conn *PostgresHandle() const;
     // One statement straight through libpq (PQexecParams: one round trip, where the driver takes
     // three); null when the connection is another engine or a value is one only the driver sends.
+    // With `keep` the text stays prepared for the connection (PostgresStatements): for the
+    // statements of one row, whose planning costs more than their run.
     // A failed statement throws EDatabaseError (EOdeslanaFaktura for the lock of a sent invoice).
     // The caller frees the result (PQclear).
-    pg_result *ExecPostgres(const QString &sql, const QVariantMap &params) const;
+    pg_result *ExecPostgres(const QString &sql, const QVariantMap &params, bool keep = false) const;
+    // Whether the SELECT finds a row.
+    bool Found(const QString &sql, const QVariantMap &params) const;
     // Resync straight through libpq; false when the driver must read the row.
     bool ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found);
     void OnMasterChanged();
