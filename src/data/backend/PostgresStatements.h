@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QVariantList>
 #include <list>
 
 struct pg_conn;
@@ -26,6 +27,15 @@ public:
     // the values as text, a null pointer for NULL. The result, whatever its status, is the
     // caller's to free (PQclear).
     pg_result *exec(const QByteArray &sql, int count, const char *const *values);
+    // The first row of a SELECT with the values bound ($1, $2 …); empty when there is none; false
+    // when a value or a column is of a type only the driver handles. Throws EDatabaseError.
+    bool firstRow(const QByteArray &sql, const QVariantList &values, QVariantList *row);
+
+    // A value as the text libpq sends (a null array for NULL); false for one only the driver sends.
+    static bool text(const QVariant &v, QByteArray *out);
+    // A cell as the driver reads it (null for NULL); false for a type only the driver reads.
+    static bool value(const pg_result *r, int row, int column, QVariant *out);
+
     // Texts kept prepared now.
     int size() const { return int(m_names.size()); }
 

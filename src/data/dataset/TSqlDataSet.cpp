@@ -842,22 +842,8 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 v = it.value();
-        v = Bindable(v);
-        switch (!v.isValid() || v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-        case QMetaType::UnknownType: values.emplace_back(); break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-        case QMetaType::LongLong: case QMetaType::ULongLong: values.push_back(v.toString().toUtf8()); break;
-        case QMetaType::Double: values.push_back(QByteArray::number(v.toDouble(), 'g', 17)); break;
-        case QMetaType::Bool: values.emplace_back(v.toBool() ? "true" : "false"); break;
-        case QMetaType::QString: values.push_back(v.toString().toUtf8()); break;
-        case QMetaType::QDate: values.push_back(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1()); break;
-        case QMetaType::QDateTime:
-            values.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
-            break;
-        default: return nullptr;
-        }
-        if (values.back().isNull() && v.isValid() && !v.isNull())
-            values.back() = QByteArray(""); // an empty text is a value
+        if (!PostgresStatements::text(Bindable(v), &values.emplace_back()))
+            return nullptr;
     }
     for (size_t i = 0; i < values.size(); ++i)
         pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
@@ -891,22 +877,10 @@ bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap 
             values << Store().Get(row, i);
             continue;
         }
-        if (PQgetisnull(r, 0, c)) {
-            values << QVariant();
-            continue;
-        }
-        const QString cell = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
         QVariant v;
-        switch (PQftype(r, c)) {
-        case BoolOid: v = cell == QLatin1String("t"); break;
-        case Int2Oid: case Int4Oid: case Int8Oid: v = cell.toLongLong(); break;
-        case Float4Oid: case Float8Oid: v = cell.toDouble(); break;
-        case NumericOid: case TextOid: case BpcharOid: case VarcharOid: v = cell; break;
-        case DateOid: v = QDate::fromString(cell, Qt::ISODate); break;
-        case TimestampOid: v = QDateTime::fromString(QString(cell).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs); break;
-        default: return false; // the driver knows these
-        }
-        values << f->Coerce(v);
+        if (!PostgresStatements::value(r, 0, c, &v))
+            return false; // the driver knows these
+        values << (v.isNull() ? QVariant() : f->Coerce(v));
     }
     *found = PQntuples(r) > 0;
     if (*found)
