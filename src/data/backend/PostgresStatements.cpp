@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QVariant>
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,72 +46,107 @@ PostgresStatements *PostgresStatements::of(const QSqlDatabase &db)
 
 PGresult *PostgresStatements::exec(const QByteArray &sql, int count, const char *const *values)
 {
-    if (const auto it = m_names.find(sql); it != m_names.end()) {
-        m_recent.splice(m_recent.begin(), m_recent, it->use);
-        PGresult *r = PQexecPrepared(m_conn, it->name.constData(), count, values, nullptr, nullptr, 0);
-        // Gone from the server (DISCARD) or planned for columns a table no longer has: prepared again.
-        const QByteArray state = stateOf(r);
-        if (!isStatus(r, PGRES_FATAL_ERROR) || (state != "26000" && state != "0A000"))
-            return r;
-        forget(sql, state == "0A000");
-        if (PQtransactionStatus(m_conn) != PQTRANS_IDLE)
-            return r; // the transaction is aborted; the caller tells the error
-        PQclear(r);
-    }
-    if (int(m_names.size()) >= kKeptTexts)
-        forget(m_recent.back(), PQtransactionStatus(m_conn) == PQTRANS_IDLE);
-    const QByteArray name = "ledvora_k" + QByteArray::number(++m_counter);
-    bool prepared = false;
-    PGresult *r = prepareAndRun(name, sql, count, values, &prepared);
-    if (prepared) {
-        m_recent.push_front(sql);
-        m_names.insert(sql, Kept{name, m_recent.begin()});
-    }
-    return r;
+    return exec({Call{sql, count, values}}).front();
 }
 
-PGresult *PostgresStatements::prepareAndRun(const QByteArray &name, const QByteArray &sql, int count,
-                                            const char *const *values, bool *prepared)
+std::vector<PGresult *> PostgresStatements::exec(const std::vector<Call> &calls)
 {
-    if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF || !PQenterPipelineMode(m_conn)) {
-        PGresult *p = PQprepare(m_conn, name.constData(), sql.constData(), count, nullptr);
-        if (!isStatus(p, PGRES_COMMAND_OK))
-            return p;
-        PQclear(p);
-        *prepared = true;
-        return PQexecPrepared(m_conn, name.constData(), count, values, nullptr, nullptr, 0);
-    }
-    // Parse, Bind, Execute and Sync in one request: [prepare result] null [run result] null [sync].
-    std::vector<PGresult *> results;
-    if (PQsendPrepare(m_conn, name.constData(), sql.constData(), count, nullptr)
-        && PQsendQueryPrepared(m_conn, name.constData(), count, values, nullptr, nullptr, 0) && PQpipelineSync(m_conn)) {
-        for (int nulls = 0; nulls < 3 && PQstatus(m_conn) == CONNECTION_OK;) {
-            PGresult *r = PQgetResult(m_conn);
-            if (!r) {
-                ++nulls;
-                continue;
-            }
-            nulls = 0;
-            if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
-            results.push_back(r);
+    std::vector<PGresult *> out = run(calls);
+    // Gone from the server (DISCARD) or planned for columns a table no longer has: prepared again.
+    bool stale = false;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const QByteArray state = stateOf(out[i]);
+        if (isStatus(out[i], PGRES_FATAL_ERROR) && (state == "26000" || state == "0A000")) {
+            forget(calls[i].sql, state == "0A000");
+            stale = true;
         }
     }
-    PQexitPipelineMode(m_conn);
-    PGresult *out = nullptr;
-    if (results.size() >= 2 && isStatus(results[0], PGRES_COMMAND_OK)) {
-        *prepared = true;
-        out = results[1];
-        results[1] = nullptr;
-    } else if (!results.empty() && !isStatus(results[0], PGRES_COMMAND_OK)) {
-        out = results[0]; // the prepare failed: its error
-        results[0] = nullptr;
-    }
-    for (PGresult *r : results)
+    if (!stale || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return out; // within a transaction it is aborted now; the caller tells the error
+    for (PGresult *r : out)
         PQclear(r);
-    return out ? out : PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR); // with the connection's error
+    return run(calls);
+}
+
+std::vector<PGresult *> PostgresStatements::run(const std::vector<Call> &calls)
+{
+    // The texts kept already are the recent ones now, before any other makes room.
+    std::vector<QByteArray> names;
+    std::vector<bool> fresh;
+    for (const Call &c : calls) {
+        const auto it = m_names.find(c.sql);
+        fresh.push_back(it == m_names.end());
+        if (it != m_names.end())
+            m_recent.splice(m_recent.begin(), m_recent, it->use);
+        names.push_back(it != m_names.end() ? it->name : "ledvora_k" + QByteArray::number(++m_counter));
+    }
+    const auto keep = [this](const QByteArray &sql, const QByteArray &name) {
+        if (int(m_names.size()) >= kKeptTexts)
+            forget(m_recent.back(), PQtransactionStatus(m_conn) == PQTRANS_IDLE);
+        m_recent.push_front(sql);
+        m_names.insert(sql, Kept{name, m_recent.begin()});
+    };
+    std::vector<PGresult *> out(calls.size(), nullptr);
+    if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF || !PQenterPipelineMode(m_conn)) {
+        // One statement after another, a round trip each.
+        for (size_t i = 0; i < calls.size() && (i == 0 || isStatus(out[i - 1], PGRES_COMMAND_OK) || isStatus(out[i - 1], PGRES_TUPLES_OK)); ++i) {
+            if (fresh[i]) {
+                PGresult *p = PQprepare(m_conn, names[i].constData(), calls[i].sql.constData(), calls[i].count, nullptr);
+                if (!isStatus(p, PGRES_COMMAND_OK)) {
+                    out[i] = p;
+                    continue;
+                }
+                PQclear(p);
+                keep(calls[i].sql, names[i]);
+            }
+            out[i] = PQexecPrepared(m_conn, names[i].constData(), calls[i].count, calls[i].values, nullptr, nullptr, 0);
+        }
+    } else {
+        // Parse (for a new text), Bind and Execute of every statement and one Sync: one request, one
+        // implicit transaction. Each command's result is followed by a null, the last by the sync.
+        bool sent = true;
+        for (size_t i = 0; i < calls.size() && sent; ++i)
+            sent = (!fresh[i] || PQsendPrepare(m_conn, names[i].constData(), calls[i].sql.constData(), calls[i].count, nullptr))
+                && PQsendQueryPrepared(m_conn, names[i].constData(), calls[i].count, calls[i].values, nullptr, nullptr, 0);
+        std::vector<PGresult *> results;
+        if (sent && PQpipelineSync(m_conn)) {
+            for (int nulls = 0; nulls < 3 && PQstatus(m_conn) == CONNECTION_OK;) {
+                PGresult *r = PQgetResult(m_conn);
+                if (!r) {
+                    ++nulls;
+                    continue;
+                }
+                nulls = 0;
+                if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                    PQclear(r);
+                    break;
+                }
+                results.push_back(r);
+            }
+        }
+        PQexitPipelineMode(m_conn);
+        size_t next = 0;
+        const auto take = [&]() -> PGresult * { return next < results.size() ? std::exchange(results[next++], nullptr) : nullptr; };
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (fresh[i]) {
+                PGresult *p = take();
+                if (!isStatus(p, PGRES_COMMAND_OK)) {
+                    out[i] = p; // the prepare's error; its run was skipped
+                    PQclear(take());
+                    continue;
+                }
+                PQclear(p);
+                keep(calls[i].sql, names[i]);
+            }
+            out[i] = take();
+        }
+        for (PGresult *r : results)
+            PQclear(r);
+    }
+    for (PGresult *&r : out)
+        if (!r)
+            r = PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR); // with the connection's error
+    return out;
 }
 
 void PostgresStatements::forget(const QByteArray &sql, bool deallocate)

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QVariantList>
 #include <list>
+#include <vector>
 
 struct pg_conn;
 struct pg_result;
@@ -27,6 +28,15 @@ public:
     // the values as text, a null pointer for NULL. The result, whatever its status, is the
     // caller's to free (PQclear).
     pg_result *exec(const QByteArray &sql, int count, const char *const *values);
+    struct Call
+    {
+        QByteArray sql;
+        int count;
+        const char *const *values;
+    };
+    // The statements in one request and one transaction (the open one, else their own: a failure
+    // undoes them all); a result for each, the ones after a failure PGRES_PIPELINE_ABORTED.
+    std::vector<pg_result *> exec(const std::vector<Call> &calls);
     // The first row of a SELECT with the values bound ($1, $2 …); empty when there is none; false
     // when a value or a column is of a type only the driver handles. Throws EDatabaseError.
     bool firstRow(const QByteArray &sql, const QVariantList &values, QVariantList *row);
@@ -41,8 +51,7 @@ public:
 
 private:
     explicit PostgresStatements(pg_conn *conn, QObject *driver);
-    pg_result *prepareAndRun(const QByteArray &name, const QByteArray &sql, int count, const char *const *values,
-                             bool *prepared);
+    std::vector<pg_result *> run(const std::vector<Call> &calls);
     // Drops the text, on the server too when `deallocate` (and no transaction runs).
     void forget(const QByteArray &sql, bool deallocate);
 
