@@ -879,14 +879,14 @@ static bool succeeded(const PGresult *r)
     return PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
 }
 
-void TSqlDataSet::RaisePostgres(PGresult *r) const
+void TSqlDataSet::RaisePostgres(PGresult *r, pg_conn *conn) const
 {
     ResultCloser closer{r};
     const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     const QString message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
     if ((state && QLatin1String(state) == EOdeslanaFaktura::KodServeru()) || message.contains(EOdeslanaFaktura::ZpravaServeru()))
         throw EOdeslanaFaktura(EOdeslanaFaktura::ZpravaServeru());
-    EDatabaseError::raise(EDatabaseError::fromPostgres(r, PostgresHandle()));
+    EDatabaseError::raise(EDatabaseError::fromPostgres(r, conn));
 }
 
 PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &params, bool keep) const
@@ -899,7 +899,7 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
     PGresult *r = keep ? PostgresStatements::of(Db())->exec(call.text, count, call.pointers.data())
                        : PQexecParams(conn, call.text.constData(), count, nullptr, call.pointers.data(), nullptr, nullptr, 0);
     if (!succeeded(r))
-        RaisePostgres(r);
+        RaisePostgres(r, conn);
     return r;
 }
 
@@ -939,7 +939,8 @@ bool TSqlDataSet::StoreResynced(int row, PGresult *r, bool *found)
 int TSqlDataSet::ExecutePostgres(const Write &w)
 {
     PgCall write, read;
-    if (!PostgresHandle() || !ToPostgres(w.sql, w.values, &write))
+    PGconn *conn = PostgresHandle();
+    if (!conn || !ToPostgres(w.sql, w.values, &write))
         return -1;
     PostgresStatements *kept = PostgresStatements::of(Db());
     std::vector<PostgresStatements::Call> calls{{write.text, int(write.pointers.size()), write.pointers.data()}};
@@ -949,11 +950,11 @@ int TSqlDataSet::ExecutePostgres(const Write &w)
     const std::vector<PGresult *> r = kept->exec(calls);
     ResultCloser readBack{calls.size() > 1 ? r[1] : nullptr};
     if (!succeeded(r[0]))
-        RaisePostgres(r[0]);
+        RaisePostgres(r[0], conn);
     const int rows = std::atoi(PQcmdTuples(r[0]));
     PQclear(r[0]);
     if (readBack.r && !succeeded(readBack.r))
-        RaisePostgres(std::exchange(readBack.r, nullptr));
+        RaisePostgres(std::exchange(readBack.r, nullptr), conn);
     if (readBack.r && rows == 1)
         m_readBack.reset(std::exchange(readBack.r, nullptr), PQclear);
     return rows;

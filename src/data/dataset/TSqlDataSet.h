@@ -183,8 +183,9 @@ private:
         std::vector<const char *> pointers;
     };
     bool ToPostgres(const QString &sql, const QVariantMap &params, PgCall *out) const;
-    // Throws the error of the failed statement (EOdeslanaFaktura for the lock of a sent invoice); frees r.
-    [[noreturn]] void RaisePostgres(pg_result *r) const;
+    // Throws the error of the statement failed on `conn` (EOdeslanaFaktura for the lock of a sent
+    // invoice); frees r.
+    [[noreturn]] void RaisePostgres(pg_result *r, pg_conn *conn) const;
     // A write (and its read-back) through kept statements; -1 when the driver must write it.
     int ExecutePostgres(const Write &w);
     // Stores the first row of a resync result; false when a column is of a type the driver reads.
