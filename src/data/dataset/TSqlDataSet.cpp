@@ -506,8 +506,9 @@ void TSqlDataSet::OnMasterChanged()
 
 QStringList TSqlDataSet::KeyList() const
 {
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
     QStringList out;
-    for (const QString &k : m_keyFields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+    for (const QString &k : m_keyFields.split(separators, Qt::SkipEmptyParts))
         out << k.trimmed();
     return out;
 }
