@@ -21,6 +21,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <algorithm>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -237,15 +238,22 @@ public:
             std::rewind(m_trace);
             QFile f;
             f.open(m_trace, QIODevice::ReadOnly);
-            QByteArray parsed;
+            // The statements of one request (up to its Sync): their texts, or the kept statement's name.
+            QByteArrayList request;
+            bool parsed = false;
             for (const QByteArray &line : f.readAll().split('\n')) {
                 const QList<QByteArray> parts = line.split('\t');
                 if (parts.size() < 3 || parts[0] != "F")
                     continue;
                 if (parts[2] == "Parse")
-                    parsed = parts.value(3);
-                else if (parts[2] == "Query" || parts[2] == "Sync")
-                    m_statements << QString::fromUtf8((parts[2] == "Query" ? parts.value(3) : parsed).left(100));
+                    request << parts.value(3).left(100);
+                else if (parts[2] == "Bind" && !std::exchange(parsed, false))
+                    request << parts.value(3).split(' ').value(1);
+                if (parts[2] == "Query" || parts[2] == "Sync")
+                    m_statements << QString::fromUtf8(parts[2] == "Query" ? parts.value(3).left(100) : request.join(" + "));
+                if (parts[2] == "Sync")
+                    request.clear();
+                parsed = parts[2] == "Parse";
             }
             f.close();
             std::fclose(m_trace);

@@ -526,7 +526,7 @@ void PravidlaFaktur::qrDfpFakturyAfterPost(TDataSet &)
             m_dm.MainWindow().UlozAdresuFaktury();
         m_resyncPoChybe = m_resyncPoChybe || m_dm.qrDfpFaktury->ChybaViceRadku();
         if (m_obnovitPoUlozeni || m_resyncPoChybe) {
-            m_dm.qrDfpFaktury->Resync();
+            m_dm.qrDfpFaktury->ResyncPosted();
             if (m_vlozenaFaktura)
                 SetriditFaktury();
         }

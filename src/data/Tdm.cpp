@@ -18,10 +18,12 @@
 #include "data/TdmHooks.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/PostgresStatements.h"
 #include "espis/ESpisStart.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -232,14 +234,14 @@ int Tdm::PosledniRokFaktur()
 {
     if (!qrCAdresyUP->Active() || qrCAdresyUP->IsEmpty())
         return 0;
-    const QSqlQuery q = SelectFirst(QStringLiteral("MAX(\"DatumPrijeti\")"), QStringLiteral("DfpFaktury"),
-                                    Condition::equal(QStringLiteral("StrediskoCislo"), ColumnType::Integer,
-                                                     qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->Value()),
-                                    {});
-    if (!q.isValid() || q.value(0).isNull())
+    const QVariantList row = SelectFirst(QStringLiteral("MAX(\"DatumPrijeti\")"), QStringLiteral("DfpFaktury"),
+                                         Condition::equal(QStringLiteral("StrediskoCislo"), ColumnType::Integer,
+                                                          qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->Value()),
+                                         {});
+    if (row.isEmpty() || row[0].isNull())
         return 0;
     // A timestamp (PostgreSQL) or ISO text (SQLite).
-    const QVariant v = q.value(0);
+    const QVariant v = row[0];
     if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
         return v.toDate().year();
     return v.toString().left(4).toInt();
@@ -266,24 +268,35 @@ int Tdm::DokoncitESpis()
     return hotovo;
 }
 
-QSqlQuery Tdm::SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
-                           const QString &orderBy)
+QVariantList Tdm::SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
+                              const QString &orderBy)
 {
     const SqlCondition where = condition.toSql(dbFaktury->Engine());
     QSqlDatabase db = Backend()->database();
+    const QString sql = QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
+                            .arg(selectList, table, where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
+                                 orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
+    QVariantList row;
+    if (PostgresStatements *kept = PostgresStatements::of(db)) {
+        // $1, $2 … in place of :c1, :c2 …, the last first (:c12 before :c1)
+        QString positional = sql;
+        for (qsizetype i = where.placeholders.size(); i-- > 0;)
+            positional.replace(where.placeholders[i], QLatin1Char('$') + QString::number(i + 1));
+        if (kept->firstRow(positional.toUtf8(), where.values, &row))
+            return row;
+    }
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
-                       .arg(selectList, table,
-                            where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
-                            orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy)))
+    if (!q.prepare(sql))
         EDatabaseError::raise(q.lastError(), db);
     for (qsizetype i = 0; i < where.placeholders.size(); ++i)
         q.bindValue(where.placeholders[i], where.values[i]);
     if (!q.exec())
         EDatabaseError::raise(q.lastError(), db);
-    q.next();
-    return q;
+    if (q.next())
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+    return row;
 }
 
 QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, const Condition &condition,
@@ -295,16 +308,15 @@ QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, c
             q << QLatin1Char('"') + n + QLatin1Char('"');
         return q.join(QStringLiteral(", "));
     };
-    const QSqlQuery q = SelectFirst(quoted(columns), table, condition, quoted(order));
+    const QVariantList values = SelectFirst(quoted(columns), table, condition, quoted(order));
     QVariantMap row;
-    if (q.isValid())
-        for (int i = 0; i < columns.size(); ++i)
-            row.insert(columns[i], q.value(i));
+    for (qsizetype i = 0; i < values.size() && i < columns.size(); ++i)
+        row.insert(columns[i], values[i]);
     return row;
 }
 
 bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {
-    return SelectFirst(QStringLiteral("1"), table, condition, {}).isValid();
+    return !SelectFirst(QStringLiteral("1"), table, condition, {}).isEmpty();
 }
 

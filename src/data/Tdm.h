@@ -138,8 +138,8 @@ public:
 
 private:
     // "SELECT <selectList> FROM <table> WHERE <condition> ORDER BY <orderBy> LIMIT 1" with bound
-    // values, standing on its row (isValid() false when none came back).
-    QSqlQuery SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
+    // values: the row's values, empty when none came back. On PostgreSQL the text stays prepared.
+    QVariantList SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
                           const QString &orderBy);
 
     void CreateDatasets();

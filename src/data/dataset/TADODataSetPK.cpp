@@ -1,9 +1,12 @@
 #include "data/dataset/TADODataSetPK.h"
 
-TADODataSetPK::TADODataSetPK(QObject *parent) : TSqlDataSet(parent) {}
+TADODataSetPK::TADODataSetPK(QObject *parent) : TSqlDataSet(parent)
+{
+    SetReadBackOnPost(true);
+}
 
 void TADODataSetPK::InternalAfterPost(int)
 {
     if (!CachedUpdates())
-        Resync();
+        ResyncPosted();
 }

@@ -8,6 +8,7 @@
 #include "data/dataset/EOdeslanaFaktura.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
+#include "data/backend/PostgresStatements.h"
 #include "data/backend/SqlTransaction.h"
 
 #include <QSqlDriver>
@@ -18,6 +19,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -504,8 +506,9 @@ void TSqlDataSet::OnMasterChanged()
 
 QStringList TSqlDataSet::KeyList() const
 {
+    static const QRegularExpression separators(QStringLiteral("[;,]"));
     QStringList out;
-    for (const QString &k : m_keyFields.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+    for (const QString &k : m_keyFields.split(separators, Qt::SkipEmptyParts))
         out << k.trimmed();
     return out;
 }
@@ -599,11 +602,8 @@ TSqlDataSet::Write TSqlDataSet::BuildDelete() const
 int TSqlDataSet::Execute(const Write &w)
 {
     m_lastWriteSql = w.sql;
-    if (PGresult *r = ExecPostgres(w.sql, w.values)) {
-        const int rows = std::atoi(PQcmdTuples(r));
-        PQclear(r);
+    if (const int rows = ExecutePostgres(w); rows >= 0)
         return rows;
-    }
     QSqlQuery q = Prepare(w.sql, w.values);
     if (!q.exec()) {
         const QSqlError e = q.lastError();
@@ -624,10 +624,7 @@ void TSqlDataSet::ExecuteExpectingOne(const Write &w)
     m_rowsAffected = Execute(w);
     if (m_rowsAffected == 0 && !w.exists.isEmpty()) {
         // Changed or deleted meanwhile: one read tells which.
-        QSqlQuery q = Prepare(w.exists, w.values);
-        if (!q.exec())
-            EDatabaseError::raise(q.lastError(), m_connection->Database());
-        throw EKonfliktVerze(!q.next());
+        throw EKonfliktVerze(!Found(w.exists, w.values));
     }
     if (m_rowsAffected != 1)
         throw EUpdateRowCount(QStringLiteral("Záznam se nepodařilo zapsat: v databázi ho mezitím někdo změnil "
@@ -641,14 +638,21 @@ void TSqlDataSet::CheckRowCurrent()
     if (m_versionField.isEmpty() || !FindField(m_versionField) || CurrentRow() < 0)
         return;
     const Write w = BuildDelete();
-    const auto found = [this, &w](const QString &sql) {
-        QSqlQuery q = Prepare(QStringLiteral("SELECT 1") + sql.mid(sql.indexOf(QStringLiteral(" FROM "))), w.values);
-        if (!q.exec())
-            EDatabaseError::raise(q.lastError(), m_connection->Database());
-        return q.next();
-    };
-    if (!found(w.sql))
-        throw EKonfliktVerze(!found(w.exists));
+    if (!Found(QStringLiteral("SELECT 1") + w.sql.mid(w.sql.indexOf(QStringLiteral(" FROM "))), w.values))
+        throw EKonfliktVerze(!Found(w.exists, w.values));
+}
+
+bool TSqlDataSet::Found(const QString &sql, const QVariantMap &params) const
+{
+    if (PGresult *r = ExecPostgres(sql, params, true)) {
+        const bool found = PQntuples(r) > 0;
+        PQclear(r);
+        return found;
+    }
+    QSqlQuery q = Prepare(sql, params);
+    if (!q.exec())
+        EDatabaseError::raise(q.lastError(), m_connection->Database());
+    return q.next();
 }
 
 void TSqlDataSet::InternalPost(bool inserting)
@@ -656,7 +660,8 @@ void TSqlDataSet::InternalPost(bool inserting)
     if (m_uniqueTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určenou tabulku pro zápis.").arg(objectName()));
     m_postedVersion = QVariant();
-    const Write w = BuildPost(inserting);
+    m_readBack.reset();
+    Write w = BuildPost(inserting);
     if (w.sql.isEmpty()) {
         m_rowsAffected = 0;
         return;
@@ -664,6 +669,16 @@ void TSqlDataSet::InternalPost(bool inserting)
     if (m_cachedUpdates) {
         m_pending.push_back(w);
         return;
+    }
+    if (m_readBackOnPost) {
+        // The row by its key as the post leaves it.
+        const QStringList keys = KeyList();
+        m_readBackKey.clear();
+        for (const QString &k : keys) {
+            m_readBackKey << EditBuffer().value(FieldByName(k)->Index());
+            w.values.insert(k, m_readBackKey.back());
+        }
+        w.readBack = ResyncSql(keys);
     }
     ExecuteExpectingOne(w);
     // The server's version of the row now: a new row starts at 1, an update added one.
@@ -697,6 +712,7 @@ void TSqlDataSet::InternalDelete()
 {
     if (m_uniqueTable.isEmpty())
         throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určenou tabulku pro zápis.").arg(objectName()));
+    m_readBack.reset();
     const Write w = BuildDelete();
     if (m_cachedUpdates)
         m_pending.push_back(w);
@@ -730,29 +746,47 @@ void TSqlDataSet::InternalRefresh()
         Reload(m_keyFields);
 }
 
+QString TSqlDataSet::ResyncSql(const QStringList &keys) const
+{
+    if (keys.isEmpty())
+        throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určený klíč pro zápis.").arg(objectName()));
+    if (!m_resyncRoutine.isEmpty()) {
+        if (!m_connection || !m_connection->Backend())
+            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+        return m_connection->Backend()->routineSelect(m_resyncRoutine, keys);
+    }
+    QStringList conditions;
+    for (const QString &k : keys)
+        conditions << Quote(k) + QStringLiteral(" = :") + k;
+    return QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
+}
+
+bool TSqlDataSet::ResyncPosted()
+{
+    const std::shared_ptr<pg_result> readBack = std::exchange(m_readBack, nullptr);
+    CheckBrowseMode();
+    const int row = CurrentRow();
+    bool current = readBack && row >= 0;
+    const QStringList keys = KeyList();
+    for (qsizetype i = 0; current && i < keys.size(); ++i)
+        current = i < m_readBackKey.size() && Store().Get(row, FieldByName(keys[i])->Index()) == m_readBackKey[i];
+    if (bool found = false; current && StoreResynced(row, readBack.get(), &found))
+        return found;
+    return Resync();
+}
+
 bool TSqlDataSet::Resync()
 {
+    m_readBack.reset();
     CheckBrowseMode();
     const int row = CurrentRow();
     if (row < 0)
         return false;
     const QStringList keys = KeyList();
-    if (keys.isEmpty())
-        throw EDatabaseError(QStringLiteral("Datová sada %1 nemá určený klíč pro zápis.").arg(objectName()));
+    const QString sql = ResyncSql(keys);
     QVariantMap params;
     for (const QString &k : keys)
         params.insert(k, Store().Get(row, FieldByName(k)->Index()));
-    QString sql;
-    if (!m_resyncRoutine.isEmpty()) {
-        if (!m_connection || !m_connection->Backend())
-            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
-        sql = m_connection->Backend()->routineSelect(m_resyncRoutine, keys);
-    } else {
-        QStringList conditions;
-        for (const QString &k : keys)
-            conditions << Quote(k) + QStringLiteral(" = :") + k;
-        sql = QStringLiteral("SELECT * FROM %1 WHERE %2").arg(QuoteTable(), conditions.join(QStringLiteral(" AND ")));
-    }
     if (bool found = false; ResyncPostgres(row, sql, params, &found))
         return found;
     QSqlQuery q = Prepare(sql, params);
@@ -819,46 +853,35 @@ pg_conn *TSqlDataSet::PostgresHandle() const
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
-PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &params) const
+bool TSqlDataSet::ToPostgres(const QString &sql, const QVariantMap &params, PgCall *out) const
 {
-    PGconn *conn = PostgresHandle();
-    if (!conn)
-        return nullptr;
     QString positional;
     const QStringList names = scanPlaceholders(sql, &positional);
-    const QByteArray text = positional.toUtf8();
+    out->text = positional.toUtf8();
     // Values as text, their types taken by the server from where they stand; anything else
     // (binary) goes through the driver.
-    std::vector<QByteArray> values;
-    std::vector<const char *> pointers;
+    out->values.clear();
     for (const QString &name : names) {
         QVariant v = params.value(name);
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 v = it.value();
-        v = Bindable(v);
-        switch (!v.isValid() || v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-        case QMetaType::UnknownType: values.emplace_back(); break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-        case QMetaType::LongLong: case QMetaType::ULongLong: values.push_back(v.toString().toUtf8()); break;
-        case QMetaType::Double: values.push_back(QByteArray::number(v.toDouble(), 'g', 17)); break;
-        case QMetaType::Bool: values.emplace_back(v.toBool() ? "true" : "false"); break;
-        case QMetaType::QString: values.push_back(v.toString().toUtf8()); break;
-        case QMetaType::QDate: values.push_back(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1()); break;
-        case QMetaType::QDateTime:
-            values.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
-            break;
-        default: return nullptr;
-        }
-        if (values.back().isNull() && v.isValid() && !v.isNull())
-            values.back() = QByteArray(""); // an empty text is a value
+        if (!PostgresStatements::text(Bindable(v), &out->values.emplace_back()))
+            return false;
     }
-    for (size_t i = 0; i < values.size(); ++i)
-        pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
-    PGresult *r = PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
-    const ExecStatusType status = PQresultStatus(r);
-    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
-        return r;
+    out->pointers.clear();
+    for (const QByteArray &v : out->values)
+        out->pointers.push_back(v.isNull() ? nullptr : v.constData());
+    return true;
+}
+
+static bool succeeded(const PGresult *r)
+{
+    return PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+}
+
+void TSqlDataSet::RaisePostgres(PGresult *r, pg_conn *conn) const
+{
     ResultCloser closer{r};
     const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
     const QString message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
@@ -867,12 +890,31 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
     EDatabaseError::raise(EDatabaseError::fromPostgres(r, conn));
 }
 
+PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &params, bool keep) const
+{
+    PGconn *conn = PostgresHandle();
+    PgCall call;
+    if (!conn || !ToPostgres(sql, params, &call))
+        return nullptr;
+    const int count = int(call.pointers.size());
+    PGresult *r = keep ? PostgresStatements::of(Db())->exec(call.text, count, call.pointers.data())
+                       : PQexecParams(conn, call.text.constData(), count, nullptr, call.pointers.data(), nullptr, nullptr, 0);
+    if (!succeeded(r))
+        RaisePostgres(r, conn);
+    return r;
+}
+
 bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found)
 {
-    PGresult *r = ExecPostgres(sql, params);
+    PGresult *r = ExecPostgres(sql, params, true);
     if (!r)
         return false;
     ResultCloser closer{r};
+    return StoreResynced(row, r, found);
+}
+
+bool TSqlDataSet::StoreResynced(int row, PGresult *r, bool *found)
+{
     QVariantList values;
     for (int i = 0; i < FieldCount(); ++i) {
         const TField *f = Fields(i);
@@ -884,27 +926,39 @@ bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap 
             values << Store().Get(row, i);
             continue;
         }
-        if (PQgetisnull(r, 0, c)) {
-            values << QVariant();
-            continue;
-        }
-        const QString cell = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
         QVariant v;
-        switch (PQftype(r, c)) {
-        case BoolOid: v = cell == QLatin1String("t"); break;
-        case Int2Oid: case Int4Oid: case Int8Oid: v = cell.toLongLong(); break;
-        case Float4Oid: case Float8Oid: v = cell.toDouble(); break;
-        case NumericOid: case TextOid: case BpcharOid: case VarcharOid: v = cell; break;
-        case DateOid: v = QDate::fromString(cell, Qt::ISODate); break;
-        case TimestampOid: v = QDateTime::fromString(QString(cell).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs); break;
-        default: return false; // the driver knows these
-        }
-        values << f->Coerce(v);
+        if (!PostgresStatements::value(r, 0, c, &v))
+            return false; // the driver knows these
+        values << (v.isNull() ? QVariant() : f->Coerce(v));
     }
     *found = PQntuples(r) > 0;
     if (*found)
         StoreRow(row, values);
     return true;
+}
+
+int TSqlDataSet::ExecutePostgres(const Write &w)
+{
+    PgCall write, read;
+    PGconn *conn = PostgresHandle();
+    if (!conn || !ToPostgres(w.sql, w.values, &write))
+        return -1;
+    PostgresStatements *kept = PostgresStatements::of(Db());
+    std::vector<PostgresStatements::Call> calls{{write.text, int(write.pointers.size()), write.pointers.data()}};
+    if (!w.readBack.isEmpty() && ToPostgres(w.readBack, w.values, &read))
+        calls.push_back({read.text, int(read.pointers.size()), read.pointers.data()});
+    // Written and read back in one transaction: a failed read undoes the write and is told.
+    const std::vector<PGresult *> r = kept->exec(calls);
+    ResultCloser readBack{calls.size() > 1 ? r[1] : nullptr};
+    if (!succeeded(r[0]))
+        RaisePostgres(r[0], conn);
+    const int rows = std::atoi(PQcmdTuples(r[0]));
+    PQclear(r[0]);
+    if (readBack.r && !succeeded(readBack.r))
+        RaisePostgres(std::exchange(readBack.r, nullptr), conn);
+    if (readBack.r && rows == 1)
+        m_readBack.reset(std::exchange(readBack.r, nullptr), PQclear);
+    return rows;
 }
 
 bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)

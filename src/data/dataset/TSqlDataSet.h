@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
+#include <memory>
 #include <vector>
 
 
@@ -100,6 +101,11 @@ public:
 
     // Re-reads the current row from the server by its key; false when the server has no such row.
     bool Resync();
+    // Each post reads its row back through the resync in the write's request (PostgreSQL), for
+    // ResyncPosted; a failed read-back undoes the write.
+    void SetReadBackOnPost(bool on) { m_readBackOnPost = on; }
+    // Resync of the row just posted: the row read back with the write when there is one.
+    bool ResyncPosted();
     // With a version field: throws EKonfliktVerze when the current row is no longer the version
     // read (a read, two when it is not), before work outside the database that a delete must not follow.
     void CheckRowCurrent();
@@ -129,6 +135,7 @@ protected:
         QString sql;
         QVariantMap values;
         QString exists; // versioned writes: the SELECT that tells whether the row is still there
+        QString readBack; // the row's resync, sent with the write where the engine can
     };
     Write BuildPost(bool inserting) const;
     Write BuildDelete() const;
@@ -162,9 +169,30 @@ private:
     pg_conn *PostgresHandle() const;
     // One statement straight through libpq (PQexecParams: one round trip, where the driver takes
     // three); null when the connection is another engine or a value is one only the driver sends.
+    // With `keep` the text stays prepared for the connection (PostgresStatements): for the
+    // statements of one row, whose planning costs more than their run.
     // A failed statement throws EDatabaseError (EOdeslanaFaktura for the lock of a sent invoice).
     // The caller frees the result (PQclear).
-    pg_result *ExecPostgres(const QString &sql, const QVariantMap &params) const;
+    pg_result *ExecPostgres(const QString &sql, const QVariantMap &params, bool keep = false) const;
+    // A statement for libpq: $1, $2 … and the values as text; false when a value is one only the
+    // driver sends.
+    struct PgCall
+    {
+        QByteArray text;
+        std::vector<QByteArray> values;
+        std::vector<const char *> pointers;
+    };
+    bool ToPostgres(const QString &sql, const QVariantMap &params, PgCall *out) const;
+    // Throws the error of the statement failed on `conn` (EOdeslanaFaktura for the lock of a sent
+    // invoice); frees r.
+    [[noreturn]] void RaisePostgres(pg_result *r, pg_conn *conn) const;
+    // A write (and its read-back) through kept statements; -1 when the driver must write it.
+    int ExecutePostgres(const Write &w);
+    // Stores the first row of a resync result; false when a column is of a type the driver reads.
+    bool StoreResynced(int row, pg_result *r, bool *found);
+    QString ResyncSql(const QStringList &keys) const;
+    // Whether the SELECT finds a row.
+    bool Found(const QString &sql, const QVariantMap &params) const;
     // Resync straight through libpq; false when the driver must read the row.
     bool ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found);
     void OnMasterChanged();
@@ -197,4 +225,7 @@ private:
     QString m_lastWriteSql;
     bool m_cachedUpdates = false;
     std::vector<Write> m_pending;
+    bool m_readBackOnPost = false;
+    std::shared_ptr<pg_result> m_readBack; // the row as the last post left it, read with the write
+    QVariantList m_readBackKey;
 };

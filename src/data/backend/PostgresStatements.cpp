@@ -1,0 +1,229 @@
+#include "data/backend/PostgresStatements.h"
+
+#include "data/backend/EDatabaseError.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <utility>
+#include <vector>
+
+namespace {
+// Texts kept at most; the least recently used one goes first.
+constexpr int kKeptTexts = 200;
+
+// Column types read as text without the driver.
+enum : Oid { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
+             BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
+
+bool isStatus(const PGresult *r, ExecStatusType status) { return r && PQresultStatus(r) == status; }
+
+QByteArray stateOf(const PGresult *r)
+{
+    const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return state ? QByteArray(state) : QByteArray();
+}
+} // namespace
+
+PostgresStatements::PostgresStatements(pg_conn *conn, QObject *driver) : QObject(driver), m_conn(conn) {}
+
+PostgresStatements *PostgresStatements::of(const QSqlDatabase &db)
+{
+    QSqlDriver *driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    if (!conn)
+        return nullptr;
+    auto *kept = driver->findChild<PostgresStatements *>(QString(), Qt::FindDirectChildrenOnly);
+    if (kept && kept->m_conn == conn)
+        return kept;
+    delete kept; // the driver opened a new connection: its statements are gone with the old one
+    return new PostgresStatements(conn, driver);
+}
+
+PGresult *PostgresStatements::exec(const QByteArray &sql, int count, const char *const *values)
+{
+    return exec({Call{sql, count, values}}).front();
+}
+
+std::vector<PGresult *> PostgresStatements::exec(const std::vector<Call> &calls)
+{
+    std::vector<PGresult *> out = run(calls);
+    // Gone from the server (DISCARD) or planned for columns a table no longer has: prepared again.
+    bool stale = false;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const QByteArray state = stateOf(out[i]);
+        if (isStatus(out[i], PGRES_FATAL_ERROR) && (state == "26000" || state == "0A000")) {
+            forget(calls[i].sql, state == "0A000");
+            stale = true;
+        }
+    }
+    if (!stale || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return out; // within a transaction it is aborted now; the caller tells the error
+    for (PGresult *r : out)
+        PQclear(r);
+    return run(calls);
+}
+
+std::vector<PGresult *> PostgresStatements::run(const std::vector<Call> &calls)
+{
+    // The texts kept already are the recent ones now, before any other makes room.
+    std::vector<QByteArray> names;
+    std::vector<bool> fresh;
+    for (const Call &c : calls) {
+        const auto it = m_names.find(c.sql);
+        fresh.push_back(it == m_names.end());
+        if (it != m_names.end())
+            m_recent.splice(m_recent.begin(), m_recent, it->use);
+        names.push_back(it != m_names.end() ? it->name : "ledvora_k" + QByteArray::number(++m_counter));
+    }
+    const auto keep = [this](const QByteArray &sql, const QByteArray &name) {
+        if (int(m_names.size()) >= kKeptTexts)
+            forget(m_recent.back(), PQtransactionStatus(m_conn) == PQTRANS_IDLE);
+        m_recent.push_front(sql);
+        m_names.insert(sql, Kept{name, m_recent.begin()});
+    };
+    std::vector<PGresult *> out(calls.size(), nullptr);
+    if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF || !PQenterPipelineMode(m_conn)) {
+        // One statement after another, a round trip each.
+        for (size_t i = 0; i < calls.size() && (i == 0 || isStatus(out[i - 1], PGRES_COMMAND_OK) || isStatus(out[i - 1], PGRES_TUPLES_OK)); ++i) {
+            if (fresh[i]) {
+                PGresult *p = PQprepare(m_conn, names[i].constData(), calls[i].sql.constData(), calls[i].count, nullptr);
+                if (!isStatus(p, PGRES_COMMAND_OK)) {
+                    out[i] = p;
+                    continue;
+                }
+                PQclear(p);
+                keep(calls[i].sql, names[i]);
+            }
+            out[i] = PQexecPrepared(m_conn, names[i].constData(), calls[i].count, calls[i].values, nullptr, nullptr, 0);
+        }
+    } else {
+        // Parse (for a new text), Bind and Execute of every statement and one Sync: one request, one
+        // implicit transaction. Each command's result is followed by a null, the last by the sync.
+        bool sent = true;
+        for (size_t i = 0; i < calls.size() && sent; ++i)
+            sent = (!fresh[i] || PQsendPrepare(m_conn, names[i].constData(), calls[i].sql.constData(), calls[i].count, nullptr))
+                && PQsendQueryPrepared(m_conn, names[i].constData(), calls[i].count, calls[i].values, nullptr, nullptr, 0);
+        std::vector<PGresult *> results;
+        if (sent && PQpipelineSync(m_conn)) {
+            for (int nulls = 0; nulls < 3 && PQstatus(m_conn) == CONNECTION_OK;) {
+                PGresult *r = PQgetResult(m_conn);
+                if (!r) {
+                    ++nulls;
+                    continue;
+                }
+                nulls = 0;
+                if (PQresultStatus(r) == PGRES_PIPELINE_SYNC) {
+                    PQclear(r);
+                    break;
+                }
+                results.push_back(r);
+            }
+        }
+        PQexitPipelineMode(m_conn);
+        size_t next = 0;
+        const auto take = [&]() -> PGresult * { return next < results.size() ? std::exchange(results[next++], nullptr) : nullptr; };
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (fresh[i]) {
+                PGresult *p = take();
+                if (!isStatus(p, PGRES_COMMAND_OK)) {
+                    out[i] = p; // the prepare's error; its run was skipped
+                    PQclear(take());
+                    continue;
+                }
+                PQclear(p);
+                keep(calls[i].sql, names[i]);
+            }
+            out[i] = take();
+        }
+        for (PGresult *r : results)
+            PQclear(r);
+    }
+    for (PGresult *&r : out)
+        if (!r)
+            r = PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR); // with the connection's error
+    return out;
+}
+
+void PostgresStatements::forget(const QByteArray &sql, bool deallocate)
+{
+    const auto it = m_names.find(sql);
+    if (it == m_names.end())
+        return;
+    // Not within a transaction, whose failure the DEALLOCATE could cause or meet.
+    if (deallocate && PQtransactionStatus(m_conn) == PQTRANS_IDLE)
+        PQclear(PQexec(m_conn, "DEALLOCATE " + it->name));
+    m_recent.erase(it->use);
+    m_names.erase(it);
+}
+
+bool PostgresStatements::text(const QVariant &v, QByteArray *out)
+{
+    switch (!v.isValid() || v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType: *out = QByteArray(); return true;
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::LongLong: case QMetaType::ULongLong: *out = v.toString().toUtf8(); break;
+    case QMetaType::Double: *out = QByteArray::number(v.toDouble(), 'g', 17); break;
+    case QMetaType::Bool: *out = v.toBool() ? "true" : "false"; break;
+    case QMetaType::QString: *out = v.toString().toUtf8(); break;
+    case QMetaType::QDate: *out = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); break;
+    case QMetaType::QDateTime: *out = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1(); break;
+    default: return false;
+    }
+    if (out->isNull())
+        *out = QByteArray(""); // an empty text is a value
+    return true;
+}
+
+bool PostgresStatements::value(const pg_result *r, int row, int column, QVariant *out)
+{
+    if (PQgetisnull(r, row, column)) {
+        *out = QVariant();
+        return true;
+    }
+    const QString cell = QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
+    switch (PQftype(r, column)) {
+    case BoolOid: *out = cell == QLatin1String("t"); break;
+    case Int2Oid: case Int4Oid: *out = cell.toInt(); break;
+    case Int8Oid: *out = cell.toLongLong(); break;
+    case Float4Oid: case Float8Oid: *out = cell.toDouble(); break;
+    case NumericOid: case TextOid: case BpcharOid: case VarcharOid: *out = cell; break;
+    case DateOid: *out = QDate::fromString(cell, Qt::ISODate); break;
+    case TimestampOid: *out = QDateTime::fromString(QString(cell).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs); break;
+    default: return false;
+    }
+    return true;
+}
+
+bool PostgresStatements::firstRow(const QByteArray &sql, const QVariantList &values, QVariantList *row)
+{
+    std::vector<QByteArray> texts(size_t(values.size()));
+    std::vector<const char *> pointers;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!text(values[i], &texts[size_t(i)]))
+            return false;
+        pointers.push_back(texts[size_t(i)].isNull() ? nullptr : texts[size_t(i)].constData());
+    }
+    PGresult *r = exec(sql, int(pointers.size()), pointers.data());
+    if (!isStatus(r, PGRES_TUPLES_OK)) {
+        const EDatabaseError e = EDatabaseError::fromPostgres(r, m_conn);
+        PQclear(r);
+        EDatabaseError::raise(e);
+    }
+    QVariantList out;
+    for (int c = 0; PQntuples(r) > 0 && c < PQnfields(r); ++c) {
+        QVariant v;
+        if (!value(r, 0, c, &v)) {
+            PQclear(r);
+            return false;
+        }
+        out << v;
+    }
+    PQclear(r);
+    *row = out;
+    return true;
+}
