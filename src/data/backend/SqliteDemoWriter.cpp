@@ -23,7 +23,16 @@ std::unique_ptr<DemoInvoiceWriter> SqliteDemoWriter::open(const QSqlDatabase &db
     auto *s = *static_cast<sqlite3 *const *>(handle.constData());
     if (!s)
         return nullptr;
-    return std::unique_ptr<DemoInvoiceWriter>(new SqliteDemoWriter(s, std::max(1, rows)));
+    std::unique_ptr<SqliteDemoWriter> w(new SqliteDemoWriter(s, std::max(1, rows)));
+    // The history index takes rows all over the book: a page cache for the whole load.
+    w->m_cacheSize = w->integer("PRAGMA cache_size");
+    w->exec("PRAGMA cache_size = -524288");
+    return w;
+}
+
+SqliteDemoWriter::~SqliteDemoWriter()
+{
+    sqlite3_exec(m_db, ("PRAGMA cache_size = " + QByteArray::number(m_cacheSize)).constData(), nullptr, nullptr, nullptr);
 }
 
 void SqliteDemoWriter::invoice(const QVariantList &values)

@@ -18,7 +18,7 @@ class SqliteDemoWriter : public DemoInvoiceWriter
 public:
     // Null when the connection is not SQLite's.
     static std::unique_ptr<DemoInvoiceWriter> open(const QSqlDatabase &db, int rows);
-    ~SqliteDemoWriter() override = default;
+    ~SqliteDemoWriter() override;
 
     void invoice(const QVariantList &values) override;
     void accountingItem(const QVariantList &values) override { m_accounting.append(values); }
@@ -41,4 +41,5 @@ private:
     int m_rows;
     QList<QVariantList> m_invoices, m_accounting, m_budget;
     QList<QPair<QString, QDateTime>> m_sends;
+    qint64 m_cacheSize = 0; // of the connection, given back at the end
 };
