@@ -1,6 +1,6 @@
 // The demonstration book filled in bulk on each engine (100,000 invoices with their items, or
 // LEDVORA_BENCH_DEMO_INVOICES); with LEDVORA_BENCH_DEMO_ROWBYROW=1 against the fill row by row
-// through the triggers.
+// through the triggers; LEDVORA_BENCH_DEMO_ENGINE=sqlite|postgresql runs only that engine.
 #include "BenchBook.h"
 #include "Measure.h"
 
@@ -47,6 +47,9 @@ double fillOnce(const QString &engine, const QString &name, bool rowByRow, QStri
 
 void demoFill(const QString &engine)
 {
+    const QString only = qEnvironmentVariable("LEDVORA_BENCH_DEMO_ENGINE");
+    if (!only.isEmpty() && only != engine)
+        return;
     const QString name = QStringLiteral("demo-fill");
     QString rows;
     const double bulk = fillOnce(engine, name, false, &rows);
