@@ -19,6 +19,7 @@ public:
     virtual void invoice(const QVariantList &values) = 0;
     virtual void accountingItem(const QVariantList &values) = 0;
     virtual void budgetItem(const QVariantList &values) = 0;
+    // The last invoice (`key`) sent at `when`.
     virtual void send(const QString &key, const QDateTime &when) = 0;
     // Everything handed over so far is in the book (the caller commits after).
     virtual void endPart() = 0;
