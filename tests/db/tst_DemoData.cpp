@@ -119,7 +119,7 @@ private slots:
         }
         QCOMPARE(invoiceHistory(*bulk), invoiceHistory(*slow));
 
-        // The counters go on where the rows left them: the next number of the centre without a gap, the next ids.
+        // The counters go on where the rows left them: the next number of the centre without a gap, the next ids …
         const auto next = [](SqlBackend &b) {
             const QString key = DbFixture::insertInvoice(b, DemoData::kUserCentre);
             const QString item = b.newId();
@@ -132,12 +132,15 @@ private slots:
                                                             "WHERE f.\"FakturaGuid\" = ?"),
                                           {key});
             q.next();
+            const QVariant history = DbFixture::scalar(b, QStringLiteral("SELECT COUNT(*) FROM \"DfpHistorieZmen\" WHERE \"FakturaGuid\" = ?"), {key});
             return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                               q.value(4).toString()};
+                               q.value(4).toString(), history.toString()};
         };
+        // … and the history triggers still record the book's changes.
         const QStringList expected = next(*slow);
         QCOMPARE(next(*bulk), expected);
         QCOMPARE(expected.value(4).toDouble(), 10.0);
+        QVERIFY(expected.value(5).toInt() > 0);
     }
 };
 
