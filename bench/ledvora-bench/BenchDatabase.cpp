@@ -12,9 +12,13 @@
 #include "ui/filter/DataSetFilter.h"
 #include "ui/main/FakturyDotaz.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -47,12 +51,20 @@ double rssMiB()
     return 0;
 }
 
-// A fresh demonstration book whose invoices all belong to the user's cost centre.
+// A fresh demonstration book whose invoices all belong to the user's cost centre. Books of 1,000
+// invoices and more are kept in a cache folder (LEDVORA_BENCH_CACHE, else ledvora-bench-cache in
+// the temporary folder), one per engine and size, and copied from there while the fill would be
+// the same: the same options, schema scripts, day and bench build. Each book is a copy of its own.
 class BenchBook
 {
 public:
     bool create(const QString &engine, int invoices, QString *whyNot)
     {
+        const QString entry = cacheRoot().filePath(QStringLiteral("%1-%2").arg(engine).arg(invoices));
+        const QString key = cacheKey(engine, invoices);
+        const bool cache = invoices >= 1000;
+        if (cache && readKey(entry) == key && fromCache(engine, entry))
+            return true;
         if (engine == QLatin1String("sqlite")) {
             params.Driver = QStringLiteral("QSQLITE");
             params.DatabaseName = m_dir.filePath(QStringLiteral("Dravek.sqlite"));
@@ -68,17 +80,97 @@ public:
             o.invoices = invoices;
             o.centre = DemoData::kUserCentre;
             o.userName = QStringLiteral("bench");
-            o.batch = 5000; // one counter row takes every number: keep its versions few
             DemoData::fill(*b, o);
         } catch (const Exception &e) {
             *whyNot = e.Message();
             return false;
         }
+        if (cache)
+            toCache(engine, entry, key);
         return true;
     }
     ConnectionParameters params;
 
 private:
+    static QDir cacheRoot()
+    {
+        const QString root = qEnvironmentVariable("LEDVORA_BENCH_CACHE", QDir::tempPath() + QStringLiteral("/ledvora-bench-cache"));
+        QDir().mkpath(root);
+        return QDir(root);
+    }
+    // What the fill depends on: its options, the schema scripts, the day the dates end and the build.
+    static QString cacheKey(const QString &engine, int invoices)
+    {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        QStringList scripts;
+        for (QDirIterator it(QStringLiteral(":/sql"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            scripts << it.next();
+        scripts.sort();
+        for (const QString &path : std::as_const(scripts)) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            h.addData(path.toUtf8());
+            h.addData(f.readAll());
+        }
+        const QFileInfo binary(QCoreApplication::applicationFilePath());
+        return QStringLiteral("%1 invoices=%2 centre=%3 user=bench today=%4 build=%5/%6 sql=%7")
+            .arg(engine)
+            .arg(invoices)
+            .arg(DemoData::kUserCentre)
+            .arg(QDate::currentDate().toString(Qt::ISODate), binary.lastModified().toString(Qt::ISODateWithMs))
+            .arg(binary.size())
+            .arg(QString::fromLatin1(h.result().toHex()));
+    }
+    static QString readKey(const QString &entry)
+    {
+        QFile f(entry + QStringLiteral("/key"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static QStringList sqliteFiles() { return {QStringLiteral("Dravek.sqlite"), QStringLiteral("Dravek-adresar.sqlite")}; }
+
+    bool fromCache(const QString &engine, const QString &entry)
+    {
+        if (engine == QLatin1String("sqlite")) {
+            for (const QString &file : sqliteFiles())
+                if (!QFile::copy(entry + QLatin1Char('/') + file, m_dir.filePath(file)))
+                    return false;
+            params.Driver = QStringLiteral("QSQLITE");
+            params.DatabaseName = m_dir.filePath(QStringLiteral("Dravek.sqlite"));
+            return true;
+        }
+        m_cluster = std::make_unique<PgCluster>();
+        QString whyNot;
+        if (!m_cluster->startCopyOf(entry + QStringLiteral("/data"), &whyNot)) {
+            m_cluster.reset();
+            return false;
+        }
+        params = m_cluster->connectionParameters();
+        return true;
+    }
+    // Best effort: a book that cannot be kept is filled again next time.
+    void toCache(const QString &engine, const QString &entry, const QString &key)
+    {
+        const QString building = entry + QStringLiteral(".new");
+        QDir(building).removeRecursively();
+        QDir().mkpath(building);
+        bool ok = true;
+        QString whyNot;
+        if (engine == QLatin1String("sqlite")) {
+            for (const QString &file : sqliteFiles())
+                ok = ok && QFile::copy(m_dir.filePath(file), building + QLatin1Char('/') + file);
+        } else {
+            ok = m_cluster->copyDataTo(building + QStringLiteral("/data"), &whyNot);
+        }
+        QFile f(building + QStringLiteral("/key"));
+        ok = ok && f.open(QIODevice::WriteOnly) && f.write(key.toUtf8()) == key.toUtf8().size();
+        f.close();
+        QDir(entry).removeRecursively();
+        if (!ok || !QDir().rename(building, entry)) {
+            QDir(building).removeRecursively();
+            qWarning("ledvora-bench: the book was not kept in the cache %s", qPrintable(whyNot));
+        }
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<PgCluster> m_cluster;
 };

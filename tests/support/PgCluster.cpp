@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -110,15 +111,13 @@ bool PgCluster::run(const QString &program, const QStringList &args, QString *ou
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool PgCluster::start(QString *whyNot)
+bool PgCluster::prepareDir(QString *whyNot)
 {
     auto fail = [whyNot](const QString &why) {
         if (whyNot)
             *whyNot = why;
         return false;
     };
-    if (m_running)
-        return true;
     m_bin = binDir();
     if (m_bin.isEmpty())
         return fail(QStringLiteral("PostgreSQL server binaries (initdb, pg_ctl) are not installed"));
@@ -132,20 +131,20 @@ bool PgCluster::start(QString *whyNot)
         if (!chown.waitForFinished(10000) || chown.exitCode() != 0)
             return fail(QStringLiteral("running as root and cannot hand the cluster folder to the account postgres"));
     }
-    const QString data = m_dir->path() + QStringLiteral("/data");
-    const QString pwFile = m_dir->path() + QStringLiteral("/pw");
-    QString out;
-    if (!run(QStringLiteral("initdb"),
-             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
-              QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--auth-local=trust"),
-              QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("--no-sync")},
-             &out))
-        return fail(QStringLiteral("initdb failed: ") + out.trimmed());
+    return true;
+}
 
+bool PgCluster::launch(QString *whyNot)
+{
+    const QString data = m_dir->path() + QStringLiteral("/data");
+    QString out;
     for (int attempt = 0; attempt < 5 && !m_running; ++attempt) {
         m_port = freeLoopbackPort();
-        if (m_port == 0)
-            return fail(QStringLiteral("no free loopback port"));
+        if (m_port == 0) {
+            if (whyNot)
+                *whyNot = QStringLiteral("no free loopback port");
+            return false;
+        }
         const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
                                                "-c max_connections=40")
                                     .arg(m_port)
@@ -159,14 +158,84 @@ bool PgCluster::start(QString *whyNot)
             m_startArgs = {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
                            m_dir->path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("start")};
     }
-    if (!m_running)
-        return fail(QStringLiteral("pg_ctl start failed: ") + out.trimmed());
+    if (!m_running && whyNot)
+        *whyNot = QStringLiteral("pg_ctl start failed: ") + out.trimmed();
+    return m_running;
+}
+
+bool PgCluster::start(QString *whyNot)
+{
+    auto fail = [whyNot](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
+        return false;
+    };
+    if (m_running)
+        return true;
+    if (!prepareDir(whyNot))
+        return false;
+    const QString data = m_dir->path() + QStringLiteral("/data");
+    QString out;
+    if (!run(QStringLiteral("initdb"),
+             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+              QStringLiteral("UTF8"), QStringLiteral("--locale=C.UTF-8"), QStringLiteral("--auth-local=trust"),
+              QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("--no-sync")},
+             &out))
+        return fail(QStringLiteral("initdb failed: ") + out.trimmed());
+    if (!launch(whyNot))
+        return false;
 
     QString error;
     if (!superuserSql(QStringLiteral("CREATE ROLE ledvora LOGIN PASSWORD '%1'").arg(m_password), &error)
         || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER ledvora"), &error))
         return fail(QStringLiteral("cannot create the role and the database: ") + error);
     return true;
+}
+
+bool PgCluster::copyTree(const QString &from, const QString &to, QString *whyNot)
+{
+    QString out;
+    QProcess cp;
+    cp.setProcessChannelMode(QProcess::MergedChannels);
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+    const bool ok = cp.waitForFinished(600000) && cp.exitStatus() == QProcess::NormalExit && cp.exitCode() == 0;
+    if (!ok && whyNot)
+        *whyNot = QStringLiteral("cannot copy %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(cp.readAll()).trimmed());
+    return ok;
+}
+
+bool PgCluster::startCopyOf(const QString &data, QString *whyNot)
+{
+    if (m_running)
+        return false;
+    if (!prepareDir(whyNot) || !copyTree(data, m_dir->path() + QStringLiteral("/data"), whyNot) || !launch(whyNot))
+        return false;
+    QString error;
+    if (!superuserSql(QStringLiteral("ALTER ROLE ledvora PASSWORD '%1'").arg(m_password), &error)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("cannot set the password of the copied cluster: ") + error;
+        return false;
+    }
+    return true;
+}
+
+bool PgCluster::copyDataTo(const QString &target, QString *whyNot)
+{
+    QString out;
+    const QStringList stopArgs{QStringLiteral("-D"), m_dir->path() + QStringLiteral("/data"), QStringLiteral("-m"),
+                               QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")};
+    if (!m_running || !run(QStringLiteral("pg_ctl"), stopArgs, &out)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("pg_ctl could not stop the server: ") + out.trimmed();
+        return false;
+    }
+    const bool copied = copyTree(m_dir->path() + QStringLiteral("/data"), target, whyNot);
+    if (!run(QStringLiteral("pg_ctl"), m_startArgs, &out)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("pg_ctl could not start the server again: ") + out.trimmed();
+        return m_running = false;
+    }
+    return copied;
 }
 
 bool PgCluster::restart(QString *whyNot)

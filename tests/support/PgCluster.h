@@ -26,6 +26,11 @@ public:
 
     // Starts the cluster; false with the reason (for QSKIP) when it cannot.
     bool start(QString *whyNot);
+    // Starts a cluster on a copy of the data folder `data` (kept by copyDataTo()), with the login
+    // role given this cluster's password.
+    bool startCopyOf(const QString &data, QString *whyNot);
+    // Stops the server, copies its data folder to `target` (which must not exist) and starts it again.
+    bool copyDataTo(const QString &target, QString *whyNot);
     bool isRunning() const { return m_running; }
     // Stops the server (fast shutdown: open connections are cut) and starts it again on the same port.
     bool restart(QString *whyNot = nullptr);
@@ -49,6 +54,9 @@ public:
 
 private:
     bool run(const QString &program, const QStringList &args, QString *output);
+    bool prepareDir(QString *whyNot);
+    bool launch(QString *whyNot);
+    bool copyTree(const QString &from, const QString &to, QString *whyNot);
     void stop();
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -1,5 +1,6 @@
 #include "data/backend/DemoData.h"
 
+#include "data/backend/DemoInvoiceWriter.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlBackend.h"
 #include "data/backend/SqlTransaction.h"
@@ -41,6 +42,40 @@ private:
     QSqlQuery m_query;
     QString m_table;
 };
+
+// The invoices row by row through the book's triggers.
+class RowWriter : public DemoInvoiceWriter
+{
+public:
+    explicit RowWriter(const QSqlDatabase &db)
+        : m_invoices(db, QStringLiteral("\"DfpFaktury\""), invoiceColumns()),
+          m_accounting(db, QStringLiteral("\"DfpFakturyUcetniPolozky\""), accountingColumns()),
+          m_budget(db, QStringLiteral("\"DfpFakturyRozpoctovePolozky\""), budgetColumns()), m_send(db)
+    {
+        if (!m_send.prepare(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = ?, \"DatumZmeny\" = ? "
+                                           "WHERE \"FakturaGuid\" = ?")))
+            throw EDatabaseError(QStringLiteral("Nelze připravit odeslání ukázkových faktur: %1").arg(m_send.lastError().text()));
+    }
+    void invoice(const QVariantList &values) override { m_invoices.add(values); }
+    void accountingItem(const QVariantList &values) override { m_accounting.add(values); }
+    void budgetItem(const QVariantList &values) override { m_budget.add(values); }
+    void send(const QString &key, const QDateTime &when) override
+    {
+        m_send.bindValue(0, when);
+        m_send.bindValue(1, when);
+        m_send.bindValue(2, key);
+        if (!m_send.exec())
+            throw EDatabaseError(QStringLiteral("Odeslání ukázkové faktury selhalo: %1").arg(m_send.lastError().text()));
+    }
+    void endPart() override {}
+
+private:
+    Inserter m_invoices, m_accounting, m_budget;
+    QSqlQuery m_send;
+};
+
+// Invoices a bulk writer holds in memory at a time.
+constexpr int kBulkRows = 20000;
 
 struct Centre
 {
@@ -218,7 +253,7 @@ class Demo
 {
 public:
     Demo(SqlBackend &backend, const DemoData::Options &o)
-        : m_db(backend.database()), m_random(o.seed), m_options(o)
+        : m_backend(backend), m_db(backend.database()), m_random(o.seed), m_options(o)
     {
         if (m_options.today.isNull())
             m_options.today = QDate::currentDate();
@@ -518,31 +553,11 @@ private:
 
     void invoices()
     {
-        Inserter faktury(m_db, QStringLiteral("\"DfpFaktury\""),
-                         {QStringLiteral("FakturaGuid"), QStringLiteral("StrediskoCislo"), QStringLiteral("Cislo"),
-                          QStringLiteral("DatumPrijeti"), QStringLiteral("DatumVystaveniFaktury"),
-                          QStringLiteral("DatumSplatnostiFaktury"), QStringLiteral("CisloFaktury"), QStringLiteral("Dodavatel"),
-                          QStringLiteral("UliceDodavatele"), QStringLiteral("MestoDodavatele"), QStringLiteral("PscDodavatele"),
-                          QStringLiteral("Ident"), QStringLiteral("Predmet"), QStringLiteral("Castka"), QStringLiteral("Prilohy"),
-                          QStringLiteral("PocetPriloh"), QStringLiteral("VyrizovalOSC"), QStringLiteral("CisloJednaciPosty"),
-                          QStringLiteral("DokumentSID"), QStringLiteral("DokumentUID"), QStringLiteral("SystemoveCisloVZ"),
-                          QStringLiteral("CisloObjednavky"), QStringLiteral("FakturaObsahujePozastavku"),
-                          QStringLiteral("DatumOdeslani"), QStringLiteral("DatumVytvoreni"), QStringLiteral("DatumZmeny"),
-                          QStringLiteral("VytvorilOSC"), QStringLiteral("ZmenilOSC"), QStringLiteral("ProgramId")});
-        Inserter ucetni(m_db, QStringLiteral("\"DfpFakturyUcetniPolozky\""),
-                        {QStringLiteral("FakturaUcetniPolozkaGuid"), QStringLiteral("FakturaGuid"), QStringLiteral("Castka"),
-                         QStringLiteral("StrediskoKod"), QStringLiteral("UcetKod"), QStringLiteral("TypCinnostiKod"),
-                         QStringLiteral("ZdrojFinancovaniKod"), QStringLiteral("DatumVytvoreni"), QStringLiteral("VytvorilOSC")});
-        Inserter rozpoctove(m_db, QStringLiteral("\"DfpFakturyRozpoctovePolozky\""),
-                            {QStringLiteral("FakturaRozpoctovaPolozkaGuid"), QStringLiteral("FakturaGuid"),
-                             QStringLiteral("Castka"), QStringLiteral("RozpoctovaJednotkaKod"), QStringLiteral("ParagrafKod"),
-                             QStringLiteral("RozpoctovaPolozkaKod"), QStringLiteral("AkceKod"), QStringLiteral("DatumVytvoreni"),
-                             QStringLiteral("VytvorilOSC")});
-        // A sent invoice locks its items: one that gets items is sent after them.
-        QSqlQuery odeslat(m_db);
-        if (!odeslat.prepare(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = ?, \"DatumZmeny\" = ? "
-                                            "WHERE \"FakturaGuid\" = ?")))
-            throw EDatabaseError(QStringLiteral("Nelze připravit odeslání ukázkových faktur: %1").arg(odeslat.lastError().text()));
+        std::unique_ptr<DemoInvoiceWriter> bulk;
+        if (!m_options.rowByRow)
+            bulk = DemoInvoiceWriter::bulk(m_backend, kBulkRows);
+        RowWriter rows(m_db);
+        DemoInvoiceWriter &writer = bulk ? *bulk : rows;
         const char *accounts[][3] = {{"501100", "5139", "6172"}, {"502100", "5154", "6172"}, {"511100", "5171", "6172"},
                                      {"518100", "5169", "6172"}, {"518200", "5162", "6172"}, {"518300", "5164", "6172"}};
         const QDate first(2015, 1, 2);
@@ -575,48 +590,54 @@ private:
             const bool sent = split && age > 30 && pick(10) != 0;
             const QDateTime created(received, QTime(8 + pick(9), pick(60)));
             const qint64 sid = 4000000 + i;
+            // A sent invoice locks its items: one that gets items is sent after them.
             const bool odeslatPozdeji = sent && m_options.items;
             QVariant odeslano;
             const auto datumOdeslani = [&](const QVariant &datum) {
                 odeslano = datum;
                 return odeslatPozdeji ? QVariant() : datum;
             };
-            faktury.add({key, centre, cislo, QDateTime(received, QTime()), QDateTime(received.addDays(-pick(10) - 1), QTime()),
-                         QDateTime(received.addDays(14 + pick(20)), QTime()),
-                         QStringLiteral("%1%2").arg(received.year()).arg(100000 + pick(900000)), QString::fromUtf8(s.name),
-                         QString::fromUtf8(s.street), QString::fromUtf8(s.city), QString::fromUtf8(s.psc),
-                         QString::fromLatin1(s.ico), QString::fromUtf8(s.subject), double(hellers) / 100.0,
-                         1 | (pick(3) == 0 ? 8 : 0) | (pick(4) == 0 ? 4 : 0), 1 + pick(3), handler,
-                         QStringLiteral("UP-%1/%2").arg(sid).arg(received.year()), sid, QStringLiteral("UPXXX%1").arg(sid),
-                         pick(8) == 0 ? QVariant(QStringLiteral("P%1V%2").arg(15).arg(1200, 8, 10, QLatin1Char('0')))
-                                      : QVariant(QStringLiteral("Nepodléhá VZ")),
-                         pick(2) == 0 ? QVariant(QStringLiteral("OBJ-%1/%2").arg(i + 1).arg(received.year())) : QVariant(),
-                         pick(25) == 0, datumOdeslani(sent ? QVariant(QDateTime(received.addDays(3 + pick(10)), QTime())) : QVariant()),
-                         created, created, handler, handler, 37});
-            if (m_options.batch > 0 && (i + 1) % m_options.batch == 0)
+            writer.invoice({key, centre, cislo, QDateTime(received, QTime()), QDateTime(received.addDays(-pick(10) - 1), QTime()),
+                            QDateTime(received.addDays(14 + pick(20)), QTime()),
+                            QStringLiteral("%1%2").arg(received.year()).arg(100000 + pick(900000)), QString::fromUtf8(s.name),
+                            QString::fromUtf8(s.street), QString::fromUtf8(s.city), QString::fromUtf8(s.psc),
+                            QString::fromLatin1(s.ico), QString::fromUtf8(s.subject), double(hellers) / 100.0,
+                            1 | (pick(3) == 0 ? 8 : 0) | (pick(4) == 0 ? 4 : 0), 1 + pick(3), handler,
+                            QStringLiteral("UP-%1/%2").arg(sid).arg(received.year()), sid, QStringLiteral("UPXXX%1").arg(sid),
+                            pick(8) == 0 ? QVariant(QStringLiteral("P%1V%2").arg(15).arg(1200, 8, 10, QLatin1Char('0')))
+                                         : QVariant(QStringLiteral("Nepodléhá VZ")),
+                            pick(2) == 0 ? QVariant(QStringLiteral("OBJ-%1/%2").arg(i + 1).arg(received.year())) : QVariant(),
+                            pick(25) == 0,
+                            datumOdeslani(sent ? QVariant(QDateTime(received.addDays(3 + pick(10)), QTime())) : QVariant()),
+                            created, created, handler, handler, 37});
+            const bool endOfPart = m_options.batch > 0 && (i + 1) % m_options.batch == 0;
+            const auto endPart = [&] {
+                if (!endOfPart)
+                    return;
+                writer.endPart();
                 commitBatch();
-            if (!m_options.items || (!split && pick(2) == 0))
+            };
+            if (!m_options.items || (!split && pick(2) == 0)) {
+                endPart();
                 continue;
+            }
             // Accounting items: one to three parts; unsplit invoices get only part of the amount.
             const int parts = 1 + pick(3);
             qint64 rest = split ? hellers : hellers / 2;
             for (int p = 0; p < parts; ++p) {
                 const qint64 part = p == parts - 1 ? rest : rest / (parts - p) + pick(100);
                 rest -= part;
-                const auto &a = accounts[pick(int(std::size(accounts)))];
-                ucetni.add({guid(), key, double(part) / 100.0, centre, QString::fromLatin1(a[0]), QStringLiteral("01"),
-                            QStringLiteral("11"), created, handler});
-                rozpoctove.add({guid(), key, double(part) / 100.0, centre / 1000, QString::fromLatin1(a[2]),
-                                QString::fromLatin1(a[1]), QStringLiteral("0000000000"), created, handler});
+            const auto &a = accounts[pick(int(std::size(accounts)))];
+                writer.accountingItem({guid(), key, double(part) / 100.0, centre, QString::fromLatin1(a[0]), QStringLiteral("01"),
+                                       QStringLiteral("11"), created, handler});
+                writer.budgetItem({guid(), key, double(part) / 100.0, centre / 1000, QString::fromLatin1(a[2]),
+                                   QString::fromLatin1(a[1]), QStringLiteral("0000000000"), created, handler});
             }
-            if (odeslatPozdeji) {
-                odeslat.bindValue(0, odeslano);
-                odeslat.bindValue(1, odeslano);
-                odeslat.bindValue(2, key);
-                if (!odeslat.exec())
-                    throw EDatabaseError(QStringLiteral("Odeslání ukázkové faktury selhalo: %1").arg(odeslat.lastError().text()));
-            }
+            if (odeslatPozdeji)
+                writer.send(key, odeslano.toDateTime());
+            endPart();
         }
+        writer.endPart();
     }
 
     // Ends the running transaction and begins the next one.
@@ -640,6 +661,7 @@ private:
         }
     }
 
+    SqlBackend &m_backend;
     QSqlDatabase m_db;
     QRandomGenerator m_random;
     DemoData::Options m_options;

@@ -20,9 +20,12 @@ public:
         int centre = 0;        // cost centre of every invoice (one of the demo centres); 0: spread over all
         bool items = true;     // accounting and budget items of the invoices
         int batch = 0;         // invoices per transaction (big books); 0: everything in one transaction
+        bool rowByRow = false; // each invoice and item inserted through the triggers (slow) instead of in bulk
     };
 
-    // Fills everything in one transaction; throws EDatabaseError (nothing written) on failure.
+    // Fills everything in one transaction; throws EDatabaseError (nothing written) on failure. The
+    // invoices go in bulk (COPY on PostgreSQL, multi-row inserts on SQLite) and end as the
+    // row-by-row inserts through the triggers leave them: numbers, sums, versions and history.
     // With Options.batch the invoices are committed in parts: a failure keeps the parts written.
     static void fill(SqlBackend &backend, const Options &options);
     // Whether the book already holds its code tables (the program fills a new book only once).
