@@ -8,6 +8,7 @@
 #include "data/dataset/EOdeslanaFaktura.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
+#include "data/backend/DirectSql.h"
 #include "data/backend/SqlTransaction.h"
 
 #include <QSqlDriver>
@@ -18,6 +19,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdlib>
+
+using namespace DirectSql;
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -137,47 +140,6 @@ TSqlDataSet::Statement TSqlDataSet::Select() const
     if (!m_order.isEmpty())
         s.sql += QLatin1Char(' ') + ConditionSqlRenderer::orderBy(m_order);
     return s;
-}
-
-// The one scan of :name placeholders (outside quotes; "::" is a cast): their names in order, each
-// once, and, when `positional` is given, the text with $1, $2 … in their place (libpq).
-static QStringList scanPlaceholders(const QString &sql, QString *positional = nullptr)
-{
-    QStringList names;
-    if (positional)
-        positional->reserve(sql.size());
-    QChar quote;
-    qsizetype copied = 0; // sql[copied, i) is still to be copied to `positional`
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            qsizetype n = names.indexOf(name);
-            if (n < 0) {
-                n = names.size();
-                names.append(name);
-            }
-            if (positional) {
-                *positional += QStringView(sql).mid(copied, i - copied);
-                *positional += QLatin1Char('$') + QString::number(n + 1);
-                copied = j;
-            }
-            i = j - 1;
-        }
-    }
-    if (positional)
-        *positional += QStringView(sql).mid(copied);
-    return names;
 }
 
 QStringList TSqlDataSet::ParameterNames() const { return scanPlaceholders(CommandSql()); }
@@ -343,30 +305,6 @@ void TSqlDataSet::Load(QSqlQuery &q)
 }
 
 namespace {
-// Binds a value as the Qt SQLite driver would.
-int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(st, index);
-    switch (v.typeId()) {
-    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong:
-        return sqlite3_bind_int64(st, index, v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
-        return sqlite3_bind_double(st, index, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-            : v.typeId() == QMetaType::QTime                    ? v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
-                                                                : v.toString();
-        return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 struct StatementCloser
 {
     sqlite3_stmt *st;
@@ -772,10 +710,6 @@ bool TSqlDataSet::Resync()
 }
 
 namespace {
-// Column types of PostgreSQL read as text without the driver.
-enum : Oid { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
-             BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
-
 // "123.4500" → ten-thousandths; false for anything else (more decimals, exponents, NaN).
 bool exactMoney(const char *s, qint64 *scaled)
 {
@@ -836,22 +770,9 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 v = it.value();
-        v = Bindable(v);
-        switch (!v.isValid() || v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-        case QMetaType::UnknownType: values.emplace_back(); break;
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-        case QMetaType::LongLong: case QMetaType::ULongLong: values.push_back(v.toString().toUtf8()); break;
-        case QMetaType::Double: values.push_back(QByteArray::number(v.toDouble(), 'g', 17)); break;
-        case QMetaType::Bool: values.emplace_back(v.toBool() ? "true" : "false"); break;
-        case QMetaType::QString: values.push_back(v.toString().toUtf8()); break;
-        case QMetaType::QDate: values.push_back(v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1()); break;
-        case QMetaType::QDateTime:
-            values.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
-            break;
-        default: return nullptr;
-        }
-        if (values.back().isNull() && v.isValid() && !v.isNull())
-            values.back() = QByteArray(""); // an empty text is a value
+        values.emplace_back();
+        if (!postgresText(Bindable(v), &values.back()))
+            return nullptr;
     }
     for (size_t i = 0; i < values.size(); ++i)
         pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
@@ -888,17 +809,9 @@ bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap 
             values << QVariant();
             continue;
         }
-        const QString cell = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
-        QVariant v;
-        switch (PQftype(r, c)) {
-        case BoolOid: v = cell == QLatin1String("t"); break;
-        case Int2Oid: case Int4Oid: case Int8Oid: v = cell.toLongLong(); break;
-        case Float4Oid: case Float8Oid: v = cell.toDouble(); break;
-        case NumericOid: case TextOid: case BpcharOid: case VarcharOid: v = cell; break;
-        case DateOid: v = QDate::fromString(cell, Qt::ISODate); break;
-        case TimestampOid: v = QDateTime::fromString(QString(cell).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs); break;
-        default: return false; // the driver knows these
-        }
+        const QVariant v = postgresValue(PQftype(r, c), PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
+        if (!v.isValid())
+            return false; // the driver knows these
         values << f->Coerce(v);
     }
     *found = PQntuples(r) > 0;
