@@ -93,7 +93,7 @@ void duplicity(const QString &engine)
         return std::pair{double(t.nsecsElapsed()) / 1e6 / kOpakovani, found};
     };
     nase(); // prepared and cached once
-    const auto [ours, found] = nase();
+    auto [ours, found] = nase();
 
     // The best the engine's C API does for the same rows: the region as a range of centres or as
     // the centre / 1000, each as the two statements or both in one.
@@ -151,78 +151,85 @@ void duplicity(const QString &engine)
     struct Varianta
     {
         const char *name;
-        double ms = 0;
+        double ms = 1e9;
         int found = 0;
     };
     Varianta varianty[] = {{"range-separate"}, {"range-one"}, {"division-separate"}, {"division-one"}};
     const QVariant h = db.driver()->handle();
     sqlite3 *s = sqlite ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
     PGconn *pg = sqlite ? nullptr : *static_cast<PGconn *const *>(h.constData());
-    for (int v = 0; v < 4; ++v) {
-        const bool range = v < 2, one = v % 2;
-        const QStringList kraj = {range ? rozsahem : delenim};
-        const auto [h1, h2] = values(f[0], range);
-        const QString sql1 = select(where(kraj + cislem, h1, 1));
-        const QString sql2 = select(where(kraj + castkou, h2, one ? int(h1.size()) + 1 : 1));
-        QStringList sqls = {sql1, sql2};
-        if (one)
-            sqls = {QStringLiteral("SELECT 0 AS \"Hledani\", * FROM (%1) AS \"a\" UNION ALL SELECT 1, * FROM (%2) AS \"b\"")
-                        .arg(sql1, sql2)};
-        // One run of the statements: their rows.
-        std::function<int(const QList<Hodnoty> &)> run;
-        std::vector<sqlite3_stmt *> statements;
-        if (sqlite) {
-            for (const QString &sql : sqls) {
-                sqlite3_stmt *st = nullptr;
-                sqlite3_prepare_v2(s, sql.toUtf8().constData(), -1, &st, nullptr);
-                statements.push_back(st);
-            }
-            run = [&](const QList<Hodnoty> &per) {
-                int n = 0;
-                for (size_t i = 0; i < statements.size(); ++i) {
-                    sqlite3_stmt *st = statements[i];
-                    int index = 1;
-                    for (const Hodnota &x : per[qsizetype(i)]) {
-                        if (x.as == Hodnota::Int)
-                            sqlite3_bind_int(st, index++, x.text.toInt());
-                        else if (x.as == Hodnota::Amount)
-                            sqlite3_bind_double(st, index++, x.text.toDouble());
-                        else
-                            sqlite3_bind_text(st, index++, x.text.constData(), int(x.text.size()), SQLITE_TRANSIENT);
+    // Two rounds of ours and every raw form, the best of each: the fresh table reads slower at first.
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            ours = std::min(ours, nase().first);
+        for (int v = 0; v < 4; ++v) {
+            const bool range = v < 2, one = v % 2;
+            const QStringList kraj = {range ? rozsahem : delenim};
+            const auto [h1, h2] = values(f[0], range);
+            const QString sql1 = select(where(kraj + cislem, h1, 1));
+            const QString sql2 = select(where(kraj + castkou, h2, one ? int(h1.size()) + 1 : 1));
+            QStringList sqls = {sql1, sql2};
+            if (one)
+                sqls = {QStringLiteral("SELECT 0 AS \"Hledani\", * FROM (%1) AS \"a\" UNION ALL SELECT 1, * FROM (%2) AS \"b\"")
+                            .arg(sql1, sql2)};
+            // One run of the statements: their rows.
+            std::function<int(const QList<Hodnoty> &)> run;
+            std::vector<sqlite3_stmt *> statements;
+            if (sqlite) {
+                for (const QString &sql : sqls) {
+                    sqlite3_stmt *st = nullptr;
+                    sqlite3_prepare_v2(s, sql.toUtf8().constData(), -1, &st, nullptr);
+                    statements.push_back(st);
+                }
+                run = [&](const QList<Hodnoty> &per) {
+                    int n = 0;
+                    for (size_t i = 0; i < statements.size(); ++i) {
+                        sqlite3_stmt *st = statements[i];
+                        int index = 1;
+                        for (const Hodnota &x : per[qsizetype(i)]) {
+                            if (x.as == Hodnota::Int)
+                                sqlite3_bind_int(st, index++, x.text.toInt());
+                            else if (x.as == Hodnota::Amount)
+                                sqlite3_bind_double(st, index++, x.text.toDouble());
+                            else
+                                sqlite3_bind_text(st, index++, x.text.constData(), int(x.text.size()), SQLITE_TRANSIENT);
+                        }
+                        for (; sqlite3_step(st) == SQLITE_ROW; ++n)
+                            (void)sqlite3_column_text(st, 0);
+                        sqlite3_reset(st);
                     }
-                    for (; sqlite3_step(st) == SQLITE_ROW; ++n)
-                        (void)sqlite3_column_text(st, 0);
-                    sqlite3_reset(st);
-                }
-                return n;
-            };
-        } else {
-            for (qsizetype i = 0; i < sqls.size(); ++i)
-                PQclear(PQprepare(pg, QByteArray("raw") + QByteArray::number(v * 2 + int(i)), sqls[i].toUtf8().constData(), 0,
-                                  nullptr));
-            run = [&](const QList<Hodnoty> &per) {
-                int n = 0;
-                for (qsizetype i = 0; i < per.size(); ++i) {
-                    std::vector<const char *> p;
-                    for (const Hodnota &x : per[i])
-                        p.push_back(x.text.constData());
-                    PGresult *r = PQexecPrepared(pg, (QByteArray("raw") + QByteArray::number(v * 2 + int(i))).constData(),
-                                                 int(p.size()), p.data(), nullptr, nullptr, 0);
-                    n += PQntuples(r);
-                    PQclear(r);
-                }
-                return n;
-            };
+                    return n;
+                };
+            } else {
+                for (qsizetype i = 0; i < sqls.size(); ++i)
+                    PQclear(PQprepare(pg, QByteArray("raw") + QByteArray::number(v * 2 + int(i)), sqls[i].toUtf8().constData(), 0,
+                                      nullptr));
+                run = [&](const QList<Hodnoty> &per) {
+                    int n = 0;
+                    for (qsizetype i = 0; i < per.size(); ++i) {
+                        std::vector<const char *> p;
+                        for (const Hodnota &x : per[i])
+                            p.push_back(x.text.constData());
+                        PGresult *r = PQexecPrepared(pg, (QByteArray("raw") + QByteArray::number(v * 2 + int(i))).constData(),
+                                                     int(p.size()), p.data(), nullptr, nullptr, 0);
+                        n += PQntuples(r);
+                        PQclear(r);
+                    }
+                    return n;
+                };
+            }
+            QElapsedTimer t;
+            t.start();
+            int found1 = 0;
+            for (int i = 0; i < kOpakovani; ++i) {
+                const auto [v1, v2] = values(f[i % f.size()], range);
+                found1 += run(one ? QList<Hodnoty>{v1 + v2} : QList<Hodnoty>{v1, v2});
+            }
+            varianty[v].ms = std::min(varianty[v].ms, double(t.nsecsElapsed()) / 1e6 / kOpakovani);
+            varianty[v].found = found1;
+            for (sqlite3_stmt *st : statements)
+                sqlite3_finalize(st);
         }
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < kOpakovani; ++i) {
-            const auto [v1, v2] = values(f[i % f.size()], range);
-            varianty[v].found += run(one ? QList<Hodnoty>{v1 + v2} : QList<Hodnoty>{v1, v2});
-        }
-        varianty[v].ms = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
-        for (sqlite3_stmt *st : statements)
-            sqlite3_finalize(st);
     }
     double raw = varianty[0].ms;
     QStringList rawText;
