@@ -1,6 +1,6 @@
 // duplicate-check-<engine>: the two region-wide duplicate searches made before the first post of
-// an invoice, on a book of 50,000 invoices, against the same queries by the engine's C API; the
-// figure without the two indexes is printed beside them.
+// an invoice, on a book of 50,000 invoices, against the same rows read by the engine's C API (the
+// fastest of the statements that find them, each printed); the figure without the two indexes beside them.
 // qr-scan: a QR Platba read from a one-page PDF (rendered at 300 dpi, scanned with zbar, parsed),
 // against the page's render by poppler and zbar's scan of it alone; the median pass of a noisy
 // scan beside it.
@@ -27,6 +27,7 @@
 #include <poppler-qt6.h>
 #include <sqlite3.h>
 #include <zbar.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,102 +87,157 @@ void duplicity(const QString &engine)
         t.start();
         for (int i = 0; i < kOpakovani; ++i) {
             const KontrolaDuplicit::Faktura &x = f[i % f.size()];
-            found += !k.stejneCislo(x).isEmpty();
-            found += !k.stejnaCastka(x).isEmpty();
+            const KontrolaDuplicit::Nalezene n = k.najdi(x);
+            found += !n.stejneCislo.isEmpty();
+            found += !n.stejnaCastka.isEmpty();
         }
         return std::pair{double(t.nsecsElapsed()) / 1e6 / kOpakovani, found};
     };
     nase(); // prepared and cached once
-    const auto [ours, found] = nase();
+    auto [ours, found] = nase();
 
-    const QString where1 = QStringLiteral("\"StrediskoCislo\" >= %1 AND \"StrediskoCislo\" < %2 AND \"Ident\" = %3 AND "
-                                          "\"FakturaGuid\" <> %4 AND \"CisloFaktury\" = %5 AND "
-                                          "\"DatumVystaveniFaktury\" >= %6 AND \"DatumVystaveniFaktury\" < %7");
-    const QString where2 = QStringLiteral("\"StrediskoCislo\" >= %1 AND \"StrediskoCislo\" < %2 AND \"Ident\" = %3 AND "
-                                          "\"FakturaGuid\" <> %4 AND \"DatumVystaveniFaktury\" >= %5 AND "
-                                          "\"DatumVystaveniFaktury\" < %6 AND \"Castka\" = %7");
+    // The best the engine's C API does for the same rows: the region as a range of centres or as
+    // the centre / 1000, each as the two statements or both in one.
+    const bool sqlite = engine == QLatin1String("sqlite");
+    const QString table = sqlite ? QStringLiteral("\"DfpFaktury\"") : QStringLiteral("dbo.\"DfpFaktury\"");
     const QString cols = QStringLiteral("\"FakturaGuid\", \"EvidencniCisloFaktury\", \"StrediskoCislo\", \"DatumPrijeti\", "
                                         "\"DatumVystaveniFaktury\", \"CisloFaktury\"");
-    double raw = 0;
-    QElapsedTimer t;
+    struct Hodnota
+    {
+        QByteArray text;
+        const char *pgType;
+        enum { Int, Text, Amount } as;
+    };
+    using Hodnoty = QList<Hodnota>;
+    // The WHERE of a search with its values, the placeholders numbered from `from`.
+    const auto where = [&](const QStringList &parts, const Hodnoty &v, int from) {
+        QStringList out;
+        for (qsizetype i = 0, j = 0; i < parts.size(); ++i) {
+            QString p = parts[i];
+            for (int n = 1; p.contains(QStringLiteral("%%1").arg(n)); ++n, ++j)
+                p = p.arg(sqlite ? QStringLiteral("?%1").arg(from + j)
+                                 : QStringLiteral("$%1%2").arg(from + j).arg(QLatin1String(v[j].pgType)));
+            out << p;
+        }
+        return out.join(QStringLiteral(" AND "));
+    };
+    const auto select = [&](const QString &w) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1").arg(cols, table, w);
+    };
+    const QStringList cislem = {QStringLiteral("\"Ident\" = %1"), QStringLiteral("\"FakturaGuid\" <> %1"),
+                                QStringLiteral("\"CisloFaktury\" = %1"),
+                                QStringLiteral("\"DatumVystaveniFaktury\" >= %1 AND \"DatumVystaveniFaktury\" < %2")};
+    const QStringList castkou = {QStringLiteral("\"Ident\" = %1"), QStringLiteral("\"FakturaGuid\" <> %1"),
+                                 QStringLiteral("\"DatumVystaveniFaktury\" >= %1 AND \"DatumVystaveniFaktury\" < %2"),
+                                 QStringLiteral("\"Castka\" = %1")};
+    const QString rozsahem = QStringLiteral("\"StrediskoCislo\" >= %1 AND \"StrediskoCislo\" < %2");
+    const QString delenim = QStringLiteral("\"StrediskoCislo\" / 1000 = %1");
+    // The values of both searches for sample x, the region's first.
+    const auto values = [](const KontrolaDuplicit::Faktura &x, bool range) {
+        const int od = x.strediskoCislo / 1000 * 1000;
+        const int rok = x.datumVystaveni.year();
+        const Hodnoty kraj = range ? Hodnoty{{QByteArray::number(od), "::int", Hodnota::Int},
+                                             {QByteArray::number(od + 1000), "::int", Hodnota::Int}}
+                                   : Hodnoty{{QByteArray::number(od / 1000), "::int", Hodnota::Int}};
+        const Hodnoty dodavatel = {{x.ident.toUtf8(), "", Hodnota::Text}, {x.guid.toUtf8(), "", Hodnota::Text}};
+        return std::pair{kraj + dodavatel
+                             + Hodnoty{{x.cisloFaktury.toUtf8(), "", Hodnota::Text},
+                                       {QByteArray::number(rok) + "-01-01", "::timestamp", Hodnota::Text},
+                                       {QByteArray::number(rok + 1) + "-01-01", "::timestamp", Hodnota::Text}},
+                         kraj + dodavatel
+                             + Hodnoty{{x.datumVystaveni.toString(Qt::ISODate).toUtf8(), "::timestamp", Hodnota::Text},
+                                       {x.datumVystaveni.addDays(1).toString(Qt::ISODate).toUtf8(), "::timestamp", Hodnota::Text},
+                                       {QByteArray::number(x.castka.toDouble(), 'f', 4), "::numeric", Hodnota::Amount}}};
+    };
+    struct Varianta
+    {
+        const char *name;
+        double ms = 1e9;
+        int found = 0;
+    };
+    Varianta varianty[] = {{"range-separate"}, {"range-one"}, {"division-separate"}, {"division-one"}};
     const QVariant h = db.driver()->handle();
-    if (engine == QLatin1String("sqlite")) {
-        sqlite3 *s = *static_cast<sqlite3 *const *>(h.constData());
-        const auto prep = [&](const QString &w) {
-            sqlite3_stmt *st = nullptr;
-            const QByteArray sql = QStringLiteral("SELECT %1 FROM \"DfpFaktury\" WHERE %2 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
-                                       .arg(cols, w)
-                                       .toUtf8();
-            sqlite3_prepare_v2(s, sql.constData(), -1, &st, nullptr);
-            return st;
-        };
-        sqlite3_stmt *a = prep(where1.arg(QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3"),
-                                          QStringLiteral("?4"), QStringLiteral("?5"), QStringLiteral("?6"), QStringLiteral("?7")));
-        sqlite3_stmt *c = prep(where2.arg(QStringLiteral("?1"), QStringLiteral("?2"), QStringLiteral("?3"),
-                                          QStringLiteral("?4"), QStringLiteral("?5"), QStringLiteral("?6"), QStringLiteral("?7")));
-        const auto text = [](sqlite3_stmt *st, int i, const QString &v) {
-            const QByteArray b = v.toUtf8();
-            sqlite3_bind_text(st, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-        };
-        t.start();
-        for (int i = 0; i < kOpakovani; ++i) {
-            const KontrolaDuplicit::Faktura &x = f[i % f.size()];
-            const int od = x.strediskoCislo / 1000 * 1000;
-            for (sqlite3_stmt *st : {a, c}) {
-                sqlite3_bind_int(st, 1, od);
-                sqlite3_bind_int(st, 2, od + 1000);
-                text(st, 3, x.ident);
-                text(st, 4, x.guid);
+    sqlite3 *s = sqlite ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
+    PGconn *pg = sqlite ? nullptr : *static_cast<PGconn *const *>(h.constData());
+    // Two rounds of ours and every raw form, the best of each: the fresh table reads slower at first.
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            ours = std::min(ours, nase().first);
+        for (int v = 0; v < 4; ++v) {
+            const bool range = v < 2, one = v % 2;
+            const QStringList kraj = {range ? rozsahem : delenim};
+            const auto [h1, h2] = values(f[0], range);
+            const QString sql1 = select(where(kraj + cislem, h1, 1));
+            const QString sql2 = select(where(kraj + castkou, h2, one ? int(h1.size()) + 1 : 1));
+            QStringList sqls = {sql1, sql2};
+            if (one)
+                sqls = {QStringLiteral("SELECT 0 AS \"Hledani\", * FROM (%1) AS \"a\" UNION ALL SELECT 1, * FROM (%2) AS \"b\"")
+                            .arg(sql1, sql2)};
+            // One run of the statements: their rows.
+            std::function<int(const QList<Hodnoty> &)> run;
+            std::vector<sqlite3_stmt *> statements;
+            if (sqlite) {
+                for (const QString &sql : sqls) {
+                    sqlite3_stmt *st = nullptr;
+                    sqlite3_prepare_v2(s, sql.toUtf8().constData(), -1, &st, nullptr);
+                    statements.push_back(st);
+                }
+                run = [&](const QList<Hodnoty> &per) {
+                    int n = 0;
+                    for (size_t i = 0; i < statements.size(); ++i) {
+                        sqlite3_stmt *st = statements[i];
+                        int index = 1;
+                        for (const Hodnota &x : per[qsizetype(i)]) {
+                            if (x.as == Hodnota::Int)
+                                sqlite3_bind_int(st, index++, x.text.toInt());
+                            else if (x.as == Hodnota::Amount)
+                                sqlite3_bind_double(st, index++, x.text.toDouble());
+                            else
+                                sqlite3_bind_text(st, index++, x.text.constData(), int(x.text.size()), SQLITE_TRANSIENT);
+                        }
+                        for (; sqlite3_step(st) == SQLITE_ROW; ++n)
+                            (void)sqlite3_column_text(st, 0);
+                        sqlite3_reset(st);
+                    }
+                    return n;
+                };
+            } else {
+                for (qsizetype i = 0; i < sqls.size(); ++i)
+                    PQclear(PQprepare(pg, QByteArray("raw") + QByteArray::number(v * 2 + int(i)), sqls[i].toUtf8().constData(), 0,
+                                      nullptr));
+                run = [&](const QList<Hodnoty> &per) {
+                    int n = 0;
+                    for (qsizetype i = 0; i < per.size(); ++i) {
+                        std::vector<const char *> p;
+                        for (const Hodnota &x : per[i])
+                            p.push_back(x.text.constData());
+                        PGresult *r = PQexecPrepared(pg, (QByteArray("raw") + QByteArray::number(v * 2 + int(i))).constData(),
+                                                     int(p.size()), p.data(), nullptr, nullptr, 0);
+                        n += PQntuples(r);
+                        PQclear(r);
+                    }
+                    return n;
+                };
             }
-            const int rok = x.datumVystaveni.year();
-            text(a, 5, x.cisloFaktury);
-            text(a, 6, QStringLiteral("%1-01-01").arg(rok));
-            text(a, 7, QStringLiteral("%1-01-01").arg(rok + 1));
-            text(c, 5, x.datumVystaveni.toString(Qt::ISODate));
-            text(c, 6, x.datumVystaveni.addDays(1).toString(Qt::ISODate));
-            sqlite3_bind_double(c, 7, x.castka.toDouble());
-            for (sqlite3_stmt *st : {a, c}) {
-                while (sqlite3_step(st) == SQLITE_ROW)
-                    (void)sqlite3_column_text(st, 0);
-                sqlite3_reset(st);
+            QElapsedTimer t;
+            t.start();
+            int found1 = 0;
+            for (int i = 0; i < kOpakovani; ++i) {
+                const auto [v1, v2] = values(f[i % f.size()], range);
+                found1 += run(one ? QList<Hodnoty>{v1 + v2} : QList<Hodnoty>{v1, v2});
             }
+            varianty[v].ms = std::min(varianty[v].ms, double(t.nsecsElapsed()) / 1e6 / kOpakovani);
+            varianty[v].found = found1;
+            for (sqlite3_stmt *st : statements)
+                sqlite3_finalize(st);
         }
-        raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
-        sqlite3_finalize(a);
-        sqlite3_finalize(c);
-    } else {
-        PGconn *c = *static_cast<PGconn *const *>(h.constData());
-        const auto prep = [&](const char *n, const QString &w) {
-            PQclear(PQprepare(c, n,
-                              QStringLiteral("SELECT %1 FROM dbo.\"DfpFaktury\" WHERE %2 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
-                                  .arg(cols, w)
-                                  .toUtf8()
-                                  .constData(),
-                              7, nullptr));
-        };
-        prep("cislo", where1.arg(QStringLiteral("$1::int"), QStringLiteral("$2::int"), QStringLiteral("$3"), QStringLiteral("$4"),
-                                 QStringLiteral("$5"), QStringLiteral("$6::timestamp"), QStringLiteral("$7::timestamp")));
-        prep("castka", where2.arg(QStringLiteral("$1::int"), QStringLiteral("$2::int"), QStringLiteral("$3"), QStringLiteral("$4"),
-                                  QStringLiteral("$5::timestamp"), QStringLiteral("$6::timestamp"), QStringLiteral("$7::numeric")));
-        t.start();
-        for (int i = 0; i < kOpakovani; ++i) {
-            const KontrolaDuplicit::Faktura &x = f[i % f.size()];
-            const int od = x.strediskoCislo / 1000 * 1000;
-            const int rok = x.datumVystaveni.year();
-            const QByteArray a1 = QByteArray::number(od), a2 = QByteArray::number(od + 1000), id = x.ident.toUtf8(),
-                             g = x.guid.toUtf8(), cis = x.cisloFaktury.toUtf8(),
-                             r1 = QByteArray::number(rok) + "-01-01", r2 = QByteArray::number(rok + 1) + "-01-01",
-                             d1 = x.datumVystaveni.toString(Qt::ISODate).toUtf8(),
-                             d2 = x.datumVystaveni.addDays(1).toString(Qt::ISODate).toUtf8(),
-                             am = QByteArray::number(x.castka.toDouble(), 'f', 4);
-            const char *v1[] = {a1.constData(), a2.constData(), id.constData(), g.constData(), cis.constData(), r1.constData(), r2.constData()};
-            const char *v2[] = {a1.constData(), a2.constData(), id.constData(), g.constData(), d1.constData(), d2.constData(), am.constData()};
-            PQclear(PQexecPrepared(c, "cislo", 7, v1, nullptr, nullptr, 0));
-            PQclear(PQexecPrepared(c, "castka", 7, v2, nullptr, nullptr, 0));
-        }
-        raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
     }
-
+    double raw = varianty[0].ms;
+    QStringList rawText;
+    for (const Varianta &v : varianty) {
+        raw = std::min(raw, v.ms);
+        rawText << QStringLiteral("raw-%1=%2ms/%3").arg(QLatin1String(v.name)).arg(v.ms, 0, 'f', 3).arg(v.found);
+    }
     {
         QSqlQuery drop(db);
         const QString schema = engine == QLatin1String("sqlite") ? QString() : QStringLiteral("dbo.");
@@ -194,10 +250,11 @@ void duplicity(const QString &engine)
     nase();
     const double bezIndexu = nase().first;
     report(name, ours, raw,
-           QStringLiteral("invoices=%1 checks=%2 found=%3 no-index=%4ms")
+           QStringLiteral("invoices=%1 checks=%2 found=%3 %4 no-index=%5ms")
                .arg(kFaktur)
                .arg(kOpakovani * 2)
                .arg(found)
+               .arg(rawText.join(QLatin1Char(' ')))
                .arg(bezIndexu, 0, 'f', 1));
 }
 

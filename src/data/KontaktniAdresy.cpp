@@ -1,11 +1,9 @@
 #include "data/KontaktniAdresy.h"
 
 #include "app/Clock.h"
-#include "app/Exception.h"
 #include "data/Tdm.h"
+#include "data/backend/PreparedQuery.h"
 #include "data/condition/Condition.h"
-
-#include <QSqlError>
 
 KontaktniAdresy::KontaktniAdresy(Tdm &dm) : m_dm(dm)
 {
@@ -34,47 +32,38 @@ std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const 
 {
     if (prefix.isEmpty())
         return std::nullopt;
-    QSqlDatabase db = m_dm.Backend()->database();
-    // Rendered and prepared once per connection; the key step runs at every key the user types.
-    // The condition's values are the user, the prefix and the prefix's upper bound, bound in the
-    // order the rendering gave them; should the rendering ever give other values, every call
-    // renders again.
+    SqlBackend *backend = m_dm.Backend();
+    // Rendered once per connection and prepared on the engine; the key step runs at every key the
+    // user types. The condition's values are the user, the prefix and the prefix's upper bound,
+    // bound in the order the rendering gave them; should the rendering ever give other values,
+    // every call renders again.
     QVariantList hodnoty;
     const auto podminka = [&] {
         return Condition::all(Condition::equal(QStringLiteral("Osc"), ColumnType::Integer, Osc()),
                               Condition::beginsWith(QStringLiteral("Nazev"), prefix));
     };
-    if (m_prefixConnection != db.connectionName()) {
+    const QString spojeni = backend->database().connectionName();
+    if (m_prefixConnection != spojeni) {
         const SqlEngine engine = m_dm.dbFaktury->Engine();
         const SqlCondition where = podminka().toSql(engine);
         const QString nazev = engine == SqlEngine::PostgreSql ? QStringLiteral("\"Nazev\" COLLATE \"C\"")
                                                               : QStringLiteral("\"Nazev\"");
-        m_prefix = QSqlQuery(db);
-        m_prefix.setForwardOnly(true);
-        if (!m_prefix.prepare(QStringLiteral("SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM \"DfpKontaktniAdresy\" "
-                                             "WHERE %1 ORDER BY %2, \"Obec\", \"Ulice\", \"Psc\" LIMIT 1")
-                                  .arg(where.sql, nazev)))
-            throw Exception(m_prefix.lastError().text());
-        m_prefixConnection = db.connectionName();
+        m_prefixSql = QStringLiteral("SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM \"DfpKontaktniAdresy\" "
+                                     "WHERE %1 ORDER BY %2, \"Obec\", \"Ulice\", \"Psc\" LIMIT 1")
+                          .arg(where.sql, nazev);
         m_prefixHodnotyPrimo = where.values == PrefixHodnoty(prefix);
+        m_prefixConnection = spojeni;
         hodnoty = where.values;
     } else if (m_prefixHodnotyPrimo) {
         hodnoty = PrefixHodnoty(prefix);
     } else {
         hodnoty = podminka().toSql(m_dm.dbFaktury->Engine()).values;
     }
-    for (qsizetype i = 0; i < hodnoty.size(); ++i)
-        m_prefix.bindValue(int(i), hodnoty[i]);
-    if (!m_prefix.exec()) {
-        m_prefixConnection.clear();
-        throw Exception(m_prefix.lastError().text());
-    }
-    std::optional<Adresa> out;
-    if (m_prefix.next())
-        out = Adresa{m_prefix.value(0).toString(), m_prefix.value(1).toString(), m_prefix.value(2).toString(),
-                     m_prefix.value(3).toString()};
-    m_prefix.finish();
-    return out;
+    const QList<QVariantList> radky = backend->prepared(m_prefixSql).rows(hodnoty);
+    if (radky.isEmpty())
+        return std::nullopt;
+    const QVariantList &r = radky.first();
+    return Adresa{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
 }
 
 QVariantList KontaktniAdresy::PrefixHodnoty(const QString &prefix) const

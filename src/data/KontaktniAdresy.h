@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QSqlQuery>
+#include <QVariantList>
 #include <optional>
 
 class Tdm;
@@ -41,7 +41,7 @@ private:
     QVariantList PrefixHodnoty(const QString &prefix) const;
 
     Tdm &m_dm;
-    QSqlQuery m_prefix;
+    QString m_prefixSql;
     QString m_prefixConnection;
     bool m_prefixHodnotyPrimo = false; // the rendered condition's values are PrefixHodnoty
 };

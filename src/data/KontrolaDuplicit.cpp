@@ -2,6 +2,7 @@
 
 #include "app/FormatSettings.h"
 #include "data/Tdm.h"
+#include "data/backend/PreparedQuery.h"
 
 #include <QDateTime>
 
@@ -9,11 +10,10 @@ namespace {
 
 QString S(const char *name) { return QString::fromLatin1(name); }
 
-Condition kraj(const KontrolaDuplicit::Faktura &f)
+// The supplier's other invoices; the region is a condition of its own.
+Condition dodavatel(const KontrolaDuplicit::Faktura &f)
 {
-    const qlonglong od = qlonglong(f.strediskoCislo / 1000) * 1000;
-    return Condition::all(Condition::range(S("StrediskoCislo"), ColumnType::Integer, od, od + 1000),
-                          Condition::equal(S("Ident"), ColumnType::String, f.ident),
+    return Condition::all(Condition::equal(S("Ident"), ColumnType::String, f.ident),
                           Condition::notEqual(S("FakturaGuid"), ColumnType::String, f.guid));
 }
 
@@ -21,12 +21,6 @@ const QStringList &sloupce()
 {
     static const QStringList s = {S("FakturaGuid"), S("EvidencniCisloFaktury"), S("StrediskoCislo"),
                                   S("DatumPrijeti"), S("DatumVystaveniFaktury"), S("CisloFaktury")};
-    return s;
-}
-
-const QStringList &poradi()
-{
-    static const QStringList s = {S("StrediskoCislo"), S("Cislo")};
     return s;
 }
 
@@ -49,29 +43,44 @@ const QString kPresto = QStringLiteral("\r\n\r\nPřejete si i přesto fakturu ul
 
 } // namespace
 
-QVariantMap KontrolaDuplicit::stejneCislo(const Faktura &f)
+KontrolaDuplicit::Nalezene KontrolaDuplicit::najdi(const Faktura &f, bool podleCisla)
 {
-    if (f.ident.trimmed().isEmpty() || f.cisloFaktury.isEmpty() || !f.datumVystaveni.isValid())
+    if (f.ident.trimmed().isEmpty() || !f.datumVystaveni.isValid())
         return {};
-    const int rok = f.datumVystaveni.year();
-    return m_dm.FirstRecord(S("DfpFaktury"), sloupce(),
-                            Condition::all(kraj(f),
-                                           Condition::equal(S("CisloFaktury"), ColumnType::String, f.cisloFaktury),
-                                           Condition::dayRange(S("DatumVystaveniFaktury"), QDate(rok, 1, 1),
-                                                               QDate(rok + 1, 1, 1))),
-                            poradi());
-}
-
-QVariantMap KontrolaDuplicit::stejnaCastka(const Faktura &f)
-{
-    if (f.ident.trimmed().isEmpty() || !f.maCastku || !f.datumVystaveni.isValid())
-        return {};
-    return m_dm.FirstRecord(
-        S("DfpFaktury"), sloupce(),
-        Condition::all(kraj(f),
-                       Condition::dayRange(S("DatumVystaveniFaktury"), f.datumVystaveni, f.datumVystaveni.addDays(1)),
-                       Condition::equal(S("Castka"), ColumnType::Money, QVariant::fromValue(f.castka))),
-        poradi());
+    Condition hledani[2]; // in the order of Nalezene
+    if (podleCisla && !f.cisloFaktury.isEmpty()) {
+        const int rok = f.datumVystaveni.year();
+        hledani[0] = Condition::all(dodavatel(f), Condition::equal(S("CisloFaktury"), ColumnType::String, f.cisloFaktury),
+                                    Condition::dayRange(S("DatumVystaveniFaktury"), QDate(rok, 1, 1), QDate(rok + 1, 1, 1)));
+    }
+    if (f.maCastku)
+        hledani[1] = Condition::all(
+            dodavatel(f), Condition::dayRange(S("DatumVystaveniFaktury"), f.datumVystaveni, f.datumVystaveni.addDays(1)),
+            Condition::equal(S("Castka"), ColumnType::Money, QVariant::fromValue(f.castka)));
+    // Each search a statement prepared for the connection (one statement for both would be planned
+    // afresh at each run by the server). The region is the centre's number / 1000: as a range of
+    // centres it would lead the planner, which plans a prepared statement for every value, to the
+    // index of centres, which holds the whole region, instead of the supplier's indexes.
+    const SqlEngine engine = m_dm.dbFaktury->Engine();
+    const QString seznam = QLatin1Char('"') + sloupce().join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    Nalezene out;
+    for (int i = 0; i < 2; ++i) {
+        if (hledani[i].isEmpty())
+            continue;
+        const SqlCondition where = hledani[i].toSql(engine);
+        const QList<QVariantList> radky =
+            m_dm.Backend()
+                ->prepared(QStringLiteral("SELECT %1 FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" / 1000 = CAST(:kraj AS integer) "
+                                          "AND %2 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
+                               .arg(seznam, where.sql))
+                .rows(QVariantList{f.strediskoCislo / 1000} + where.values);
+        if (radky.isEmpty())
+            continue;
+        QVariantMap &cil = i == 0 ? out.stejneCislo : out.stejnaCastka;
+        for (qsizetype c = 0; c < sloupce().size(); ++c)
+            cil.insert(sloupce()[c], radky.first()[c]);
+    }
+    return out;
 }
 
 QString KontrolaDuplicit::otazkaCislo(const Faktura &f, const QVariantMap &n)

@@ -11,7 +11,8 @@ class Tdm;
 // Looks for an invoice entered twice anywhere in the book of the region (the cost centres with the
 // same StrediskoCislo / 1000): the same supplier IČ and invoice number issued in the same year, or
 // the same IČ, amount and date of issue. A supplier without IČ is never looked for. Both searches
-// are served by indexes on (Ident, CisloFaktury) and (Ident, DatumVystaveniFaktury).
+// are statements prepared for the connection, served by indexes on (Ident, CisloFaktury) and
+// (Ident, DatumVystaveniFaktury).
 class KontrolaDuplicit
 {
 public:
@@ -28,10 +29,14 @@ public:
 
     explicit KontrolaDuplicit(Tdm &dm) : m_dm(dm) {}
 
-    // The invoice found, or an empty map: FakturaGuid, EvidencniCisloFaktury, StrediskoCislo,
-    // DatumPrijeti, DatumVystaveniFaktury, CisloFaktury.
-    QVariantMap stejneCislo(const Faktura &f);
-    QVariantMap stejnaCastka(const Faktura &f);
+    // The first invoice (by centre and number) of each search, or an empty map: FakturaGuid,
+    // EvidencniCisloFaktury, StrediskoCislo, DatumPrijeti, DatumVystaveniFaktury, CisloFaktury.
+    struct Nalezene
+    {
+        QVariantMap stejneCislo, stejnaCastka;
+    };
+    // Both searches; the number one only when `podleCisla`.
+    Nalezene najdi(const Faktura &f, bool podleCisla = true);
 
     // The questions asked before the first post of an invoice.
     static QString otazkaCislo(const Faktura &f, const QVariantMap &nalezena);

@@ -371,18 +371,16 @@ void PravidlaFaktur::KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla)
         if (!dialogs().questionYesNo(otazka))
             throw EAbort();
     };
+    const KontrolaDuplicit::Nalezene n = kontrola.najdi(f, podleCisla);
     // A number question already asked (here or for the cost centre) covers that invoice.
     bool cisloHlaseno = !podleCisla;
-    if (podleCisla) {
-        const QVariantMap n = kontrola.stejneCislo(f);
-        if (!n.isEmpty()) {
-            zeptat(KontrolaDuplicit::otazkaCislo(f, n));
-            cisloHlaseno = true;
-        }
+    if (!n.stejneCislo.isEmpty()) {
+        zeptat(KontrolaDuplicit::otazkaCislo(f, n.stejneCislo));
+        cisloHlaseno = true;
     }
-    const QVariantMap n = kontrola.stejnaCastka(f);
-    if (!n.isEmpty() && !(cisloHlaseno && n.value(S("CisloFaktury")).toString() == f.cisloFaktury))
-        zeptat(KontrolaDuplicit::otazkaCastka(f, n));
+    if (!n.stejnaCastka.isEmpty()
+        && !(cisloHlaseno && n.stejnaCastka.value(S("CisloFaktury")).toString() == f.cisloFaktury))
+        zeptat(KontrolaDuplicit::otazkaCastka(f, n.stejnaCastka));
 }
 
 void PravidlaFaktur::KontrolaFakturyVESpisu()

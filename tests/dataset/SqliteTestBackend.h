@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/backend/PreparedQuery.h"
 #include "data/backend/SqlBackend.h"
 
 #include <QSqlDatabase>
@@ -21,6 +22,7 @@ public:
     }
     ~SqliteTestBackend() override
     {
+        m_prepared.clear();
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             db.close();
@@ -41,7 +43,9 @@ public:
     QVariant callFunction(const QString &, const QVariantList &) override { return {}; }
     QString newId() override { return QUuid::createUuid().toString().toUpper(); }
     void setArithAbort() override {}
+    PreparedQuery &prepared(const QString &sql) override { return m_prepared.get(sql); }
 
 private:
     QString m_name;
+    PreparedQueries m_prepared{m_name};
 };

@@ -27,6 +27,14 @@ QString vlozitCiziFakturu(LifecycleFixture &f, int stredisko, const QString &ide
         .toString();
 }
 
+// The questions about the new invoice; %1 the registration number found, %2 its centre.
+const QString kCislem = QStringLiteral("Faktura dodavatele s IČ 87654321 číslo 'TST-0001' vystavená v roce 2024 je "
+                                       "v knize kraje již zapsaná (evidenční číslo %1, středisko %2, přijata "
+                                       "1.2.2024).\r\n\r\nPřejete si i přesto fakturu uložit?");
+const QString kCastkou = QStringLiteral("Faktura dodavatele s IČ 87654321 na částku 121,00\u00A0Kč vystavená 5.3.2024 je "
+                                        "v knize kraje již zapsaná (evidenční číslo %1, středisko %2, přijata "
+                                        "1.2.2024).\r\n\r\nPřejete si i přesto fakturu uložit?");
+
 } // namespace
 
 class tst_DuplicityFaktur : public QObject
@@ -51,12 +59,7 @@ private slots:
         QTest::addColumn<qint64>("castka");
         QTest::addColumn<QString>("otazka"); // %1 the registration number found; empty: no question
 
-        const QString cislem = QStringLiteral("Faktura dodavatele s IČ 87654321 číslo 'TST-0001' vystavená v roce 2024 je "
-                                              "v knize kraje již zapsaná (evidenční číslo %1, středisko %2, přijata "
-                                              "1.2.2024).\r\n\r\nPřejete si i přesto fakturu uložit?");
-        const QString castkou = QStringLiteral("Faktura dodavatele s IČ 87654321 na částku 121,00\u00A0Kč vystavená 5.3.2024 je "
-                                               "v knize kraje již zapsaná (evidenční číslo %1, středisko %2, přijata "
-                                               "1.2.2024).\r\n\r\nPřejete si i přesto fakturu uložit?");
+        const QString cislem = kCislem, castkou = kCastkou;
         const QDate den(2024, 3, 5);
         for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
             const auto row = [&](const char *name) { return &(QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(name))) << engine); };
@@ -108,6 +111,25 @@ private slots:
         f.dialogs.answer({A::Yes});
         f.dm->qrDfpFaktury->Post();
         QCOMPARE(f.dialogs.texts(), QStringList{otazka.arg(evidencni)});
+        QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
+    }
+
+    // The number found in one invoice and the amount in another: each question names its own.
+    void dveFaktury_data() { DbFixture::engineRows(); }
+    void dveFaktury()
+    {
+        QFETCH(QString, engine);
+        LifecycleFixture f;
+        if (!f.start(engine))
+            return;
+        const QString cislem = vlozitCiziFakturu(f, 512202, kIco, QStringLiteral("TST-0001"), QDate(2024, 1, 10), 990000);
+        const QString castkou = vlozitCiziFakturu(f, 512999, kIco, QStringLiteral("FA-99"), QDate(2024, 3, 5), 1210000);
+        f.appendInvoice();
+        f.set("Ident", kIco);
+        f.dialogs.answer({A::Yes, A::Yes});
+        f.dm->qrDfpFaktury->Post();
+        QCOMPARE(f.dialogs.texts(), (QStringList{kCislem.arg(cislem, QStringLiteral("512202")),
+                                                 kCastkou.arg(castkou, QStringLiteral("512999"))}));
         QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
     }
 

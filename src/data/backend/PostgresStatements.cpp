@@ -1,5 +1,6 @@
 #include "data/backend/PostgresStatements.h"
 
+#include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
 
 #include <QDateTime>
@@ -12,10 +13,6 @@
 namespace {
 // Texts kept at most; the least recently used one goes first.
 constexpr int kKeptTexts = 200;
-
-// Column types read as text without the driver.
-enum : Oid { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
-             BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
 
 bool isStatus(const PGresult *r, ExecStatusType status) { return r && PQresultStatus(r) == status; }
 
@@ -163,20 +160,7 @@ void PostgresStatements::forget(const QByteArray &sql, bool deallocate)
 
 bool PostgresStatements::text(const QVariant &v, QByteArray *out)
 {
-    switch (!v.isValid() || v.isNull() ? QMetaType::UnknownType : v.typeId()) {
-    case QMetaType::UnknownType: *out = QByteArray(); return true;
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong: *out = v.toString().toUtf8(); break;
-    case QMetaType::Double: *out = QByteArray::number(v.toDouble(), 'g', 17); break;
-    case QMetaType::Bool: *out = v.toBool() ? "true" : "false"; break;
-    case QMetaType::QString: *out = v.toString().toUtf8(); break;
-    case QMetaType::QDate: *out = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toLatin1(); break;
-    case QMetaType::QDateTime: *out = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1(); break;
-    default: return false;
-    }
-    if (out->isNull())
-        *out = QByteArray(""); // an empty text is a value
-    return true;
+    return DirectSql::postgresText(v, out);
 }
 
 bool PostgresStatements::value(const pg_result *r, int row, int column, QVariant *out)
@@ -185,18 +169,8 @@ bool PostgresStatements::value(const pg_result *r, int row, int column, QVariant
         *out = QVariant();
         return true;
     }
-    const QString cell = QString::fromUtf8(PQgetvalue(r, row, column), PQgetlength(r, row, column));
-    switch (PQftype(r, column)) {
-    case BoolOid: *out = cell == QLatin1String("t"); break;
-    case Int2Oid: case Int4Oid: *out = cell.toInt(); break;
-    case Int8Oid: *out = cell.toLongLong(); break;
-    case Float4Oid: case Float8Oid: *out = cell.toDouble(); break;
-    case NumericOid: case TextOid: case BpcharOid: case VarcharOid: *out = cell; break;
-    case DateOid: *out = QDate::fromString(cell, Qt::ISODate); break;
-    case TimestampOid: *out = QDateTime::fromString(QString(cell).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs); break;
-    default: return false;
-    }
-    return true;
+    *out = DirectSql::postgresValue(PQftype(r, column), PQgetvalue(r, row, column), PQgetlength(r, row, column));
+    return out->isValid();
 }
 
 bool PostgresStatements::firstRow(const QByteArray &sql, const QVariantList &values, QVariantList *row)

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+class PreparedQuery;
+
 // One open connection to the invoice database on one engine, and the few things that differ
 // between the engines. Everything else the program sends is engine-neutral SQL: identifiers in
 // double quotes (tables and columns keep their mixed case on both engines), the staff directory
@@ -44,4 +46,7 @@ public:
 
     // The engine's equivalent of SET ARITHABORT ON (arithmetic errors abort the statement).
     virtual void setArithAbort() = 0;
+
+    // The SELECT `sql` (:name placeholders) prepared on the engine, kept for the connection.
+    virtual PreparedQuery &prepared(const QString &sql) = 0;
 };

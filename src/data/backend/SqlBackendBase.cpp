@@ -18,6 +18,7 @@ SqlBackendBase::SqlBackendBase(const QString &driver)
 
 SqlBackendBase::~SqlBackendBase()
 {
+    m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/backend/PreparedQuery.h"
 #include "data/backend/SqlBackend.h"
 
 #include <QSqlQuery>
@@ -12,6 +13,7 @@ public:
 
     QSqlDatabase database() const override { return QSqlDatabase::database(m_connectionName, false); }
     QString connectionName() const { return m_connectionName; }
+    PreparedQuery &prepared(const QString &sql) override { return m_prepared.get(sql); }
 
 protected:
     explicit SqlBackendBase(const QString &driver);
@@ -25,4 +27,5 @@ protected:
 
 private:
     QString m_connectionName;
+    PreparedQueries m_prepared{m_connectionName};
 };

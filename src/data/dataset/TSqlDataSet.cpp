@@ -9,6 +9,7 @@
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
 #include "data/backend/PostgresStatements.h"
+#include "data/backend/DirectSql.h"
 #include "data/backend/SqlTransaction.h"
 
 #include <QSqlDriver>
@@ -20,6 +21,8 @@
 #include <sqlite3.h>
 #include <cstdlib>
 #include <utility>
+
+using namespace DirectSql;
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -139,47 +142,6 @@ TSqlDataSet::Statement TSqlDataSet::Select() const
     if (!m_order.isEmpty())
         s.sql += QLatin1Char(' ') + ConditionSqlRenderer::orderBy(m_order);
     return s;
-}
-
-// The one scan of :name placeholders (outside quotes; "::" is a cast): their names in order, each
-// once, and, when `positional` is given, the text with $1, $2 … in their place (libpq).
-static QStringList scanPlaceholders(const QString &sql, QString *positional = nullptr)
-{
-    QStringList names;
-    if (positional)
-        positional->reserve(sql.size());
-    QChar quote;
-    qsizetype copied = 0; // sql[copied, i) is still to be copied to `positional`
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':')) {
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == QLatin1Char('_'))) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == QLatin1Char('_')))
-                ++j;
-            const QString name = sql.mid(i + 1, j - i - 1);
-            qsizetype n = names.indexOf(name);
-            if (n < 0) {
-                n = names.size();
-                names.append(name);
-            }
-            if (positional) {
-                *positional += QStringView(sql).mid(copied, i - copied);
-                *positional += QLatin1Char('$') + QString::number(n + 1);
-                copied = j;
-            }
-            i = j - 1;
-        }
-    }
-    if (positional)
-        *positional += QStringView(sql).mid(copied);
-    return names;
 }
 
 QStringList TSqlDataSet::ParameterNames() const { return scanPlaceholders(CommandSql()); }
@@ -345,30 +307,6 @@ void TSqlDataSet::Load(QSqlQuery &q)
 }
 
 namespace {
-// Binds a value as the Qt SQLite driver would.
-int bindSqlite(sqlite3_stmt *st, int index, const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return sqlite3_bind_null(st, index);
-    switch (v.typeId()) {
-    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::LongLong: case QMetaType::ULongLong:
-        return sqlite3_bind_int64(st, index, v.toLongLong());
-    case QMetaType::Double: case QMetaType::Float:
-        return sqlite3_bind_double(st, index, v.toDouble());
-    case QMetaType::QByteArray: {
-        const QByteArray b = v.toByteArray();
-        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    }
-    default: {
-        const QString text = v.typeId() == QMetaType::QDateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-            : v.typeId() == QMetaType::QTime                    ? v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"))
-                                                                : v.toString();
-        return sqlite3_bind_text16(st, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
-    }
-    }
-}
-
 struct StatementCloser
 {
     sqlite3_stmt *st;
@@ -806,10 +744,6 @@ bool TSqlDataSet::Resync()
 }
 
 namespace {
-// Column types of PostgreSQL read as text without the driver.
-enum : Oid { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
-             BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
-
 // "123.4500" → ten-thousandths; false for anything else (more decimals, exponents, NaN).
 bool exactMoney(const char *s, qint64 *scaled)
 {
