@@ -76,10 +76,12 @@ private slots:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<int>("batch");
         QTest::addColumn<int>("centre");
+        QTest::addColumn<bool>("history");
         for (const char *engine : {"sqlite", "postgresql"}) {
-            QTest::addRow("%s one transaction", engine) << QString::fromLatin1(engine) << 0 << 0;
-            QTest::addRow("%s parts of 70", engine) << QString::fromLatin1(engine) << 70 << 0;
-            QTest::addRow("%s one centre", engine) << QString::fromLatin1(engine) << 0 << DemoData::kUserCentre;
+            QTest::addRow("%s one transaction", engine) << QString::fromLatin1(engine) << 0 << 0 << true;
+            QTest::addRow("%s parts of 70", engine) << QString::fromLatin1(engine) << 70 << 0 << true;
+            QTest::addRow("%s one centre", engine) << QString::fromLatin1(engine) << 0 << DemoData::kUserCentre << true;
+            QTest::addRow("%s without history", engine) << QString::fromLatin1(engine) << 70 << 0 << false;
         }
     }
     void bulkEqualsRowByRow()
@@ -87,6 +89,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(int, batch);
         QFETCH(int, centre);
+        QFETCH(bool, history);
         DemoData::Options o;
         o.invoices = 300;
         o.userName = QStringLiteral("tester");
@@ -98,6 +101,7 @@ private slots:
         o.rowByRow = true;
         DemoData::fill(*slow, o);
         o.rowByRow = false;
+        o.history = history;
         DemoData::fill(*bulk, o);
 
         const QStringList names = tables(*slow);
@@ -105,6 +109,10 @@ private slots:
         QVERIFY(names.size() > 20);
         for (const QString &table : names) {
             const QStringList expected = rows(*slow, table), actual = rows(*bulk, table);
+            if (!history && table.endsWith(QLatin1String("\"DfpHistorieZmen\""))) {
+                QCOMPARE(actual.size(), 0);
+                continue;
+            }
             for (const char *filled : {"\"DfpFaktury\"", "\"DfpFakturyRozpoctovePolozky\"", "\"DfpHistorieZmen\""})
                 if (table.endsWith(QLatin1String(filled)))
                     QVERIFY2(!expected.isEmpty(), qPrintable(table));
@@ -117,7 +125,8 @@ private slots:
                                     .arg(diff.first == expected.end() ? QString() : *diff.first,
                                          diff.second == actual.end() ? QString() : *diff.second)));
         }
-        QCOMPARE(invoiceHistory(*bulk), invoiceHistory(*slow));
+        if (history)
+            QCOMPARE(invoiceHistory(*bulk), invoiceHistory(*slow));
 
         // The counters go on where the rows left them: the next number of the centre without a gap, the next ids …
         const auto next = [](SqlBackend &b) {
@@ -132,9 +141,9 @@ private slots:
                                                             "WHERE f.\"FakturaGuid\" = ?"),
                                           {key});
             q.next();
-            const QVariant history = DbFixture::scalar(b, QStringLiteral("SELECT COUNT(*) FROM \"DfpHistorieZmen\" WHERE \"FakturaGuid\" = ?"), {key});
+            const QVariant recorded = DbFixture::scalar(b, QStringLiteral("SELECT COUNT(*) FROM \"DfpHistorieZmen\" WHERE \"FakturaGuid\" = ?"), {key});
             return QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                               q.value(4).toString(), history.toString()};
+                               q.value(4).toString(), recorded.toString()};
         };
         // … and the history triggers still record the book's changes.
         const QStringList expected = next(*slow);

@@ -556,6 +556,8 @@ private:
         std::unique_ptr<DemoInvoiceWriter> bulk;
         if (!m_options.rowByRow)
             bulk = DemoInvoiceWriter::bulk(m_backend, kBulkRows);
+        if (bulk)
+            bulk->setHistory(m_options.history);
         RowWriter rows(m_db);
         DemoInvoiceWriter &writer = bulk ? *bulk : rows;
         const char *accounts[][3] = {{"501100", "5139", "6172"}, {"502100", "5154", "6172"}, {"511100", "5171", "6172"},

@@ -21,11 +21,13 @@ public:
         bool items = true;     // accounting and budget items of the invoices
         int batch = 0;         // invoices per transaction (big books); 0: everything in one transaction
         bool rowByRow = false; // each invoice and item inserted through the triggers (slow) instead of in bulk
+        bool history = false;  // the bulk invoices recorded in the history of changes (row by row always are)
     };
 
     // Fills everything in one transaction; throws EDatabaseError (nothing written) on failure. The
     // invoices go in bulk (COPY on PostgreSQL, multi-row inserts on SQLite) and end as the
-    // row-by-row inserts through the triggers leave them: numbers, sums, versions and history.
+    // row-by-row inserts through the triggers leave them: numbers, sums, versions and, with
+    // Options.history, their history (nobody typed demonstration rows in, so by default none).
     // With Options.batch the invoices are committed in parts: a failure keeps the parts written.
     static void fill(SqlBackend &backend, const Options &options);
     // Whether the book already holds its code tables (the program fills a new book only once).

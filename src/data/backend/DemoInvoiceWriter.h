@@ -36,4 +36,13 @@ public:
     // A bulk writer of the backend's engine (COPY on PostgreSQL, multi-row inserts on SQLite) that
     // keeps at most `rows` invoices in memory; null when the connection does not allow one.
     static std::unique_ptr<DemoInvoiceWriter> bulk(SqlBackend &backend, int rows);
+
+    // Whether the rows go into the history of changes as typed-in inserts would (off: none).
+    void setHistory(bool on) { m_history = on; }
+
+protected:
+    bool history() const { return m_history; }
+
+private:
+    bool m_history = true;
 };

@@ -277,7 +277,8 @@ void PostgresDemoWriter::endPart()
     sequence("DfpFaktury_FakturaId", m_firstInvoice, m_nextInvoice);
     sequence("DfpFakturyUcetniPolozky_Id", m_firstAccounting, m_nextAccounting);
     sequence("DfpFakturyRozpoctovePolozky_Id", m_firstBudget, m_nextBudget);
-    exec(kHistory, {QByteArray::number(m_firstInvoice), QByteArray::number(m_nextInvoice - 1)});
+    if (history())
+        exec(kHistory, {QByteArray::number(m_firstInvoice), QByteArray::number(m_nextInvoice - 1)});
     for (const QByteArray &s : std::as_const(m_resume))
         exec(s);
     m_invoices.clear();

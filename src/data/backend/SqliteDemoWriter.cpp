@@ -157,22 +157,30 @@ void SqliteDemoWriter::endPart()
 {
     if (m_invoices.isEmpty())
         return;
-    // The insert triggers, in the order they were made, to be made again after the part.
-    QList<QPair<QByteArray, QByteArray>> triggers;
-    {
-        const QByteArray sql = "SELECT name, sql FROM main.sqlite_master WHERE type = 'trigger' AND sql LIKE '% INSERT ON %' "
-                               "AND tbl_name IN ('DfpFaktury', 'DfpFakturyUcetniPolozky', 'DfpFakturyRozpoctovePolozky') "
-                               "ORDER BY rowid";
+    // The insert triggers, in the order they were made, to be made again after the part; without
+    // the history also the connection's history triggers, until the sends are written.
+    const auto triggersOf = [this](const QByteArray &schema, const QByteArray &which) {
+        QList<QPair<QByteArray, QByteArray>> found;
+        const QByteArray sql = "SELECT name, sql FROM " + schema + ".sqlite_master WHERE type = 'trigger' " + which
+                               + "AND tbl_name IN ('DfpFaktury', 'DfpFakturyUcetniPolozky', 'DfpFakturyRozpoctovePolozky') "
+                                 "ORDER BY rowid";
         Statement s{prepare(sql)};
         int rc;
         while ((rc = sqlite3_step(s.st)) == SQLITE_ROW)
-            triggers.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 0))),
-                             QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 1)))});
+            found.append({QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 0))),
+                          QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s.st, 1)))});
         if (rc != SQLITE_DONE)
             fail(sql);
-    }
-    for (const auto &t : std::as_const(triggers))
-        exec("DROP TRIGGER main.\"" + t.first + '"');
+        for (auto &t : found) {
+            exec("DROP TRIGGER " + schema + ".\"" + t.first + '"');
+            if (schema == "temp" && t.second.startsWith("CREATE TRIGGER ")) // stored without its TEMP
+                t.second.replace(0, 14, "CREATE TEMP TRIGGER");
+        }
+        return found;
+    };
+    const QList<QPair<QByteArray, QByteArray>> triggers = triggersOf("main", "AND sql LIKE '% INSERT ON %' ");
+    const QList<QPair<QByteArray, QByteArray>> historyTriggers = history() ? QList<QPair<QByteArray, QByteArray>>()
+                                                                          : triggersOf("temp", QByteArray());
 
     struct Table
     {
@@ -228,6 +236,8 @@ void SqliteDemoWriter::endPart()
             step(s.st, sql);
         }
     }
+    for (const auto &t : historyTriggers)
+        exec(t.second);
     m_invoices.clear();
     m_accounting.clear();
     m_budget.clear();
