@@ -1,9 +1,15 @@
 #include "data/dataset/TRecordStore.h"
 
 #include <QDateTime>
+#include <QHashFunctions>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 constexpr qint64 MsPerDay = 86400000;
+// Texts kept once per column until this many distinct values, or longer while they stay fewer
+// than half the rows; then every row points into the pool itself.
+constexpr size_t DictionaryStart = 4096;
 
 qint64 packDateTime(const QDateTime &dt)
 {
@@ -12,16 +18,130 @@ qint64 packDateTime(const QDateTime &dt)
 
 QDateTime unpackDateTime(qint64 v)
 {
-    return QDateTime(QDate::fromJulianDay(v / MsPerDay), QTime::fromMSecsSinceStartOfDay(int(v % MsPerDay)));
+    qint64 day = v / MsPerDay;
+    if (v % MsPerDay < 0)
+        --day;
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(v - day * MsPerDay)));
+}
+
+int widthOf(qint64 delta)
+{
+    if (delta == 0)
+        return 0;
+    if (delta >= INT8_MIN && delta <= INT8_MAX)
+        return 1;
+    if (delta >= INT16_MIN && delta <= INT16_MAX)
+        return 2;
+    if (delta >= INT32_MIN && delta <= INT32_MAX)
+        return 4;
+    return 8;
+}
+
+template<typename T>
+qint64 load(const char *at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+template<typename T>
+void store(char *at, qint64 v)
+{
+    const T t = T(v);
+    std::memcpy(at, &t, sizeof t);
+}
+
+qint64 loadWidth(const char *at, int width)
+{
+    switch (width) {
+    case 1: return load<qint8>(at);
+    case 2: return load<qint16>(at);
+    case 4: return load<qint32>(at);
+    case 8: return load<qint64>(at);
+    default: return 0;
+    }
+}
+
+void storeWidth(char *at, int width, qint64 v)
+{
+    switch (width) {
+    case 1: store<qint8>(at, v); break;
+    case 2: store<qint16>(at, v); break;
+    case 4: store<qint32>(at, v); break;
+    case 8: store<qint64>(at, v); break;
+    default: break;
+    }
+}
+
+// The length before a pool entry and where its bytes start.
+qsizetype entryLength(const char *at, const char **bytes)
+{
+    qsizetype size = 0;
+    int shift = 0;
+    quint8 b;
+    do {
+        b = quint8(*at++);
+        size |= qsizetype(b & 0x7f) << shift;
+        shift += 7;
+    } while (b & 0x80);
+    *bytes = at;
+    return size;
 }
 } // namespace
+
+// ---- packed integers
+
+void TRecordStore::PackedInts::Append()
+{
+    m_bytes.resize(m_bytes.size() + size_t(m_width));
+    ++m_count;
+}
+
+qint64 TRecordStore::PackedInts::At(int i) const
+{
+    return qint64(quint64(m_base) + quint64(loadWidth(m_bytes.data() + size_t(i) * size_t(m_width), m_width)));
+}
+
+void TRecordStore::PackedInts::Set(int i, qint64 v)
+{
+    if (!m_hasBase) {
+        // The rows before are all unset: any base reads them alike.
+        m_base = v;
+        m_hasBase = true;
+    }
+    const qint64 delta = qint64(quint64(v) - quint64(m_base));
+    const int width = widthOf(delta);
+    if (width > m_width)
+        Widen(width);
+    storeWidth(m_bytes.data() + size_t(i) * size_t(m_width), m_width, delta);
+}
+
+void TRecordStore::PackedInts::Widen(int width)
+{
+    std::vector<char> wider(size_t(m_count) * size_t(width));
+    for (int i = 0; i < m_count; ++i)
+        storeWidth(wider.data() + size_t(i) * size_t(width), width,
+                   loadWidth(m_bytes.data() + size_t(i) * size_t(m_width), m_width));
+    wider.reserve(m_bytes.capacity() / size_t(std::max(m_width, 1)) * size_t(width));
+    m_bytes = std::move(wider);
+    m_width = width;
+}
+
+// ---- store
 
 void TRecordStore::Reset(const std::vector<TFieldType> &types)
 {
     m_columns.clear();
     m_columns.resize(types.size());
-    for (size_t i = 0; i < types.size(); ++i)
-        m_columns[i].type = types[i];
+    for (size_t i = 0; i < types.size(); ++i) {
+        Column &c = m_columns[i];
+        c.type = types[i];
+        if (c.type == TFieldType::String) {
+            c.pool.push_back(0); // the empty text
+            c.entries.push_back(0);
+        }
+    }
     m_rows = 0;
 }
 
@@ -36,69 +156,144 @@ void TRecordStore::Clear()
 void TRecordStore::Reserve(int rows)
 {
     for (Column &c : m_columns) {
-        c.nulls.reserve(size_t(rows));
-        if (c.type == TFieldType::String) {
-            c.offsets.reserve(size_t(rows));
-            c.lengths.reserve(size_t(rows));
-        } else if (c.type == TFieldType::Float) {
+        c.nulls.reserve(size_t(rows) / 64 + 1);
+        if (c.type == TFieldType::Float)
             c.reals.reserve(size_t(rows));
-        } else {
-            c.ints.reserve(size_t(rows));
-        }
     }
 }
 
 int TRecordStore::AppendRow()
 {
+    const bool newWord = (m_rows & 63) == 0;
     for (Column &c : m_columns) {
-        c.nulls.push_back(1);
-        if (c.type == TFieldType::String) {
-            c.offsets.push_back(0);
-            c.lengths.push_back(0);
-        } else if (c.type == TFieldType::Float) {
+        if (newWord)
+            c.nulls.push_back(~quint64(0));
+        if (c.type == TFieldType::Float) {
             c.reals.push_back(0);
         } else {
-            c.ints.push_back(0);
+            c.ints.Append();
+            if (c.type == TFieldType::DateTime)
+                c.msecs.Append();
         }
     }
     return m_rows++;
 }
 
-QStringView TRecordStore::TextAt(int row, int col) const
+qint64 TRecordStore::IntAt(int row, int col) const
 {
     const Column &c = m_columns[col];
-    return QStringView(c.chars.data() + c.offsets[row], qsizetype(c.lengths[row]));
+    if (c.type == TFieldType::DateTime)
+        return c.ints.At(row) * MsPerDay + c.msecs.At(row);
+    return c.ints.At(row);
+}
+
+QString TRecordStore::TextAt(int row, int col) const
+{
+    const Column &c = m_columns[col];
+    const qint64 code = c.ints.At(row);
+    const char *bytes = nullptr;
+    const qsizetype size = entryLength(c.pool.data() + (c.distinct ? code : c.entries[size_t(code)]), &bytes);
+    return QString::fromUtf8(bytes, size);
 }
 
 void TRecordStore::SetInt(int row, int col, qint64 v)
 {
-    m_columns[col].ints[row] = v;
-    m_columns[col].nulls[row] = 0;
+    Column &c = m_columns[col];
+    if (c.type == TFieldType::DateTime) {
+        qint64 day = v / MsPerDay;
+        if (v % MsPerDay < 0)
+            --day;
+        c.ints.Set(row, day);
+        c.msecs.Set(row, v - day * MsPerDay);
+    } else {
+        c.ints.Set(row, v);
+    }
+    ClearNull(c, row);
 }
 
 void TRecordStore::SetReal(int row, int col, double v)
 {
-    m_columns[col].reals[row] = v;
-    m_columns[col].nulls[row] = 0;
+    Column &c = m_columns[col];
+    c.reals[size_t(row)] = v;
+    ClearNull(c, row);
+}
+
+quint32 TRecordStore::AddToPool(Column &c, const char *utf8, qsizetype size)
+{
+    const quint32 offset = quint32(c.pool.size());
+    quint64 n = quint64(size);
+    do {
+        const quint8 b = quint8(n & 0x7f);
+        n >>= 7;
+        c.pool.push_back(char(n ? b | 0x80 : b));
+    } while (n);
+    c.pool.insert(c.pool.end(), utf8, utf8 + size);
+    return offset;
+}
+
+qint64 TRecordStore::Code(Column &c, const char *utf8, qsizetype size)
+{
+    if (size == 0)
+        return 0; // the empty text, first entry and offset alike
+    if (c.distinct)
+        return AddToPool(c, utf8, size);
+    if (c.entries.size() * 2 >= c.buckets.size()) {
+        std::vector<quint32> buckets(std::max<size_t>(64, c.buckets.size() * 2));
+        const size_t mask = buckets.size() - 1;
+        for (size_t e = 1; e < c.entries.size(); ++e) {
+            const char *bytes = nullptr;
+            const qsizetype n = entryLength(c.pool.data() + c.entries[e], &bytes);
+            size_t s = qHash(QByteArrayView(bytes, n)) & mask;
+            while (buckets[s])
+                s = (s + 1) & mask;
+            buckets[s] = quint32(e + 1);
+        }
+        c.buckets = std::move(buckets);
+    }
+    const size_t mask = c.buckets.size() - 1;
+    const QByteArrayView value(utf8, size);
+    size_t s = qHash(value) & mask;
+    for (; c.buckets[s]; s = (s + 1) & mask) {
+        const quint32 e = c.buckets[s] - 1;
+        const char *bytes = nullptr;
+        const qsizetype n = entryLength(c.pool.data() + c.entries[e], &bytes);
+        if (QByteArrayView(bytes, n) == value)
+            return e;
+    }
+    const quint32 e = quint32(c.entries.size());
+    c.entries.push_back(AddToPool(c, utf8, size));
+    c.buckets[s] = e + 1;
+    return e;
+}
+
+// Distinct values are too many to keep once: every row gets its pool offset.
+void TRecordStore::UseOffsets(Column &c)
+{
+    for (int r = 0; r < m_rows; ++r)
+        c.ints.Set(r, c.entries[size_t(c.ints.At(r))]);
+    c.distinct = true;
+    std::vector<quint32>().swap(c.entries);
+    std::vector<quint32>().swap(c.buckets);
+}
+
+void TRecordStore::SetTextUtf8(int row, int col, const char *utf8, qsizetype size)
+{
+    Column &c = m_columns[col];
+    c.ints.Set(row, Code(c, utf8, size));
+    ClearNull(c, row);
+    if (!c.distinct && c.entries.size() > DictionaryStart && c.entries.size() * 2 > size_t(m_rows))
+        UseOffsets(c);
 }
 
 void TRecordStore::SetText(int row, int col, QStringView v)
 {
-    Column &c = m_columns[col];
-    // A value no longer than the old one is written in place; a longer one goes to the end.
-    if (quint32(v.size()) > c.lengths[row] || c.nulls[row]) {
-        c.offsets[row] = quint32(c.chars.size());
-        c.chars.insert(c.chars.end(), v.utf16(), v.utf16() + v.size());
-    } else {
-        std::copy(v.utf16(), v.utf16() + v.size(), c.chars.begin() + c.offsets[row]);
-    }
-    c.lengths[row] = quint32(v.size());
-    c.nulls[row] = 0;
+    const QByteArray utf8 = v.toUtf8();
+    SetTextUtf8(row, col, utf8.constData(), utf8.size());
 }
 
 void TRecordStore::SetNull(int row, int col)
 {
-    m_columns[col].nulls[row] = 1;
+    m_columns[col].nulls[size_t(row) >> 6] |= quint64(1) << (row & 63);
 }
 
 void TRecordStore::Set(int row, int col, const QVariant &value)
@@ -119,16 +314,16 @@ void TRecordStore::Set(int row, int col, const QVariant &value)
 
 QVariant TRecordStore::Get(int row, int col) const
 {
-    const Column &c = m_columns[col];
-    if (c.nulls[row])
+    if (IsNull(row, col))
         return {};
+    const Column &c = m_columns[col];
     switch (c.type) {
-    case TFieldType::String: return TextAt(row, col).toString();
-    case TFieldType::Float: return c.reals[row];
-    case TFieldType::Currency: return QVariant::fromValue(Currency::fromScaled(c.ints[row]));
-    case TFieldType::DateTime: return unpackDateTime(c.ints[row]);
-    case TFieldType::Boolean: return c.ints[row] != 0;
-    case TFieldType::LargeInt: return qlonglong(c.ints[row]);
-    default: return int(c.ints[row]);
+    case TFieldType::String: return TextAt(row, col);
+    case TFieldType::Float: return c.reals[size_t(row)];
+    case TFieldType::Currency: return QVariant::fromValue(Currency::fromScaled(c.ints.At(row)));
+    case TFieldType::DateTime: return unpackDateTime(IntAt(row, col));
+    case TFieldType::Boolean: return c.ints.At(row) != 0;
+    case TFieldType::LargeInt: return qlonglong(c.ints.At(row));
+    default: return int(c.ints.At(row));
     }
 }
