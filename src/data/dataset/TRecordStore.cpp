@@ -1,9 +1,10 @@
 #include "data/dataset/TRecordStore.h"
 
 #include <QDateTime>
-#include <QHashFunctions>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace {
 constexpr qint64 MsPerDay = 86400000;
@@ -74,21 +75,103 @@ void storeWidth(char *at, int width, qint64 v)
     }
 }
 
-// The length before a pool entry and where its bytes start.
-qsizetype entryLength(const char *at, const char **bytes)
+constexpr quint32 ChunkLimit = 1 << 16;
+
+int hexValue(char c)
 {
-    qsizetype size = 0;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case hex) as its 16 bytes.
+bool packGuid(const char *s, qsizetype size, char *out)
+{
+    if (size != 38 || s[0] != '{' || s[37] != '}')
+        return false;
+    int n = 0;
+    for (int i = 1; i < 37; ++i) {
+        if (i == 9 || i == 14 || i == 19 || i == 24) {
+            if (s[i] != '-')
+                return false;
+            continue;
+        }
+        const int hi = hexValue(s[i]), lo = hexValue(s[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out[n++] = char(hi << 4 | lo);
+        ++i;
+    }
+    return true;
+}
+
+QString unpackGuid(const char *bytes)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    char text[38];
+    int t = 0;
+    text[t++] = '{';
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text[t++] = '-';
+        text[t++] = hex[quint8(bytes[i]) >> 4];
+        text[t++] = hex[quint8(bytes[i]) & 15];
+    }
+    text[t++] = '}';
+    return QString::fromLatin1(text, t);
+}
+
+size_t hashOf(const char *bytes, qsizetype size, quint64 head)
+{
+    return std::hash<std::string_view>()(std::string_view(bytes, size_t(size))) ^ size_t(head);
+}
+
+// The head of a pool entry: the size of its bytes times two, plus one for a packed GUID.
+quint64 readHead(const char *at, const char **bytes)
+{
+    quint64 head = 0;
     int shift = 0;
     quint8 b;
     do {
         b = quint8(*at++);
-        size |= qsizetype(b & 0x7f) << shift;
+        head |= quint64(b & 0x7f) << shift;
         shift += 7;
     } while (b & 0x80);
     *bytes = at;
-    return size;
+    return head;
 }
 } // namespace
+
+// A text as the pool keeps it.
+struct TRecordStore::Entry
+{
+    Entry(const char *utf8, qsizetype size)
+    {
+        const bool guid = packGuid(utf8, size, packed);
+        body = guid ? packed : utf8;
+        bodySize = guid ? 16 : size;
+        head = quint64(bodySize) << 1 | (guid ? 1 : 0);
+        quint64 n = head;
+        do {
+            const quint8 b = quint8(n & 0x7f);
+            n >>= 7;
+            headBytes[headSize++] = char(n ? b | 0x80 : b);
+        } while (n);
+    }
+    size_t Hash() const { return hashOf(body, bodySize, head); }
+    bool Equals(const char *at) const
+    {
+        return std::memcmp(at, headBytes, size_t(headSize)) == 0 && std::memcmp(at + headSize, body, size_t(bodySize)) == 0;
+    }
+    char packed[16];
+    const char *body;
+    qsizetype bodySize;
+    quint64 head;
+    char headBytes[10];
+    int headSize = 0;
+};
 
 // ---- packed integers
 
@@ -138,7 +221,7 @@ void TRecordStore::Reset(const std::vector<TFieldType> &types)
         Column &c = m_columns[i];
         c.type = types[i];
         if (c.type == TFieldType::String) {
-            c.pool.push_back(0); // the empty text
+            AddToPool(c, Entry("", 0)); // address 0
             c.entries.push_back(0);
         }
     }
@@ -187,13 +270,20 @@ qint64 TRecordStore::IntAt(int row, int col) const
     return c.ints.At(row);
 }
 
+const char *TRecordStore::At(const Column &c, qint64 address)
+{
+    return c.chunks[size_t(address >> 16)].get() + (address & 0xffff);
+}
+
 QString TRecordStore::TextAt(int row, int col) const
 {
     const Column &c = m_columns[col];
     const qint64 code = c.ints.At(row);
     const char *bytes = nullptr;
-    const qsizetype size = entryLength(c.pool.data() + (c.distinct ? code : c.entries[size_t(code)]), &bytes);
-    return QString::fromUtf8(bytes, size);
+    const quint64 head = readHead(At(c, c.distinct ? code : c.entries[size_t(code)]), &bytes);
+    if (head & 1)
+        return unpackGuid(bytes);
+    return QString::fromUtf8(bytes, qsizetype(head >> 1));
 }
 
 void TRecordStore::SetInt(int row, int col, qint64 v)
@@ -218,55 +308,59 @@ void TRecordStore::SetReal(int row, int col, double v)
     ClearNull(c, row);
 }
 
-quint32 TRecordStore::AddToPool(Column &c, const char *utf8, qsizetype size)
+quint32 TRecordStore::AddToPool(Column &c, const Entry &e)
 {
-    const quint32 offset = quint32(c.pool.size());
-    quint64 n = quint64(size);
-    do {
-        const quint8 b = quint8(n & 0x7f);
-        n >>= 7;
-        c.pool.push_back(char(n ? b | 0x80 : b));
-    } while (n);
-    c.pool.insert(c.pool.end(), utf8, utf8 + size);
-    return offset;
+    const quint32 need = quint32(e.headSize + e.bodySize);
+    if (c.chunks.empty() || c.chunkUsed + need > c.chunkSize) {
+        // Chunks grow to 64 KiB; a longer text gets a chunk of its own.
+        c.chunkSize = std::max(need, std::min(ChunkLimit, std::max(256u, c.chunkSize * 2)));
+        c.chunks.emplace_back(new char[c.chunkSize]);
+        c.chunkUsed = 0;
+    }
+    const quint32 address = quint32(c.chunks.size() - 1) << 16 | c.chunkUsed;
+    char *at = c.chunks.back().get() + c.chunkUsed;
+    std::memcpy(at, e.headBytes, size_t(e.headSize));
+    std::memcpy(at + e.headSize, e.body, size_t(e.bodySize));
+    c.chunkUsed += need;
+    if (need > ChunkLimit)
+        c.chunkUsed = c.chunkSize; // the next text starts a new chunk
+    return address;
 }
 
 qint64 TRecordStore::Code(Column &c, const char *utf8, qsizetype size)
 {
     if (size == 0)
-        return 0; // the empty text, first entry and offset alike
+        return 0; // the empty text, first entry and address alike
+    const Entry entry(utf8, size);
     if (c.distinct)
-        return AddToPool(c, utf8, size);
+        return AddToPool(c, entry);
     if (c.entries.size() * 2 >= c.buckets.size()) {
         std::vector<quint32> buckets(std::max<size_t>(64, c.buckets.size() * 2));
         const size_t mask = buckets.size() - 1;
         for (size_t e = 1; e < c.entries.size(); ++e) {
             const char *bytes = nullptr;
-            const qsizetype n = entryLength(c.pool.data() + c.entries[e], &bytes);
-            size_t s = qHash(QByteArrayView(bytes, n)) & mask;
-            while (buckets[s])
-                s = (s + 1) & mask;
-            buckets[s] = quint32(e + 1);
+            const quint64 head = readHead(At(c, c.entries[e]), &bytes);
+            size_t b = hashOf(bytes, qsizetype(head >> 1), head) & mask;
+            while (buckets[b])
+                b = (b + 1) & mask;
+            buckets[b] = quint32(e + 1);
         }
         c.buckets = std::move(buckets);
     }
     const size_t mask = c.buckets.size() - 1;
-    const QByteArrayView value(utf8, size);
-    size_t s = qHash(value) & mask;
-    for (; c.buckets[s]; s = (s + 1) & mask) {
-        const quint32 e = c.buckets[s] - 1;
-        const char *bytes = nullptr;
-        const qsizetype n = entryLength(c.pool.data() + c.entries[e], &bytes);
-        if (QByteArrayView(bytes, n) == value)
+    size_t b = entry.Hash() & mask;
+    for (; c.buckets[b]; b = (b + 1) & mask) {
+        const quint32 e = c.buckets[b] - 1;
+        if (entry.Equals(At(c, c.entries[e])))
             return e;
     }
     const quint32 e = quint32(c.entries.size());
-    c.entries.push_back(AddToPool(c, utf8, size));
-    c.buckets[s] = e + 1;
+    c.entries.push_back(AddToPool(c, entry));
+    c.buckets[b] = e + 1;
     return e;
 }
 
-// Distinct values are too many to keep once: every row gets its pool offset.
+// Distinct values are too many to keep once: every row gets its address.
 void TRecordStore::UseOffsets(Column &c)
 {
     for (int r = 0; r < m_rows; ++r)

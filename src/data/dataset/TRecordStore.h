@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <vector>
 
 // Rows of a dataset, kept by column in a compact form; values become QVariants only when read.
@@ -11,7 +12,7 @@
 // as differences from the column's first value, each column as narrow as its widest difference
 // needs (nothing at all for a column of one value). Texts are UTF-8 in one pool per column: a
 // column whose values repeat keeps each value once and a small code per row, a column of mostly
-// distinct values a position in the pool per row. Nulls are one bit per cell.
+// distinct values its place in the pool per row; a braced GUID takes its 16 bytes. Nulls are one bit per cell.
 // Rows are only appended; a deleted row stays in the store (its number keeps bookmarks stable)
 // and just leaves the dataset's view.
 class TRecordStore
@@ -68,13 +69,17 @@ private:
         PackedInts ints;            // integers, booleans, money, the day of dates; the code of texts
         PackedInts msecs;           // DateTime: milliseconds of the day
         std::vector<double> reals;  // Float
-        // Texts: entries "length (7 bits a byte), UTF-8 bytes"; the empty text at offset 0.
-        std::vector<char> pool;
-        bool distinct = false;         // codes are pool offsets; else indices into `entries`
-        std::vector<quint32> entries;  // offsets of the values kept once
+        // Texts: entries "length and form (7 bits a byte), bytes" in chunks that never move; an
+        // address is chunk << 16 | offset. The empty text is at address 0.
+        std::vector<std::unique_ptr<char[]>> chunks;
+        quint32 chunkUsed = 0, chunkSize = 0;
+        bool distinct = false;         // codes are addresses; else indices into `entries`
+        std::vector<quint32> entries;  // addresses of the values kept once
         std::vector<quint32> buckets;    // hash of those values: entry index + 1, 0 for a free bucket
     };
-    static quint32 AddToPool(Column &c, const char *utf8, qsizetype size);
+    struct Entry;
+    static quint32 AddToPool(Column &c, const Entry &e);
+    static const char *At(const Column &c, qint64 address);
     static qint64 Code(Column &c, const char *utf8, qsizetype size);
     void UseOffsets(Column &c);
     void ClearNull(Column &c, int row) { c.nulls[size_t(row) >> 6] &= ~(quint64(1) << (row & 63)); }
