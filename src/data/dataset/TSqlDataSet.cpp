@@ -421,8 +421,9 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
     try {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int row = store.AppendRow();
-            // Pages read once stay out of the connection's cache: a big book would fill it.
-            if ((row & 4095) == 4095)
+            // Past what the connection's cache holds anyway, the pages read go back as they are
+            // left: the cache of a big book would stay full beside its rows.
+            if (row >= (1 << 17) && (row & 4095) == 4095)
                 sqlite3_db_release_memory(conn);
             for (const ColumnMap &m : map) {
                 switch (sqlite3_column_type(st, m.column)) {
