@@ -4,6 +4,7 @@
 #include "app/Exception.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
+#include "data/backend/DemoData.h"
 #include "data/backend/SqlBackend.h"
 
 bool BenchBook::start(const QString &engine, const QString &name, const std::function<void(SqlBackend &)> &fill)
@@ -38,5 +39,18 @@ std::unique_ptr<Tdm> BenchBook::dataModule(int osc) const
     tdm->InterniInfo->Osc = osc;
     tdm->dbFaktury->OnLogin = nullptr;
     tdm->dbFaktury->Open();
+    return tdm;
+}
+
+std::unique_ptr<Tdm> invoiceModule(const ConnectionParameters &parameters)
+{
+    auto tdm = std::make_unique<Tdm>([parameters](const QVariantMap &) { return BackendFactory::open(parameters, false); });
+    tdm->InterniInfo = std::make_unique<TInterniInfo>(false);
+    tdm->InterniInfo->Opravneni = 1;
+    tdm->InterniInfo->VybraneStredisko = DemoData::kUserCentre;
+    tdm->dbFaktury->OnLogin = nullptr;
+    tdm->dbFaktury->Open();
+    tdm->qrCAdresyUP->Open();
+    tdm->qrT_Zamestnanci_Export->Open();
     return tdm;
 }

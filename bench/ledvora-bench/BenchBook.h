@@ -13,6 +13,11 @@ class Tdm;
 
 // A fresh book of a measure on an engine (an SQLite file in a temporary folder or a throw-away
 // PostgreSQL cluster), filled by the measure, and a data module over it.
+// A data module on the book as the main window has it before it opens the invoices: connected,
+// with the cost centre of the demonstration user, the list of centres (the invoices' master) and
+// the staff list (their lookup) open.
+std::unique_ptr<Tdm> invoiceModule(const ConnectionParameters &parameters);
+
 struct BenchBook
 {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // The main window's invoice grid on a cost centre of 100,000 invoices: a server condition applied
 // as the filter window applies it (parsed, rendered with bound values, reopened) against the same
 // WHERE run by the engine's C API; and the grid model's data() calls while scrolling every row.
+#include "BenchBook.h"
 #include "Measure.h"
 
 #include "app/Exception.h"
@@ -58,14 +59,7 @@ struct FilterBook
             *whyNot = e.Message();
             return false;
         }
-        tdm = std::make_unique<Tdm>([p](const QVariantMap &) { return BackendFactory::open(p, false); });
-        tdm->InterniInfo = std::make_unique<TInterniInfo>(false);
-        tdm->InterniInfo->Opravneni = 1;
-        tdm->InterniInfo->VybraneStredisko = DemoData::kUserCentre;
-        tdm->dbFaktury->OnLogin = nullptr;
-        tdm->dbFaktury->Open();
-        tdm->qrCAdresyUP->Open();
-        tdm->qrT_Zamestnanci_Export->Open();
+        tdm = invoiceModule(p);
         return true;
     }
 };

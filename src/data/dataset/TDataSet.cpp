@@ -492,7 +492,9 @@ void TDataSet::SortView()
         }
         return false;
     };
-    std::stable_sort(m_view.begin(), m_view.end(), compare);
+    // Rows mostly come in the order asked for (the query's index): then there is nothing to move.
+    if (!std::is_sorted(m_view.begin(), m_view.end(), compare))
+        std::stable_sort(m_view.begin(), m_view.end(), compare);
 }
 
 void TDataSet::ResetView(bool keepCurrent)

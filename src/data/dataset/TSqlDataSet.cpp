@@ -37,39 +37,42 @@ TFieldType typeOf(QMetaType t)
     }
 }
 
-int digits(QStringView s, int from, int count, bool *ok)
+template<typename Char>
+int digits(const Char *s, qsizetype from, qsizetype count, bool *ok)
 {
     int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = s[i].unicode();
-        if (c < u'0' || c > u'9') {
+    for (qsizetype i = from; i < from + count; ++i) {
+        const unsigned d = unsigned(s[i]) - unsigned('0');
+        if (d > 9) {
             *ok = false;
             return 0;
         }
-        v = v * 10 + (c - u'0');
+        v = v * 10 + int(d);
     }
     return v;
 }
 
-// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" or with "T": packed as TRecordStore keeps dates.
-bool fastIsoDate(QStringView s, qint64 *packed)
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss[.zzz]" or with "T" (UTF-8 or UTF-16): packed as TRecordStore
+// keeps dates.
+template<typename Char>
+bool fastIsoDate(const Char *s, qsizetype size, qint64 *packed)
 {
-    if (s.size() < 10 || s[4] != u'-' || s[7] != u'-')
+    if (size < 10 || s[4] != '-' || s[7] != '-')
         return false;
     bool ok = true;
     const QDate d(digits(s, 0, 4, &ok), digits(s, 5, 2, &ok), digits(s, 8, 2, &ok));
     if (!ok || !d.isValid())
         return false;
     int ms = 0;
-    if (s.size() > 10) {
-        if (s.size() < 19 || (s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':')
+    if (size > 10) {
+        if (size < 19 || (s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':')
             return false;
         ms = ((digits(s, 11, 2, &ok) * 60 + digits(s, 14, 2, &ok)) * 60 + digits(s, 17, 2, &ok)) * 1000;
-        if (s.size() > 19) {
-            if (s[19] != u'.' || s.size() > 23 || s.size() < 21)
+        if (size > 19) {
+            if (s[19] != '.' || size > 23 || size < 21)
                 return false;
-            int frac = digits(s, 20, int(s.size()) - 20, &ok);
-            for (qsizetype n = s.size() - 20; n < 3; ++n)
+            int frac = digits(s, 20, size - 20, &ok);
+            for (qsizetype n = size - 20; n < 3; ++n)
                 frac *= 10;
             ms += frac;
         }
@@ -249,10 +252,14 @@ void TSqlDataSet::StoreValue(int row, const ColumnMap &m, const QVariant &v)
         break;
     case TFieldType::DateTime: {
         qint64 packed = 0;
-        if (v.typeId() == QMetaType::QString && fastIsoDate(*static_cast<const QString *>(v.constData()), &packed))
-            store.SetInt(row, m.field, packed);
-        else
-            store.Set(row, m.field, Fields(m.field)->Coerce(v));
+        if (v.typeId() == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(v.constData());
+            if (fastIsoDate(text.utf16(), text.size(), &packed)) {
+                store.SetInt(row, m.field, packed);
+                break;
+            }
+        }
+        store.Set(row, m.field, Fields(m.field)->Coerce(v));
         break;
     }
     default:
@@ -261,15 +268,15 @@ void TSqlDataSet::StoreValue(int row, const ColumnMap &m, const QVariant &v)
     }
 }
 
-void TSqlDataSet::StoreText(int row, const ColumnMap &m, QStringView text)
+void TSqlDataSet::StoreText(int row, const ColumnMap &m, const char *utf8, qsizetype size)
 {
     qint64 packed = 0;
     if (m.type == TFieldType::String)
-        Store().SetText(row, m.field, text);
-    else if (m.type == TFieldType::DateTime && fastIsoDate(text, &packed))
+        Store().SetTextUtf8(row, m.field, utf8, size);
+    else if (m.type == TFieldType::DateTime && fastIsoDate(utf8, size, &packed))
         Store().SetInt(row, m.field, packed);
     else
-        StoreValue(row, m, text.toString());
+        StoreValue(row, m, QString::fromUtf8(utf8, size));
 }
 
 void TSqlDataSet::Load(QSqlQuery &q)
@@ -354,6 +361,10 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
     try {
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const int row = store.AppendRow();
+            // Past what the connection's cache holds anyway, the pages read go back as they are
+            // left: the cache of a big book would stay full beside its rows.
+            if (row >= (1 << 17) && (row & 4095) == 4095)
+                sqlite3_db_release_memory(conn);
             for (const ColumnMap &m : map) {
                 switch (sqlite3_column_type(st, m.column)) {
                 case SQLITE_NULL:
@@ -380,8 +391,8 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
                                                   sqlite3_column_bytes(st, m.column)));
                     break;
                 default: {
-                    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(st, m.column));
-                    StoreText(row, m, QStringView(text, sqlite3_column_bytes16(st, m.column) / qsizetype(sizeof(char16_t))));
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, m.column));
+                    StoreText(row, m, text, sqlite3_column_bytes(st, m.column));
                     break;
                 }
                 }
@@ -949,7 +960,7 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
                         StoreValue(stored, m, QByteArray(cell).toDouble());
                     break;
                 default:
-                    StoreText(stored, m, QString::fromUtf8(cell, PQgetlength(r, row, m.column)));
+                    StoreText(stored, m, cell, PQgetlength(r, row, m.column));
                     break;
                 }
             }

@@ -159,7 +159,7 @@ private:
     };
     std::vector<ColumnMap> MapColumns(const std::function<int(const QString &)> &indexOf) const;
     void StoreValue(int row, const ColumnMap &m, const QVariant &v);
-    void StoreText(int row, const ColumnMap &m, QStringView text);
+    void StoreText(int row, const ColumnMap &m, const char *utf8, qsizetype size);
     void Load(QSqlQuery &q);
     // Reads the rows straight from an SQLite connection; false when the connection is another engine.
     bool LoadSqlite(const QString &sql, const QVariantMap &params);

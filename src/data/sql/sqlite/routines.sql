@@ -24,16 +24,15 @@ FROM (
 ) n;
 
 -- The sums of the items are columns of the invoice row (kept by the item triggers); the three
--- names come from the staff list, which the engine reads once per query.
+-- names come from the staff list, which the engine reads once per query and looks up in for
+-- every invoice (a join lets the planner scan the list again for every invoice of a range).
 CREATE TEMP VIEW "FIDfpGetFaktury" AS
+WITH jmena AS MATERIALIZED (SELECT "Osc", "PlneJmeno" FROM "VZamestnanci")
 SELECT f.*,
-       vy."PlneJmeno" AS "VyrizovalPlneJmeno",
-       vt."PlneJmeno" AS "VytvorilPlneJmeno",
-       zm."PlneJmeno" AS "ZmenilPlneJmeno"
-FROM "DfpFaktury" f
-LEFT JOIN "VZamestnanci" vy ON vy."Osc" = f."VyrizovalOSC"
-LEFT JOIN "VZamestnanci" vt ON vt."Osc" = f."VytvorilOSC"
-LEFT JOIN "VZamestnanci" zm ON zm."Osc" = f."ZmenilOSC";
+       (SELECT "PlneJmeno" FROM jmena WHERE jmena."Osc" = f."VyrizovalOSC") AS "VyrizovalPlneJmeno",
+       (SELECT "PlneJmeno" FROM jmena WHERE jmena."Osc" = f."VytvorilOSC") AS "VytvorilPlneJmeno",
+       (SELECT "PlneJmeno" FROM jmena WHERE jmena."Osc" = f."ZmenilOSC") AS "ZmenilPlneJmeno"
+FROM "DfpFaktury" f;
 
 CREATE TEMP VIEW "VPruvodniListFaktury" AS
 SELECT f.*,
