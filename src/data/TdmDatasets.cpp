@@ -186,6 +186,7 @@ void Tdm::CreateDatasets()
     qrDfpFaktury->SetKeyFields(QStringLiteral("FakturaGuid"));
     qrDfpFaktury->SetResyncRoutine(QStringLiteral("PDfpFakturyResync"));
     qrDfpFaktury->SetRefreshByResync(true);
+    qrDfpFaktury->SetLoadOnWorker(true);
     addFields(qrDfpFaktury,
               {{"FakturaGuid", T::String, 38},          {"FakturaId", T::Integer, 0},
                {"StrediskoCislo", T::Integer, 0},       {"Cislo", T::Integer, 0},

@@ -261,16 +261,19 @@ void TDataSet::Open()
     if (Active())
         return;
     DoEvent(BeforeOpen);
-    emit aboutToReset();
+    // The rows are read before the views hear of the open: a read that serves the event loop
+    // meanwhile shows them a closed dataset until the last row is in.
     try {
         InternalOpen();
     } catch (...) {
+        emit aboutToReset();
         m_store.Clear();
         m_view.clear();
         m_deleted.clear();
         emit reset();
         throw;
     }
+    emit aboutToReset();
     ++m_generation;
     Touch();
     m_deleted.assign(size_t(m_store.RowCount()), 0);

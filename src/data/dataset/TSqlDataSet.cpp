@@ -8,7 +8,12 @@
 #include "data/dataset/EOdeslanaFaktura.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
+#include "data/dataset/RowLoader.h"
 #include "data/backend/SqlTransaction.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,6 +23,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -216,6 +222,8 @@ QSqlQuery TSqlDataSet::Prepare(const QString &sql, const QVariantMap &params) co
 
 void TSqlDataSet::InternalOpen()
 {
+    if (m_reading)
+        throw EAbort(); // opened again by work the read let run: the read under way opens it
     m_derivedFields = true;
     for (int i = 0; i < FieldCount(); ++i)
         if (Fields(i)->FieldKind() == TFieldKind::Data)
@@ -372,9 +380,49 @@ struct StatementCloser
     sqlite3_stmt *st;
     ~StatementCloser() { sqlite3_finalize(st); }
 };
+
+// The current row of a statement, read as SqliteRows::Row reads a stretch handed over.
+struct StatementRow
+{
+    sqlite3_stmt *st;
+    int Type(int col) const { return sqlite3_column_type(st, col); }
+    qint64 Integer(int col) const { return sqlite3_column_int64(st, col); }
+    double Real(int col) const { return sqlite3_column_double(st, col); }
+    QByteArray Blob(int col) const
+    {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    }
+    QStringView Text(int col) const
+    {
+        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(st, col));
+        return QStringView(text, sqlite3_column_bytes16(st, col) / qsizetype(sizeof(char16_t)));
+    }
+};
+
+bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Marks a read on the worker; the dataset is not opened again meanwhile.
+struct ReadingGuard
+{
+    explicit ReadingGuard(bool &reading) : flag(reading) { flag = true; }
+    ~ReadingGuard() { flag = false; }
+    bool &flag;
+};
 } // namespace
 
-bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
+RowLoader *TSqlDataSet::WorkerLoader() const
+{
+    // Only into a dataset not open yet (nothing shows its rows meanwhile), outside a transaction
+    // (whose changes the worker would not see), and where an event loop runs on the GUI thread.
+    if (!m_loadOnWorker || Active() || !m_connection || m_connection->InTransaction()
+        || !QAbstractEventDispatcher::instance() || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return nullptr;
+    RowLoader *loader = m_connection->Loader();
+    return loader && !loader->Busy() ? loader : nullptr;
+}
+
+bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool onWorker)
 {
     const QSqlDatabase db = Db();
     const QVariant handle = db.driver()->handle();
@@ -383,9 +431,15 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
     sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.constData());
     if (!conn)
         return false;
+    RowLoader *loader = onWorker ? WorkerLoader() : nullptr;
+    if (loader)
+        conn = loader->Sqlite();
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare16_v2(conn, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(conn, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK) {
+        if (loader && busy(sqlite3_errcode(conn)))
+            return LoadSqlite(sql, params, false); // the book's own connection waits as it does
         EDatabaseError::raise(EDatabaseError::fromSqlite(conn));
+    }
     StatementCloser closer{st};
     for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
         const char *marked = sqlite3_bind_parameter_name(st, i);
@@ -409,51 +463,66 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
         return -1;
     });
     PrepareStore();
-    TRecordStore &store = Store();
     int rc = SQLITE_OK;
     try {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const int row = store.AppendRow();
-            for (const ColumnMap &m : map) {
-                switch (sqlite3_column_type(st, m.column)) {
-                case SQLITE_NULL:
-                    break;
-                case SQLITE_INTEGER: {
-                    const qint64 n = sqlite3_column_int64(st, m.column);
-                    if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt
-                        || (m.type == TFieldType::Boolean && (n == 0 || n == 1)))
-                        store.SetInt(row, m.field, n);
-                    else
-                        StoreValue(row, m, qlonglong(n));
-                    break;
-                }
-                case SQLITE_FLOAT: {
-                    const double d = sqlite3_column_double(st, m.column);
-                    if (m.type == TFieldType::Currency)
-                        store.SetInt(row, m.field, Currency::fromDouble(d).scaled());
-                    else
-                        StoreValue(row, m, d);
-                    break;
-                }
-                case SQLITE_BLOB:
-                    StoreValue(row, m, QByteArray(static_cast<const char *>(sqlite3_column_blob(st, m.column)),
-                                                  sqlite3_column_bytes(st, m.column)));
-                    break;
-                default: {
-                    const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(st, m.column));
-                    StoreText(row, m, QStringView(text, sqlite3_column_bytes16(st, m.column) / qsizetype(sizeof(char16_t))));
-                    break;
-                }
-                }
-            }
+        if (loader) {
+            const ReadingGuard reading(m_reading);
+            RowLoader::Read read(*loader);
+            rc = read.StepSqlite(st, [this, &map](const SqliteRows &rows) {
+                for (int r = 0; r < rows.RowCount(); ++r)
+                    StoreSqliteRow(rows.At(r), map);
+            });
+        } else {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                StoreSqliteRow(StatementRow{st}, map);
         }
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &e) {
         FetchError(e.Message());
         return true;
     }
+    if (loader && Store().RowCount() == 0 && busy(rc))
+        return LoadSqlite(sql, params, false);
     if (rc != SQLITE_DONE)
         FetchError(EDatabaseError::fromSqlite(conn).Message());
     return true;
+}
+
+template <class Row>
+void TSqlDataSet::StoreSqliteRow(const Row &source, const std::vector<ColumnMap> &map)
+{
+    TRecordStore &store = Store();
+    const int row = store.AppendRow();
+    for (const ColumnMap &m : map) {
+        switch (source.Type(m.column)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            const qint64 n = source.Integer(m.column);
+            if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt
+                || (m.type == TFieldType::Boolean && (n == 0 || n == 1)))
+                store.SetInt(row, m.field, n);
+            else
+                StoreValue(row, m, qlonglong(n));
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double d = source.Real(m.column);
+            if (m.type == TFieldType::Currency)
+                store.SetInt(row, m.field, Currency::fromDouble(d).scaled());
+            else
+                StoreValue(row, m, d);
+            break;
+        }
+        case SQLITE_BLOB:
+            StoreValue(row, m, source.Blob(m.column));
+            break;
+        default:
+            StoreText(row, m, source.Text(m.column));
+            break;
+        }
+    }
 }
 
 void TSqlDataSet::FetchError(const QString &message) { throw EDatabaseError(message); }
@@ -824,13 +893,22 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
     PGconn *conn = PostgresHandle();
     if (!conn)
         return nullptr;
+    PostgresCall call;
+    if (!PreparePostgres(sql, params, &call))
+        return nullptr;
+    return CheckPostgres(
+        PQexecParams(conn, call.text.constData(), int(call.pointers.size()), nullptr, call.pointers.data(), nullptr, nullptr, 0),
+        conn);
+}
+
+bool TSqlDataSet::PreparePostgres(const QString &sql, const QVariantMap &params, PostgresCall *call) const
+{
     QString positional;
     const QStringList names = scanPlaceholders(sql, &positional);
-    const QByteArray text = positional.toUtf8();
+    call->text = positional.toUtf8();
     // Values as text, their types taken by the server from where they stand; anything else
     // (binary) goes through the driver.
-    std::vector<QByteArray> values;
-    std::vector<const char *> pointers;
+    std::vector<QByteArray> &values = call->values;
     for (const QString &name : names) {
         QVariant v = params.value(name);
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
@@ -848,14 +926,18 @@ PGresult *TSqlDataSet::ExecPostgres(const QString &sql, const QVariantMap &param
         case QMetaType::QDateTime:
             values.push_back(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1());
             break;
-        default: return nullptr;
+        default: return false;
         }
         if (values.back().isNull() && v.isValid() && !v.isNull())
             values.back() = QByteArray(""); // an empty text is a value
     }
     for (size_t i = 0; i < values.size(); ++i)
-        pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
-    PGresult *r = PQexecParams(conn, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0);
+        call->pointers.push_back(values[i].isNull() ? nullptr : values[i].constData());
+    return true;
+}
+
+PGresult *TSqlDataSet::CheckPostgres(PGresult *r, PGconn *conn)
+{
     const ExecStatusType status = PQresultStatus(r);
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
         return r;
@@ -909,7 +991,20 @@ bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap 
 
 bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
 {
-    PGresult *r = ExecPostgres(sql, params);
+    RowLoader *loader = WorkerLoader();
+    PostgresCall call;
+    if (loader && !PreparePostgres(sql, params, &call))
+        loader = nullptr;
+    std::optional<ReadingGuard> reading;
+    std::optional<RowLoader::Read> read;
+    PGresult *r = nullptr;
+    if (loader) {
+        reading.emplace(m_reading);
+        read.emplace(*loader);
+        r = CheckPostgres(read->ExecPostgres(call.text, call.pointers), loader->Postgres());
+    } else {
+        r = ExecPostgres(sql, params);
+    }
     if (!r)
         return false;
     ResultCloser closer{r};
@@ -936,6 +1031,8 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     store.Reserve(rows);
     try {
         for (int row = 0; row < rows; ++row) {
+            if (read && row > 0 && row % RowLoader::kPageRows == 0)
+                read->Serve();
             const int stored = store.AppendRow();
             for (size_t k = 0; k < map.size(); ++k) {
                 const ColumnMap &m = map[k];
@@ -966,6 +1063,8 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
                 }
             }
         }
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &e) {
         FetchError(e.Message());
     }

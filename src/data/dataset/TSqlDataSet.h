@@ -31,6 +31,7 @@
 // With cached updates the changes wait in a list until ApplyUpdates writes them in one transaction.
 struct pg_conn;
 struct pg_result;
+class RowLoader;
 
 class TSqlDataSet : public TDataSet
 {
@@ -108,6 +109,13 @@ public:
     // The last statement written (text with placeholders), for diagnostics.
     const QString &LastWriteSql() const { return m_lastWriteSql; }
 
+    // Open reads the rows on the book's worker connection (RowLoader) while the event loop runs on
+    // under a wait window with "Storno" (which makes Open throw EAbort and leaves the dataset
+    // closed); the open's events come after the last row as ever. Reads inside a transaction, of a
+    // book in memory and reloads of an open dataset stay on this thread.
+    void SetLoadOnWorker(bool on) { m_loadOnWorker = on; }
+    bool LoadOnWorker() const { return m_loadOnWorker; }
+
     void SetCachedUpdates(bool on) { m_cachedUpdates = on; }
     bool CachedUpdates() const { return m_cachedUpdates; }
     int PendingUpdates() const { return int(m_pending.size()); }
@@ -154,8 +162,12 @@ private:
     void StoreValue(int row, const ColumnMap &m, const QVariant &v);
     void StoreText(int row, const ColumnMap &m, QStringView text);
     void Load(QSqlQuery &q);
-    // Reads the rows straight from an SQLite connection; false when the connection is another engine.
-    bool LoadSqlite(const QString &sql, const QVariantMap &params);
+    // Reads the rows straight from an SQLite connection (the worker's where WorkerLoader gives one);
+    // false when the connection is another engine.
+    bool LoadSqlite(const QString &sql, const QVariantMap &params, bool onWorker = true);
+    template <class Row>
+    void StoreSqliteRow(const Row &source, const std::vector<ColumnMap> &map);
+    RowLoader *WorkerLoader() const;
     // The same from a PostgreSQL connection, in one round trip; false when the driver must read it.
     bool LoadPostgres(const QString &sql, const QVariantMap &params);
     // The connection's libpq handle; null for another engine.
@@ -165,6 +177,16 @@ private:
     // A failed statement throws EDatabaseError (EOdeslanaFaktura for the lock of a sent invoice).
     // The caller frees the result (PQclear).
     pg_result *ExecPostgres(const QString &sql, const QVariantMap &params) const;
+    struct PostgresCall
+    {
+        QByteArray text;
+        std::vector<QByteArray> values;
+        std::vector<const char *> pointers;
+    };
+    // The statement with $n placeholders and its values as text; false for a value only the driver sends.
+    bool PreparePostgres(const QString &sql, const QVariantMap &params, PostgresCall *call) const;
+    // The result of a statement, or its error thrown as ExecPostgres throws it.
+    static pg_result *CheckPostgres(pg_result *r, pg_conn *conn);
     // Resync straight through libpq; false when the driver must read the row.
     bool ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found);
     void OnMasterChanged();
@@ -197,4 +219,6 @@ private:
     QString m_lastWriteSql;
     bool m_cachedUpdates = false;
     std::vector<Write> m_pending;
+    bool m_loadOnWorker = false;
+    bool m_reading = false; // a read on the worker is under way
 };
