@@ -180,7 +180,7 @@ private slots:
     }
 
     // Storno in the wait window stops the read on the worker: Open aborts silently (EAbort), the
-    // dataset stays closed and the next read runs.
+    // dataset stays closed, the action's told errors stay as they were and the next read runs.
     void workerStorno_data()
     {
         QTest::addColumn<bool>("postgres");
@@ -205,8 +205,12 @@ private slots:
         ds->SetLoadOnWorker(true);
         bool opened = false;
         ds->AfterOpen = [&](TDataSet &) { opened = true; };
+        // An error told earlier in the same action stays told while the read serves the loop.
+        EDatabaseError::tell(EDatabaseError::Kind::ConnectionLost);
         QVERIFY_THROWS_EXCEPTION(EAbort, ds->Open());
         setProgressWindowFactory(nullptr);
+        QVERIFY(EDatabaseError::told(EDatabaseError::Kind::ConnectionLost));
+        QTRY_VERIFY(!EDatabaseError::told(EDatabaseError::Kind::ConnectionLost));
         QCOMPARE(windows.shown, 1);
         QVERIFY(!windows.visible);
         QVERIFY(!ds->Active());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/backend/EDatabaseError.h"
+
 #include <QByteArray>
 #include <QStringView>
 
@@ -106,6 +108,7 @@ public:
         void Wait(const std::function<void(const SqliteRows &)> &page);
         void CheckCancel();
         RowLoader &m_loader;
+        EDatabaseError::ActionGoesOn m_action;
         bool m_windowDue = false;
         std::unique_ptr<QTimer> m_timer;
         std::unique_ptr<ProgressWindow> m_window;
