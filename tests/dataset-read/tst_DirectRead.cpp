@@ -4,6 +4,7 @@
 #include "app/Exception.h"
 #include "app/ProgressWindow.h"
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/SqlTransaction.h"
 #include "data/dataset/RowLoader.h"
 #include "data/dataset/TSqlDataSet.h"
 #include "support/PgCluster.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 Q_DECLARE_METATYPE(TFieldType)
 
@@ -177,6 +179,48 @@ private slots:
             for (int f = 0; f < here->FieldCount(); ++f)
                 QCOMPARE(worker->ValueAt(r, f), here->ValueAt(r, f));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE \"W\"")));
+    }
+
+    // Where the worker would not read what this connection sees, the rows are read here: a book
+    // in memory, rows of a transaction not committed yet.
+    void workerFallback_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<bool>("memory");
+        QTest::newRow("SQLite in memory") << false << true;
+        QTest::newRow("SQLite, transaction") << false << false;
+        QTest::newRow("PostgreSQL, transaction") << true << false;
+    }
+    void workerFallback()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(bool, memory);
+        QString why;
+        TADODatabaseNoActive *conn = engine(postgres, &why);
+        if (!conn)
+            QSKIP(qPrintable(why));
+        TADODatabaseNoActive inMemory([](const QVariantMap &) { return std::make_unique<SqliteTestBackend>(QStringLiteral(":memory:")); });
+        if (memory) {
+            inMemory.Open();
+            conn = &inMemory;
+        }
+        QSqlQuery q(conn->Database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"F\" (\"Cislo\" INTEGER)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"F\" VALUES (1)")));
+        std::optional<SqlTransaction> t;
+        if (!memory) {
+            t.emplace(conn->Database());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO \"F\" VALUES (2)")));
+        }
+        auto ds = dataSet(QStringLiteral("SELECT * FROM \"F\""), conn);
+        ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+        ds->SetLoadOnWorker(true);
+        ds->Open();
+        QCOMPARE(ds->RecordCount(), memory ? 1 : 2);
+        if (memory)
+            QVERIFY(!conn->Loader());
+        t.reset();
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE \"F\"")));
     }
 
     // Storno in the wait window stops the read on the worker: Open aborts silently (EAbort), the

@@ -431,7 +431,8 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool
     sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.constData());
     if (!conn)
         return false;
-    RowLoader *loader = onWorker ? WorkerLoader() : nullptr;
+    // (A transaction the program opened past SqlTransaction: its changes are seen here only.)
+    RowLoader *loader = onWorker && sqlite3_get_autocommit(conn) ? WorkerLoader() : nullptr;
     if (loader)
         conn = loader->Sqlite();
     sqlite3_stmt *st = nullptr;
@@ -993,7 +994,7 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
 {
     RowLoader *loader = WorkerLoader();
     PostgresCall call;
-    if (loader && !PreparePostgres(sql, params, &call))
+    if (loader && (PQtransactionStatus(PostgresHandle()) != PQTRANS_IDLE || !PreparePostgres(sql, params, &call)))
         loader = nullptr;
     std::optional<ReadingGuard> reading;
     std::optional<RowLoader::Read> read;
