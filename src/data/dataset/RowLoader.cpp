@@ -86,7 +86,11 @@ std::vector<std::vector<QByteArray>> sqliteRows(sqlite3 *db, const char *sql)
 
 } // namespace
 
-RowLoader::RowLoader() : m_thread([this] { Worker(); }) {}
+RowLoader::RowLoader()
+{
+    // Started once every member is made.
+    m_thread = std::thread([this] { Worker(); });
+}
 
 RowLoader::~RowLoader()
 {
@@ -301,25 +305,32 @@ void RowLoader::Read::CheckCancel()
 
 void RowLoader::Read::Wait(const std::function<void(const SqliteRows &)> &page)
 {
-    for (;;) {
-        std::unique_ptr<SqliteRows> rows;
-        bool done = false;
-        {
-            const std::lock_guard lock(m_loader.m_mutex);
-            if (!m_loader.m_pages.empty()) {
-                rows = std::move(m_loader.m_pages.front());
-                m_loader.m_pages.pop_front();
+    try {
+        for (;;) {
+            std::unique_ptr<SqliteRows> rows;
+            bool done = false;
+            {
+                const std::lock_guard lock(m_loader.m_mutex);
+                if (!m_loader.m_pages.empty()) {
+                    rows = std::move(m_loader.m_pages.front());
+                    m_loader.m_pages.pop_front();
+                }
+                done = m_loader.m_done;
             }
-            done = m_loader.m_done;
+            if (rows) {
+                page(*rows);
+                Serve(false);
+            } else if (done) {
+                break;
+            } else {
+                Serve(true);
+            }
         }
-        if (rows) {
-            page(*rows);
-            Serve(false);
-        } else if (done) {
-            break;
-        } else {
-            Serve(true);
-        }
+    } catch (...) {
+        // The job writes into its caller's frame: it ends before that goes.
+        m_loader.Interrupt();
+        m_loader.Finish();
+        throw;
     }
     if (m_loader.m_cancel)
         throw EAbort();
