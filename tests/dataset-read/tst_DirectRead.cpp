@@ -126,7 +126,7 @@ private slots:
 
     // Reads on the book's worker connection: the rows of several stretches are those of a read
     // here, every type and null; the event loop runs during the read and sees the dataset still
-    // closed, and the open's events come after the last row.
+    // closed (an open asked for meanwhile does nothing), and the open's events come after the last row.
     void workerRows_data()
     {
         QTest::addColumn<bool>("postgres");
@@ -169,7 +169,10 @@ private slots:
         QStringList order;
         worker->AfterOpen = [&](TDataSet &d) { order << QStringLiteral("AfterOpen %1").arg(d.RecordCount()); };
         connect(worker.get(), &TDataSet::aboutToReset, this, [&] { order << QStringLiteral("aboutToReset"); });
-        QTimer::singleShot(0, this, [&] { order << (worker->Active() ? QStringLiteral("served open") : QStringLiteral("served closed")); });
+        QTimer::singleShot(0, this, [&] {
+            order << (worker->Active() ? QStringLiteral("served open") : QStringLiteral("served closed"));
+            worker->Open(); // work that opens it meanwhile leaves it to the read under way
+        });
         worker->Open();
         QVERIFY(conn->Loader());
         QCOMPARE(order, (QStringList{QStringLiteral("served closed"), QStringLiteral("aboutToReset"),

@@ -258,14 +258,18 @@ void TDataSet::InternalOpen() { PrepareStore(); }
 
 void TDataSet::Open()
 {
-    if (Active())
+    // An open asked for by work that a read under way let run: that read opens the dataset.
+    if (Active() || m_opening)
         return;
     DoEvent(BeforeOpen);
     // The rows are read before the views hear of the open: a read that serves the event loop
     // meanwhile shows them a closed dataset until the last row is in.
     try {
+        m_opening = true;
         InternalOpen();
+        m_opening = false;
     } catch (...) {
+        m_opening = false;
         emit aboutToReset();
         m_store.Clear();
         m_view.clear();

@@ -222,8 +222,6 @@ QSqlQuery TSqlDataSet::Prepare(const QString &sql, const QVariantMap &params) co
 
 void TSqlDataSet::InternalOpen()
 {
-    if (m_reading)
-        throw EAbort(); // opened again by work the read let run: the read under way opens it
     m_derivedFields = true;
     for (int i = 0; i < FieldCount(); ++i)
         if (Fields(i)->FieldKind() == TFieldKind::Data)
@@ -400,14 +398,6 @@ struct StatementRow
 };
 
 bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
-
-// Marks a read on the worker; the dataset is not opened again meanwhile.
-struct ReadingGuard
-{
-    explicit ReadingGuard(bool &reading) : flag(reading) { flag = true; }
-    ~ReadingGuard() { flag = false; }
-    bool &flag;
-};
 } // namespace
 
 RowLoader *TSqlDataSet::WorkerLoader() const
@@ -467,7 +457,6 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool
     int rc = SQLITE_OK;
     try {
         if (loader) {
-            const ReadingGuard reading(m_reading);
             RowLoader::Read read(*loader);
             rc = read.StepSqlite(st, [this, &map](const SqliteRows &rows) {
                 for (int r = 0; r < rows.RowCount(); ++r)
@@ -996,11 +985,9 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     PostgresCall call;
     if (loader && (PQtransactionStatus(PostgresHandle()) != PQTRANS_IDLE || !PreparePostgres(sql, params, &call)))
         loader = nullptr;
-    std::optional<ReadingGuard> reading;
     std::optional<RowLoader::Read> read;
     PGresult *r = nullptr;
     if (loader) {
-        reading.emplace(m_reading);
         read.emplace(*loader);
         r = CheckPostgres(read->ExecPostgres(call.text, call.pointers), loader->Postgres());
     } else {

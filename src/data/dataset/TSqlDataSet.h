@@ -220,5 +220,4 @@ private:
     bool m_cachedUpdates = false;
     std::vector<Write> m_pending;
     bool m_loadOnWorker = false;
-    bool m_reading = false; // a read on the worker is under way
 };
