@@ -1,6 +1,7 @@
 // How long the event loop goes unserved while the year's invoice list of a big book opens through
 // the data module, as the main window opens it: a 10 ms timer runs meanwhile and its worst lateness
-// is the block. The open's own time is reported beside it.
+// is the block. The open's own time is reported beside it, and both again for the same open read
+// on this thread.
 #include "BenchBook.h"
 #include "Measure.h"
 
@@ -44,45 +45,50 @@ void guiBlock(const QString &engine)
     tdm->qrT_Zamestnanci_Export->Open();
     TSqlDataSet &list = *tdm->qrDfpFaktury;
     list.SetBaseCondition(FakturyDotaz::Rok(QDate::currentDate().year()));
-    std::vector<double> blocks, opens;
-    for (int run = 0; run < kRuns + 1; ++run) { // the first run warms the caches
-        list.Close();
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, late = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        tick.setInterval(10);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            late = std::max(late, now - last - 10'000'000);
-            last = now;
-        });
-        double openMs = 0;
-        QEventLoop loop;
-        QTimer::singleShot(25, [&] {
-            QElapsedTimer t;
-            t.start();
-            list.Open();
-            openMs = t.nsecsElapsed() / 1e6;
-            QTimer::singleShot(25, &loop, &QEventLoop::quit);
-        });
-        last = clock.nsecsElapsed();
-        tick.start();
-        loop.exec();
-        if (run > 0) {
-            blocks.push_back(late / 1e6);
-            opens.push_back(openMs);
+    // The program's way (the worker), then the same open read on this thread, in the same run.
+    for (const bool onWorker : {true, false}) {
+        list.SetLoadOnWorker(onWorker);
+        std::vector<double> blocks, opens;
+        for (int run = 0; run < kRuns + 1; ++run) { // the first run warms the caches
+            list.Close();
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0, late = 0;
+            QTimer tick;
+            tick.setTimerType(Qt::PreciseTimer);
+            tick.setInterval(10);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                late = std::max(late, now - last - 10'000'000);
+                last = now;
+            });
+            double openMs = 0;
+            QEventLoop loop;
+            QTimer::singleShot(25, [&] {
+                QElapsedTimer t;
+                t.start();
+                list.Open();
+                openMs = t.nsecsElapsed() / 1e6;
+                QTimer::singleShot(25, &loop, &QEventLoop::quit);
+            });
+            last = clock.nsecsElapsed();
+            tick.start();
+            loop.exec();
+            if (run > 0) {
+                blocks.push_back(late / 1e6);
+                opens.push_back(openMs);
+            }
         }
+        std::sort(blocks.begin(), blocks.end());
+        std::sort(opens.begin(), opens.end());
+        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 invoices=%5 (medians of %6)")
+                             .arg(onWorker ? QStringLiteral("worker") : QStringLiteral("in-thread"))
+                             .arg(blocks[blocks.size() / 2], 0, 'f', 1)
+                             .arg(opens[opens.size() / 2], 0, 'f', 1)
+                             .arg(list.RecordCount())
+                             .arg(invoices())
+                             .arg(kRuns));
     }
-    std::sort(blocks.begin(), blocks.end());
-    std::sort(opens.begin(), opens.end());
-    reportLine(name, QStringLiteral("block=%1ms open=%2ms rows=%3 invoices=%4 (medians of %5)")
-                         .arg(blocks[blocks.size() / 2], 0, 'f', 1)
-                         .arg(opens[opens.size() / 2], 0, 'f', 1)
-                         .arg(list.RecordCount())
-                         .arg(invoices())
-                         .arg(kRuns));
 }
 
 } // namespace
