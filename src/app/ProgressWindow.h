@@ -16,6 +16,8 @@ public:
     // Long work that can stop asks this between its steps; a window with a cancel button says yes
     // once it was pressed.
     virtual bool cancelRequested() const { return false; }
+    // Offers "Storno" and, while shown, keeps the user's input to itself (modal).
+    virtual void setCancelable(bool /*on*/) {}
 };
 
 // A wait window without a screen: keeps its text and visibility (tests, tools).

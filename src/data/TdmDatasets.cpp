@@ -187,6 +187,7 @@ void Tdm::CreateDatasets()
     qrDfpFaktury->SetResyncRoutine(QStringLiteral("PDfpFakturyResync"));
     qrDfpFaktury->SetRefreshByResync(true);
     qrDfpFaktury->SetReadBackOnPost(true); // the data module re-reads every posted invoice
+    qrDfpFaktury->SetLoadOnWorker(true);
     addFields(qrDfpFaktury,
               {{"FakturaGuid", T::String, 38},          {"FakturaId", T::Integer, 0},
                {"StrediskoCislo", T::Integer, 0},       {"Cislo", T::Integer, 0},

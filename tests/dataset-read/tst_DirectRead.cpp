@@ -2,12 +2,17 @@
 // named parameters and errors, as the driver's own reading gave them.
 #include "SqliteTestBackend.h"
 #include "app/Exception.h"
+#include "app/ProgressWindow.h"
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/SqlTransaction.h"
+#include "data/dataset/RowLoader.h"
 #include "data/dataset/TSqlDataSet.h"
 #include "support/PgCluster.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <optional>
 
 Q_DECLARE_METATYPE(TFieldType)
 
@@ -119,7 +124,219 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DROP TABLE \"R\"")));
     }
 
+    // Reads on the book's worker connection: the rows of several stretches are those of a read
+    // here, every type and null; the event loop runs during the read and sees the dataset still
+    // closed (an open asked for meanwhile does nothing), and the open's events come after the last row.
+    void workerRows_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::newRow("SQLite") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+    void workerRows()
+    {
+        QFETCH(bool, postgres);
+        QString why;
+        TADODatabaseNoActive *conn = engine(postgres, &why);
+        if (!conn)
+            QSKIP(qPrintable(why));
+        QSqlQuery q(conn->Database());
+        const int rows = 3 * RowLoader::kPageRows + 17;
+        QVERIFY(q.exec(postgres ? QStringLiteral("CREATE TABLE \"W\" (\"Cislo\" INTEGER, \"Text\" VARCHAR(40), \"Castka\" NUMERIC(15, 4), "
+                                                 "\"Datum\" TIMESTAMP(3), \"Priznak\" BOOLEAN)")
+                                : QStringLiteral("CREATE TABLE \"W\" (\"Cislo\" INTEGER, \"Text\" TEXT, \"Castka\" REAL, \"Datum\" TEXT, "
+                                                 "\"Priznak\" INTEGER)")));
+        const QString nulls = QStringLiteral("CASE WHEN n % 7 = 0 THEN NULL ELSE 'Řádek č. ' || n END");
+        QVERIFY2(q.exec(postgres ? QStringLiteral("INSERT INTO \"W\" SELECT n, %1, n * 1.2501, TIMESTAMP '2021-01-01' + n * INTERVAL '61 seconds', "
+                                                  "n % 2 = 1 FROM generate_series(1, %2) n").arg(nulls).arg(rows)
+                                 : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
+                                                  "INSERT INTO \"W\" SELECT n, %1, n * 1.2501, strftime('%Y-%m-%dT%H:%M:%S', '2021-01-01', "
+                                                  "'+' || (n * 61) || ' seconds'), n % 2 FROM s").arg(nulls).arg(rows)),
+                 qPrintable(q.lastError().text()));
+        const auto open = [&](bool onWorker) {
+            auto ds = dataSet(QStringLiteral("SELECT * FROM \"W\" ORDER BY \"Cislo\""), conn);
+            ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+            ds->AddField(QStringLiteral("Text"), TFieldType::String, 40);
+            ds->AddField(QStringLiteral("Castka"), TFieldType::Currency);
+            ds->AddField(QStringLiteral("Datum"), TFieldType::DateTime);
+            ds->AddField(QStringLiteral("Priznak"), TFieldType::Boolean);
+            ds->SetLoadOnWorker(onWorker);
+            return ds;
+        };
+        auto here = open(false);
+        here->Open();
+        auto worker = open(true);
+        QStringList order;
+        worker->AfterOpen = [&](TDataSet &d) { order << QStringLiteral("AfterOpen %1").arg(d.RecordCount()); };
+        connect(worker.get(), &TDataSet::aboutToReset, this, [&] { order << QStringLiteral("aboutToReset"); });
+        QTimer::singleShot(0, this, [&] {
+            order << (worker->Active() ? QStringLiteral("served open") : QStringLiteral("served closed"));
+            worker->Open(); // work that opens it meanwhile leaves it to the read under way
+        });
+        worker->Open();
+        QVERIFY(conn->Loader());
+        QCOMPARE(order, (QStringList{QStringLiteral("served closed"), QStringLiteral("aboutToReset"),
+                                     QStringLiteral("AfterOpen %1").arg(rows)}));
+        QCOMPARE(worker->RecordCount(), rows);
+        for (int r = 0; r < rows; ++r)
+            for (int f = 0; f < here->FieldCount(); ++f)
+                QCOMPARE(worker->ValueAt(r, f), here->ValueAt(r, f));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE \"W\"")));
+    }
+
+    // Where the worker would not read what this connection sees, the rows are read here: a book
+    // in memory, rows of a transaction not committed yet.
+    void workerFallback_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<bool>("memory");
+        QTest::newRow("SQLite in memory") << false << true;
+        QTest::newRow("SQLite, transaction") << false << false;
+        QTest::newRow("PostgreSQL, transaction") << true << false;
+    }
+    void workerFallback()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(bool, memory);
+        QString why;
+        TADODatabaseNoActive *conn = engine(postgres, &why);
+        if (!conn)
+            QSKIP(qPrintable(why));
+        TADODatabaseNoActive inMemory([](const QVariantMap &) { return std::make_unique<SqliteTestBackend>(QStringLiteral(":memory:")); });
+        if (memory) {
+            inMemory.Open();
+            conn = &inMemory;
+        }
+        QSqlQuery q(conn->Database());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE \"F\" (\"Cislo\" INTEGER)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO \"F\" VALUES (1)")));
+        std::optional<SqlTransaction> t;
+        if (!memory) {
+            t.emplace(conn->Database());
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO \"F\" VALUES (2)")));
+        }
+        auto ds = dataSet(QStringLiteral("SELECT * FROM \"F\""), conn);
+        ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+        ds->SetLoadOnWorker(true);
+        ds->Open();
+        QCOMPARE(ds->RecordCount(), memory ? 1 : 2);
+        if (memory)
+            QVERIFY(!conn->Loader());
+        t.reset();
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE \"F\"")));
+    }
+
+    // Storno in the wait window stops the read on the worker: Open aborts silently (EAbort), the
+    // dataset stays closed, the action's told errors stay as they were and the next read runs.
+    void workerStorno_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("slow");
+        QTest::newRow("SQLite") << false
+                                << "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 2000000000) "
+                                   "SELECT count(*) AS \"Cislo\" FROM s";
+        QTest::newRow("PostgreSQL") << true << "SELECT 1 AS \"Cislo\" FROM pg_sleep(60)";
+    }
+    void workerStorno()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(QString, slow);
+        QString why;
+        TADODatabaseNoActive *conn = engine(postgres, &why);
+        if (!conn)
+            QSKIP(qPrintable(why));
+        StornoWindows windows;
+        setProgressWindowFactory(&windows);
+        auto ds = dataSet(slow, conn);
+        ds->AddField(QStringLiteral("Cislo"), TFieldType::Integer);
+        ds->SetLoadOnWorker(true);
+        bool opened = false;
+        ds->AfterOpen = [&](TDataSet &) { opened = true; };
+        // An error told earlier in the same action stays told while the read serves the loop.
+        EDatabaseError::tell(EDatabaseError::Kind::ConnectionLost);
+        QVERIFY_THROWS_EXCEPTION(EAbort, ds->Open());
+        setProgressWindowFactory(nullptr);
+        QVERIFY(EDatabaseError::told(EDatabaseError::Kind::ConnectionLost));
+        QTRY_VERIFY(!EDatabaseError::told(EDatabaseError::Kind::ConnectionLost));
+        QCOMPARE(windows.shown, 1);
+        QVERIFY(!windows.visible);
+        QVERIFY(!ds->Active());
+        QVERIFY(!opened);
+        QCOMPARE(ds->RecordCount(), 0);
+        ds->SetCommandText(QStringLiteral("SELECT 7 AS \"Cislo\""));
+        ds->Open();
+        QCOMPARE(ds->FieldByName(QStringLiteral("Cislo"))->AsInteger(), 7);
+    }
+
+    // An error of the engine on the worker reaches the caller as the read here gives it: when
+    // the statement is prepared and while its rows are read.
+    void workerErrors_data()
+    {
+        QTest::addColumn<bool>("postgres");
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("SQLite, missing table") << false << "SELECT * FROM \"Chybi\"";
+        QTest::newRow("SQLite, reading") << false
+                                         << "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5000) "
+                                            "SELECT CASE WHEN n < 4000 THEN n ELSE abs(-9223372036854775807 - n) END AS \"Cislo\" FROM s";
+        QTest::newRow("PostgreSQL, missing table") << true << "SELECT * FROM \"Chybi\"";
+        QTest::newRow("PostgreSQL, reading") << true << "SELECT 1 / (4000 - n) AS \"Cislo\" FROM generate_series(1, 5000) n";
+    }
+    void workerErrors()
+    {
+        QFETCH(bool, postgres);
+        QFETCH(QString, sql);
+        QString why;
+        TADODatabaseNoActive *conn = engine(postgres, &why);
+        if (!conn)
+            QSKIP(qPrintable(why));
+        QStringList messages;
+        for (bool onWorker : {false, true}) {
+            auto ds = dataSet(sql, conn);
+            ds->AddField(QStringLiteral("Cislo"), TFieldType::LargeInt);
+            ds->SetLoadOnWorker(onWorker);
+            try {
+                ds->Open();
+                QFAIL("opened");
+            } catch (const EDatabaseError &e) {
+                messages << e.Message();
+            }
+            QVERIFY(!ds->Active());
+        }
+        QVERIFY(conn->Loader());
+        QVERIFY(!messages[0].isEmpty());
+        QCOMPARE(messages[1], messages[0]);
+    }
+
 private:
+    // The connection of an engine; null without PostgreSQL.
+    TADODatabaseNoActive *engine(bool postgres, QString *why)
+    {
+        if (postgres && !startPostgres(why)) {
+            *why = QStringLiteral("PostgreSQL not available: ") + *why;
+            return nullptr;
+        }
+        return postgres ? m_pgConn.get() : m_conn.get();
+    }
+
+    // Wait windows whose Storno is pressed as soon as they show.
+    struct StornoWindows final : ProgressWindowFactory
+    {
+        int shown = 0;
+        bool visible = false;
+        struct Window final : ProgressWindow
+        {
+            StornoWindows *of;
+            explicit Window(StornoWindows *o) : of(o) {}
+            void setText(const QString &) override {}
+            QString text() const override { return {}; }
+            void showAndPaint() override { ++of->shown; of->visible = true; }
+            void hide() override { of->visible = false; }
+            bool isVisible() const override { return of->visible; }
+            bool cancelRequested() const override { return of->visible; }
+        };
+        ProgressWindow *create() override { return new Window(this); }
+    };
+
     bool startPostgres(QString *why)
     {
         if (m_pgConn)

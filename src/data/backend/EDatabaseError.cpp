@@ -38,6 +38,7 @@ struct Action
     QSet<EDatabaseError::Kind> told;
     int loopLevel = 0;
     bool ending = false;
+    int held = 0; // ActionGoesOn guards alive
 };
 
 Action &action()
@@ -57,7 +58,7 @@ void endActionLater()
     QTimer::singleShot(0, QCoreApplication::instance(), [] {
         const auto check = [](const auto &self) -> void {
             Action &now = action();
-            if (QThread::currentThread()->loopLevel() > now.loopLevel) {
+            if (QThread::currentThread()->loopLevel() > now.loopLevel || now.held > 0) {
                 QTimer::singleShot(50, QCoreApplication::instance(), [self] { self(self); });
                 return;
             }
@@ -69,6 +70,9 @@ void endActionLater()
 }
 
 } // namespace
+
+EDatabaseError::ActionGoesOn::ActionGoesOn() { ++action().held; }
+EDatabaseError::ActionGoesOn::~ActionGoesOn() { --action().held; }
 
 EDatabaseError EDatabaseError::of(Kind kind, const QString &engineText)
 {

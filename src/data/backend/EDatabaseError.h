@@ -44,6 +44,15 @@ public:
     [[noreturn]] static void raise(const QSqlError &error, const QSqlDatabase &db, const QString &otherwise);
     static void tell(Kind kind);
     static bool told(Kind kind);
+    // While alive, the event loop served by the current action (a read waiting for its rows) does
+    // not end the action.
+    struct ActionGoesOn
+    {
+        ActionGoesOn();
+        ~ActionGoesOn();
+        ActionGoesOn(const ActionGoesOn &) = delete;
+        ActionGoesOn &operator=(const ActionGoesOn &) = delete;
+    };
 
 private:
     Kind m_kind = Kind::Other;

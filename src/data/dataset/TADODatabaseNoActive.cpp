@@ -2,6 +2,9 @@
 
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlTransaction.h"
+#include "data/dataset/RowLoader.h"
+
+#include <QSqlDriver>
 
 
 TADODatabaseNoActive::TADODatabaseNoActive(QObject *parent) : QObject(parent) {}
@@ -13,6 +16,7 @@ TADODatabaseNoActive::TADODatabaseNoActive(Factory factory, QObject *parent)
 
 TADODatabaseNoActive::~TADODatabaseNoActive()
 {
+    DropLoader();
     if (m_backend && InTransaction())
         m_backend->database().rollback();
 }
@@ -38,10 +42,12 @@ void TADODatabaseNoActive::SetConnected(bool on)
         std::unique_ptr<SqlBackend> backend = m_factory(m_parameters);
         if (!backend || !backend->database().isOpen())
             throw EDatabaseError(QStringLiteral("K databázi se nepodařilo připojit."));
+        DropLoader();
         m_backend = std::move(backend);
     } else {
         if (InTransaction())
             m_backend->database().rollback();
+        DropLoader();
         m_backend.reset();
     }
     emit connectedChanged(on);
@@ -68,6 +74,7 @@ void TADODatabaseNoActive::ReopenIfLost()
     }
     if (!backend || !backend->database().isOpen())
         EDatabaseError::raise(lost);
+    DropLoader();
     m_backend = std::move(backend);
     emit connectedChanged(true);
 }
@@ -79,3 +86,27 @@ void TADODatabaseNoActive::CheckNotLost()
 }
 
 bool TADODatabaseNoActive::InTransaction() const { return m_backend && SqlTransaction::isOpen(m_backend->database()); }
+
+void TADODatabaseNoActive::DropLoader()
+{
+    m_loader.reset();
+    m_loaderTried = false;
+}
+
+RowLoader *TADODatabaseNoActive::Loader()
+{
+    if (m_loader && m_loader->Lost())
+        DropLoader();
+    if (m_loaderTried || !m_backend)
+        return m_loader.get();
+    m_loaderTried = true;
+    const QVariant handle = m_backend->database().driver()->handle();
+    if (!handle.isValid() || !handle.constData())
+        return nullptr;
+    void *conn = *static_cast<void *const *>(handle.constData());
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_loader = RowLoader::likeSqlite(static_cast<sqlite3 *>(conn));
+    else if (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)
+        m_loader = RowLoader::likePostgres(static_cast<pg_conn *>(conn));
+    return m_loader.get();
+}

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class RowLoader;
+
 // The invoice database connection. Assigning Connected while the owner is being loaded
 // (between BeginLoad and EndLoad) is ignored, so a connection declared connected stays closed
 // until the program opens it. Opening calls OnLogin (which sets Parameters), then the factory,
@@ -51,6 +53,10 @@ public:
     // connection found lost is told as lost.
     void CheckNotLost();
 
+    // The worker that reads lists on a connection of its own to the same book, made at its first
+    // use and kept while this connection stays; null when the book allows none (in memory).
+    RowLoader *Loader();
+
 signals:
     void connectedChanged(bool connected);
 
@@ -59,4 +65,7 @@ private:
     QVariantMap m_parameters;
     std::unique_ptr<SqlBackend> m_backend;
     bool m_loading = false;
+    std::unique_ptr<RowLoader> m_loader;
+    bool m_loaderTried = false;
+    void DropLoader();
 };

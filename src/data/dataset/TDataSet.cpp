@@ -258,19 +258,26 @@ void TDataSet::InternalOpen() { PrepareStore(); }
 
 void TDataSet::Open()
 {
-    if (Active())
+    // An open asked for by work that a read under way let run: that read opens the dataset.
+    if (Active() || m_opening)
         return;
     DoEvent(BeforeOpen);
-    emit aboutToReset();
+    // The rows are read before the views hear of the open: a read that serves the event loop
+    // meanwhile shows them a closed dataset until the last row is in.
     try {
+        m_opening = true;
         InternalOpen();
+        m_opening = false;
     } catch (...) {
+        m_opening = false;
+        emit aboutToReset();
         m_store.Clear();
         m_view.clear();
         m_deleted.clear();
         emit reset();
         throw;
     }
+    emit aboutToReset();
     ++m_generation;
     Touch();
     m_deleted.assign(size_t(m_store.RowCount()), 0);

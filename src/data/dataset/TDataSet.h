@@ -226,6 +226,7 @@ private:
     int m_pos = -1;                // index into m_view
     bool m_bof = true, m_eof = true;
     State m_state = State::Inactive;
+    bool m_opening = false;        // Open is reading the rows
     bool m_readOnly = false;
     bool m_modified = false;
     QVariantList m_buffer;         // edit/insert buffer, one per field

@@ -10,7 +10,12 @@
 #include "data/dataset/TDataSource.h"
 #include "data/backend/PostgresStatements.h"
 #include "data/backend/DirectSql.h"
+#include "data/dataset/RowLoader.h"
 #include "data/backend/SqlTransaction.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -23,6 +28,7 @@
 #include <utility>
 
 using namespace DirectSql;
+#include <optional>
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -319,9 +325,41 @@ struct StatementCloser
     sqlite3_stmt *st;
     ~StatementCloser() { sqlite3_finalize(st); }
 };
+
+// The current row of a statement, read as SqliteRows::Row reads a stretch handed over.
+struct StatementRow
+{
+    sqlite3_stmt *st;
+    int Type(int col) const { return sqlite3_column_type(st, col); }
+    qint64 Integer(int col) const { return sqlite3_column_int64(st, col); }
+    double Real(int col) const { return sqlite3_column_double(st, col); }
+    QByteArray Blob(int col) const
+    {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    }
+    QByteArrayView Text(int col) const // UTF-8
+    {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+        return QByteArrayView(text, sqlite3_column_bytes(st, col));
+    }
+};
+
+bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 } // namespace
 
-bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
+RowLoader *TSqlDataSet::WorkerLoader() const
+{
+    // Only into a dataset not open yet (nothing shows its rows meanwhile), outside a transaction
+    // (whose changes the worker would not see), and where an event loop runs on the GUI thread.
+    if (!m_loadOnWorker || Active() || !m_connection || m_connection->InTransaction()
+        || !QAbstractEventDispatcher::instance() || !QCoreApplication::instance()
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return nullptr;
+    RowLoader *loader = m_connection->Loader();
+    return loader && !loader->Busy() ? loader : nullptr;
+}
+
+bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool onWorker)
 {
     const QSqlDatabase db = Db();
     const QVariant handle = db.driver()->handle();
@@ -330,9 +368,16 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
     sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.constData());
     if (!conn)
         return false;
+    // (A transaction the program opened past SqlTransaction: its changes are seen here only.)
+    RowLoader *loader = onWorker && sqlite3_get_autocommit(conn) ? WorkerLoader() : nullptr;
+    if (loader)
+        conn = loader->Sqlite();
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare16_v2(conn, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare16_v2(conn, sql.utf16(), int(sql.size() * sizeof(char16_t)), &st, nullptr) != SQLITE_OK) {
+        if (loader && busy(sqlite3_errcode(conn)))
+            return LoadSqlite(sql, params, false); // the book's own connection waits as it does
         EDatabaseError::raise(EDatabaseError::fromSqlite(conn));
+    }
     StatementCloser closer{st};
     for (int i = 1; i <= sqlite3_bind_parameter_count(st); ++i) {
         const char *marked = sqlite3_bind_parameter_name(st, i);
@@ -356,55 +401,73 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params)
         return -1;
     });
     PrepareStore();
-    TRecordStore &store = Store();
     int rc = SQLITE_OK;
     try {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const int row = store.AppendRow();
-            // Past what the connection's cache holds anyway, the pages read go back as they are
-            // left: the cache of a big book would stay full beside its rows.
-            if (row >= (1 << 17) && (row & 4095) == 4095)
-                sqlite3_db_release_memory(conn);
-            for (const ColumnMap &m : map) {
-                switch (sqlite3_column_type(st, m.column)) {
-                case SQLITE_NULL:
-                    break;
-                case SQLITE_INTEGER: {
-                    const qint64 n = sqlite3_column_int64(st, m.column);
-                    if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt
-                        || (m.type == TFieldType::Boolean && (n == 0 || n == 1)))
-                        store.SetInt(row, m.field, n);
-                    else
-                        StoreValue(row, m, qlonglong(n));
-                    break;
-                }
-                case SQLITE_FLOAT: {
-                    const double d = sqlite3_column_double(st, m.column);
-                    if (m.type == TFieldType::Currency)
-                        store.SetInt(row, m.field, Currency::fromDouble(d).scaled());
-                    else
-                        StoreValue(row, m, d);
-                    break;
-                }
-                case SQLITE_BLOB:
-                    StoreValue(row, m, QByteArray(static_cast<const char *>(sqlite3_column_blob(st, m.column)),
-                                                  sqlite3_column_bytes(st, m.column)));
-                    break;
-                default: {
-                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, m.column));
-                    StoreText(row, m, text, sqlite3_column_bytes(st, m.column));
-                    break;
-                }
-                }
+        if (loader) {
+            RowLoader::Read read(*loader);
+            rc = read.StepSqlite(st, [this, &map](const SqliteRows &rows) {
+                for (int r = 0; r < rows.RowCount(); ++r)
+                    StoreSqliteRow(rows.At(r), map);
+            });
+        } else {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                StoreSqliteRow(StatementRow{st}, map);
+                // Past what the connection's cache holds anyway, the pages read go back as they are
+                // left: the cache of a big book would stay full beside its rows.
+                const int row = Store().RowCount() - 1;
+                if (row >= (1 << 17) && (row & 4095) == 4095)
+                    sqlite3_db_release_memory(conn);
             }
         }
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &e) {
         FetchError(e.Message());
         return true;
     }
+    if (loader && Store().RowCount() == 0 && busy(rc))
+        return LoadSqlite(sql, params, false);
     if (rc != SQLITE_DONE)
         FetchError(EDatabaseError::fromSqlite(conn).Message());
     return true;
+}
+
+template <class Row>
+void TSqlDataSet::StoreSqliteRow(const Row &source, const std::vector<ColumnMap> &map)
+{
+    TRecordStore &store = Store();
+    const int row = store.AppendRow();
+    for (const ColumnMap &m : map) {
+        switch (source.Type(m.column)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER: {
+            const qint64 n = source.Integer(m.column);
+            if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt
+                || (m.type == TFieldType::Boolean && (n == 0 || n == 1)))
+                store.SetInt(row, m.field, n);
+            else
+                StoreValue(row, m, qlonglong(n));
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double d = source.Real(m.column);
+            if (m.type == TFieldType::Currency)
+                store.SetInt(row, m.field, Currency::fromDouble(d).scaled());
+            else
+                StoreValue(row, m, d);
+            break;
+        }
+        case SQLITE_BLOB:
+            StoreValue(row, m, source.Blob(m.column));
+            break;
+        default: {
+            const QByteArrayView text = source.Text(m.column);
+            StoreText(row, m, text.data(), text.size());
+            break;
+        }
+        }
+    }
 }
 
 void TSqlDataSet::FetchError(const QString &message) { throw EDatabaseError(message); }
@@ -908,7 +971,20 @@ int TSqlDataSet::ExecutePostgres(const Write &w)
 
 bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
 {
-    PGresult *r = ExecPostgres(sql, params);
+    RowLoader *loader = WorkerLoader();
+    PgCall call;
+    if (loader && (PQtransactionStatus(PostgresHandle()) != PQTRANS_IDLE || !ToPostgres(sql, params, &call)))
+        loader = nullptr;
+    std::optional<RowLoader::Read> read;
+    PGresult *r = nullptr;
+    if (loader) {
+        read.emplace(*loader);
+        r = read->ExecPostgres(call.text, call.pointers);
+        if (!succeeded(r))
+            RaisePostgres(r, loader->Postgres());
+    } else {
+        r = ExecPostgres(sql, params);
+    }
     if (!r)
         return false;
     ResultCloser closer{r};
@@ -935,6 +1011,8 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     store.Reserve(rows);
     try {
         for (int row = 0; row < rows; ++row) {
+            if (read && row > 0 && row % RowLoader::kPageRows == 0)
+                read->Serve();
             const int stored = store.AppendRow();
             for (size_t k = 0; k < map.size(); ++k) {
                 const ColumnMap &m = map[k];
@@ -965,6 +1043,8 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
                 }
             }
         }
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &e) {
         FetchError(e.Message());
     }

@@ -32,6 +32,7 @@
 // With cached updates the changes wait in a list until ApplyUpdates writes them in one transaction.
 struct pg_conn;
 struct pg_result;
+class RowLoader;
 
 class TSqlDataSet : public TDataSet
 {
@@ -114,6 +115,13 @@ public:
     // The last statement written (text with placeholders), for diagnostics.
     const QString &LastWriteSql() const { return m_lastWriteSql; }
 
+    // Open reads the rows on the book's worker connection (RowLoader) while the event loop runs on
+    // under a wait window with "Storno" (which makes Open throw EAbort and leaves the dataset
+    // closed); the open's events come after the last row as ever. Reads inside a transaction, of a
+    // book in memory and reloads of an open dataset stay on this thread.
+    void SetLoadOnWorker(bool on) { m_loadOnWorker = on; }
+    bool LoadOnWorker() const { return m_loadOnWorker; }
+
     void SetCachedUpdates(bool on) { m_cachedUpdates = on; }
     bool CachedUpdates() const { return m_cachedUpdates; }
     int PendingUpdates() const { return int(m_pending.size()); }
@@ -161,8 +169,12 @@ private:
     void StoreValue(int row, const ColumnMap &m, const QVariant &v);
     void StoreText(int row, const ColumnMap &m, const char *utf8, qsizetype size);
     void Load(QSqlQuery &q);
-    // Reads the rows straight from an SQLite connection; false when the connection is another engine.
-    bool LoadSqlite(const QString &sql, const QVariantMap &params);
+    // Reads the rows straight from an SQLite connection (the worker's where WorkerLoader gives one);
+    // false when the connection is another engine.
+    bool LoadSqlite(const QString &sql, const QVariantMap &params, bool onWorker = true);
+    template <class Row>
+    void StoreSqliteRow(const Row &source, const std::vector<ColumnMap> &map);
+    RowLoader *WorkerLoader() const;
     // The same from a PostgreSQL connection, in one round trip; false when the driver must read it.
     bool LoadPostgres(const QString &sql, const QVariantMap &params);
     // The connection's libpq handle; null for another engine.
@@ -228,4 +240,5 @@ private:
     bool m_readBackOnPost = false;
     std::shared_ptr<pg_result> m_readBack; // the row as the last post left it, read with the write
     QVariantList m_readBackKey;
+    bool m_loadOnWorker = false;
 };

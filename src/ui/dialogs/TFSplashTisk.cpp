@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -57,6 +58,21 @@ TFSplashTisk::TFSplashTisk(QWidget *parent)
         m_animation->setPixmap(frame(m_frame));
     });
     m_timer->start();
+}
+
+void TFSplashTisk::setCancelable(bool on)
+{
+    if (on && !m_storno) {
+        m_storno = new QPushButton(QStringLiteral("Storno"), this);
+        m_storno->setObjectName(QStringLiteral("Storno"));
+        m_storno->setCursor(Qt::ArrowCursor);
+        layout()->addWidget(m_storno);
+        connect(m_storno, &QPushButton::clicked, this, [this] { m_canceled = true; });
+        setFixedSize(320, 54);
+    }
+    if (m_storno)
+        m_storno->setVisible(on);
+    setModal(on);
 }
 
 void TFSplashTisk::setText(const QString &text) { Text->setText(text); }
