@@ -267,6 +267,16 @@ private slots:
         QTRY_VERIFY(FocusFrame::Current());
         QCOMPARE(FocusFrame::Current()->Target(), cislo);
         QCOMPARE(FocusFrame::Current()->geometry(), cislo->geometry().adjusted(-2, -2, 2, 2));
+        // The invoice grid sits in a splitter: its frame must not become a third pane of it.
+        auto *splitter = ovladac<QSplitter>(w, "vgSplitter1");
+        auto *grid = ovladac<TDBGrid>(w, "DBGridFaktury");
+        const QRect gridRect = grid->geometry();
+        grid->setFocus();
+        QTRY_COMPARE(FocusFrame::Current() ? FocusFrame::Current()->Target() : nullptr, static_cast<QWidget *>(grid));
+        QCOMPARE(splitter->count(), 2);
+        QCOMPARE(grid->geometry(), gridRect);
+        QCOMPARE(FocusFrame::Current()->geometry(),
+                 QRect(grid->mapTo(FocusFrame::Current()->parentWidget(), QPoint()), grid->size()).adjusted(-2, -2, 2, 2));
         if (const QString dir = qEnvironmentVariable("LEDVORA_SCREENSHOTS"); !dir.isEmpty())
             QVERIFY(w.grab().save(QDir(dir).filePath(QStringLiteral("ledvora-%1.png").arg(theme))));
         x.m->qrDfpFaktury->Cancel();

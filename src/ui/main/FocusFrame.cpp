@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTextEdit>
 
 namespace {
@@ -66,8 +67,12 @@ void FocusFrame::Follow(QWidget *now)
         hide();
         return;
     }
-    // The frame lives beside the control, above its siblings; it dies with the window.
-    setParent(m_target->parentWidget());
+    // The frame lives beside the control, above its siblings; it dies with the window. A splitter
+    // would take it for one of its panes: then it lives in the splitter's own parent.
+    QWidget *host = m_target->parentWidget();
+    while (qobject_cast<QSplitter *>(host) && host->parentWidget() && !host->isWindow())
+        host = host->parentWidget();
+    setParent(host);
     m_target->installEventFilter(this);
     Place();
 }
@@ -78,7 +83,8 @@ void FocusFrame::Place()
         hide();
         return;
     }
-    setGeometry(m_target->geometry().adjusted(-kSirka, -kSirka, kSirka, kSirka));
+    const QPoint at = parentWidget() ? m_target->mapTo(parentWidget(), QPoint(0, 0)) : m_target->pos();
+    setGeometry(QRect(at, m_target->size()).adjusted(-kSirka, -kSirka, kSirka, kSirka));
     raise();
     show();
     update();
