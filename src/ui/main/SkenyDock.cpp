@@ -121,11 +121,15 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
     m_tlacitkoSmazane->setCheckable(true);
     connect(m_tlacitkoSmazane, &QToolButton::toggled, this, &SkenyDock::SetSmazane);
     lista->addStretch();
+    // Pages and zoom on a row of their own: the dock stays narrow beside the edit panel.
+    l->addLayout(lista);
+    lista = new QHBoxLayout;
     m_predchozi = tlacitko("tbPredchoziStrana", QStringLiteral("◀"), QStringLiteral("Předchozí strana"), [this] { Listovat(-1); });
     m_lStrana = new QLabel(obsah);
     m_lStrana->setObjectName(QStringLiteral("lStranaSkenu"));
     lista->addWidget(m_lStrana);
     m_dalsi = tlacitko("tbDalsiStrana", QStringLiteral("▶"), QStringLiteral("Další strana"), [this] { Listovat(1); });
+    lista->addStretch();
     tlacitko("tbZmensit", QStringLiteral("−"), QStringLiteral("Zmenšit"), [this] { SetZoom(m_zoom / 1.25); });
     tlacitko("tbSkutecna", QStringLiteral("100 %"), QStringLiteral("Skutečná velikost"), [this] { SetZoom(1.0); });
     tlacitko("tbZvetsit", QStringLiteral("+"), QStringLiteral("Zvětšit"), [this] { SetZoom(m_zoom * 1.25); });
