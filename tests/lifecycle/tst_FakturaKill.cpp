@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -36,6 +37,19 @@ private slots:
             {QStringLiteral("engine"), engine},
             {QStringLiteral("book"), QJsonObject::fromVariantMap(ConnectionParameterMap::toMap(f.tdm.parameters))},
             {QStringLiteral("url"), f.sim.apiUrl(1)}}).toJson(QJsonDocument::Compact) + '\n';
+        // The server's sessions other than the test's own: a killed helper's session ends on the
+        // server a little after the process, and its last transaction may still commit meanwhile.
+        // The next start comes after that.
+        const auto sessions = [&f, &engine] {
+            QSet<int> out;
+            if (engine != QLatin1String("postgresql"))
+                return out;
+            QSqlQuery q = f.sql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                               "AND backend_type = 'client backend'"));
+            while (q.next())
+                out.insert(q.value(0).toInt());
+            return out;
+        };
         constexpr int kills = 25;
         int outOfStep = 0, steps = 0, recovered = 0;
         QMap<QByteArray, int> killedIn; // the step each kill interrupted
@@ -45,6 +59,7 @@ private slots:
             // run at full speed.
             f.sim.setFaultAfter(1, QStringLiteral("nacistZaznam"), QStringLiteral("slow"),
                                 {{QStringLiteral("delayMs"), 120}});
+            const QSet<int> ours = sessions();
             QProcess helper;
             helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             helper.start(QStringLiteral(LIFECYCLE_HELPER), {});
@@ -59,6 +74,7 @@ private slots:
             QTest::qWait(QRandomGenerator::global()->bounded(0, 1000));
             helper.kill();
             QVERIFY(helper.waitForFinished(10000));
+            QTRY_VERIFY_WITH_TIMEOUT((sessions() - ours).isEmpty(), 20000);
             out += helper.readAllStandardOutput();
             const QList<QByteArray> lines = out.trimmed().split('\n');
             steps += int(out.count("posted ") + out.count("deleted "));
@@ -74,9 +90,10 @@ private slots:
                     && !TESpis::JeStavUzavreny(d.value(QStringLiteral("id_stavu_aktivity")).toString()))
                     live[d.value(QStringLiteral("ext_id")).toString()].append(d);
             }
-            QSqlQuery q = f.sql(QStringLiteral("SELECT \"FakturaGuid\", \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\" "
+            QSqlQuery q = f.sql(QStringLiteral("SELECT \"FakturaGuid\", \"DokumentSID\", \"CisloJednaciPosty\", \"ESpisOperace\", \"ZmenilOSC\", \"ESpisOperaceCas\", \"StrediskoCislo\" "
                                                "FROM \"DfpFaktury\" WHERE \"CisloFaktury\" LIKE 'KILL-%'"));
             int bad = 0;
+            QStringList why;
             QSet<QString> invoices;
             while (q.next()) {
                 const QString guid = q.value(0).toString();
@@ -84,14 +101,25 @@ private slots:
                 const QList<QJsonObject> docs = live.value(guid);
                 if (!q.value(3).isNull() || docs.size() != 1
                     || docs.first().value(QStringLiteral("sid")).toVariant().toLongLong() != q.value(1).toLongLong()
-                    || docs.first().value(QStringLiteral("evidencni_cislo")).toString() != q.value(2).toString())
+                    || docs.first().value(QStringLiteral("evidencni_cislo")).toString() != q.value(2).toString()) {
                     ++bad;
+                    why << QStringLiteral("invoice %1 (sid %2, %3, mark %4, by %7 at %8, centre %9, eSpis %10) with %5 live documents %6")
+                               .arg(guid, q.value(1).toString(), q.value(2).toString(), q.value(3).toString())
+                               .arg(docs.size())
+                               .arg(docs.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(docs.first()).toJson(QJsonDocument::Compact)))
+                               .arg(q.value(4).toString(), q.value(5).toDateTime().toString(Qt::ISODateWithMs), q.value(6).toString())
+                               .arg(f.dm->Espis.ESpis && f.dm->Espis.ESpis->PrihlasenAplikace ? "logged in" : "not logged in");
+                }
             }
             for (auto it = live.cbegin(); it != live.cend(); ++it)
-                if (!invoices.contains(it.key()))
+                if (!invoices.contains(it.key())) {
                     ++bad;
+                    why << QStringLiteral("live document without its invoice: %1")
+                               .arg(QString::fromUtf8(QJsonDocument(it.value().first()).toJson(QJsonDocument::Compact)));
+                }
             if (bad)
-                qWarning("kill %d: %d out of step; %s", k, bad, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+                qWarning("kill %d in %s: %d out of step; %s; recovery said: %s", k, lines.last().constData(), bad,
+                         qPrintable(why.join(QStringLiteral("; "))), qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
             outOfStep += bad > 0 ? 1 : 0;
         }
         qInfo("%s: %d kills (%d while registering, %d while deleting, %d between), %d finished steps, "
