@@ -420,41 +420,54 @@ void openView(const QString &view, const QString &engine)
         return QStringLiteral("'%1'").arg(d.startOfDay().toString(pg ? QStringLiteral("yyyy-MM-dd HH:mm:ss")
                                                                      : QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     };
-    QString raw = QStringLiteral("SELECT * FROM %1\"DfpFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo")
-                      .arg(pg ? QStringLiteral("dbo.") : QString());
+    QString range;
     if (view != QLatin1String("book")) {
         list.SetBaseCondition(FakturyDotaz::Rok(today.year()));
-        raw += QStringLiteral(" AND \"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2")
-                   .arg(at(QDate(today.year(), 1, 1)), at(QDate(today.year() + 1, 1, 1)));
+        range += QStringLiteral(" AND \"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2")
+                     .arg(at(QDate(today.year(), 1, 1)), at(QDate(today.year() + 1, 1, 1)));
     }
     if (view == QLatin1String("start")) {
         const QDate from = today.addDays(-7);
         list.SetFilterCondition(Condition::parse(FakturyDotaz::IntervalPodminka(FakturyDotaz::DatumText(from),
                                                                                 FakturyDotaz::DatumText(today)),
                                                  DataSetFilter::ColumnsOf(list, true)));
-        raw += QStringLiteral(" AND ((\"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2) OR (\"DatumOdeslani\" >= %1 "
-                              "AND \"DatumOdeslani\" < %2))")
-                   .arg(at(from), at(today.addDays(1)));
+        range += QStringLiteral(" AND ((\"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2) OR (\"DatumOdeslani\" >= %1 "
+                                "AND \"DatumOdeslani\" < %2))")
+                     .arg(at(from), at(today.addDays(1)));
     }
+    const QString raw = QStringLiteral("SELECT * FROM %1\"DfpFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo")
+                            .arg(pg ? QStringLiteral("dbo.") : QString()) + range;
+    // The same rows through the list's own source, with the three names it joins on the server.
+    const QString rawNamed = (pg ? QStringLiteral("SELECT * FROM dbo.\"FIDfpGetFaktury\"(:StrediskoCislo) AS \"r\" WHERE TRUE")
+                                 : QStringLiteral("SELECT * FROM \"FIDfpGetFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo"))
+        + range;
     const QSqlDatabase db = module.tdm->Backend()->database();
-    double ours = 1e300, best = 1e300;
-    int rawRows = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    const auto rawRead = [&](const QString &sql, int *rows) {
         QElapsedTimer t;
         t.start();
         if (pg)
-            rawPostgres(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"), raw, DemoData::kUserCentre, &rawRows);
+            rawPostgres(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"), sql, DemoData::kUserCentre, rows);
         else
-            rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), raw, DemoData::kUserCentre, &rawRows);
-        best = std::min(best, t.nsecsElapsed() / 1e6);
+            rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), sql, DemoData::kUserCentre, rows);
+        return t.nsecsElapsed() / 1e6;
+    };
+    double ours = 1e300, best = 1e300, bestNamed = 1e300;
+    int rawRows = 0, namedRows = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        best = std::min(best, rawRead(raw, &rawRows));
+        bestNamed = std::min(bestNamed, rawRead(rawNamed, &namedRows));
         list.Close();
-        t.restart();
+        QElapsedTimer t;
+        t.start();
         list.Open();
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
     }
+    if (namedRows != rawRows)
+        qFatal("%s: raw %d rows, raw with names %d rows", qPrintable(name), rawRows, namedRows);
     if (list.RecordCount() != rawRows)
         qFatal("%s: dataset %d rows, raw %d rows", qPrintable(name), list.RecordCount(), rawRows);
-    report(name, ours, best, QStringLiteral("rows=%1 invoices=%2").arg(rawRows).arg(viewInvoices()));
+    report(name, ours, best, QStringLiteral("rows=%1 invoices=%2 raw-named=%3ms ratio-named=%4")
+                                 .arg(rawRows).arg(viewInvoices()).arg(bestNamed, 0, 'f', 1).arg(ours / bestNamed, 0, 'f', 2));
 }
 
 // One edit of an invoice posted on PostgreSQL (with the re-read), against the raw UPDATE of the

@@ -676,6 +676,10 @@ void DemoData::fill(SqlBackend &backend, const Options &options)
     SqlTransaction t(backend.database());
     Demo(backend, options).run();
     t.commit();
+    // Thousands of rows just copied in: the planner learns of them now rather than when the
+    // server's own statistics run, so the first lists read plan with the real sizes.
+    if (backend.engine() == SqlBackend::Engine::PostgreSql)
+        QSqlQuery(backend.database()).exec(QStringLiteral("ANALYZE"));
 }
 
 bool DemoData::isFilled(SqlBackend &backend)
