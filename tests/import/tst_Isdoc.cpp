@@ -107,7 +107,7 @@ void tst_Isdoc::odmitnuti_data()
 
     QTest::newRow("jiný kořen") << QByteArray("<?xml version=\"1.0\"?><Order xmlns=\"http://isdoc.cz/namespace/2013\" version=\"6.0.2\"/>")
                                 << "Soubor není faktura ve formátu ISDOC.";
-    QTest::newRow("jiný jmenný prostor") << QByteArray("<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"/>")
+    QTest::newRow("jiný jmenný prostor") << QByteArray("<Invoice xmlns=\"urn:oasis:names:tc:ubl:schema:xsd:Invoice-2\"/>")
                                          << "Soubor není faktura ve formátu ISDOC.";
     QTest::newRow("text") << QByteArray("Faktura č. 5\nCelkem 100 Kč") << "Soubor není faktura ve formátu ISDOC.";
     QByteArray utrzeny = IsdocPriklad().xml();
