@@ -77,12 +77,6 @@ std::vector<PGresult *> PostgresStatements::run(const std::vector<Call> &calls)
             m_recent.splice(m_recent.begin(), m_recent, it->use);
         names.push_back(it != m_names.end() ? it->name : "ledvora_k" + QByteArray::number(++m_counter));
     }
-    const auto keep = [this](const QByteArray &sql, const QByteArray &name) {
-        if (int(m_names.size()) >= kKeptTexts)
-            forget(m_recent.back(), PQtransactionStatus(m_conn) == PQTRANS_IDLE);
-        m_recent.push_front(sql);
-        m_names.insert(sql, Kept{name, m_recent.begin()});
-    };
     std::vector<PGresult *> out(calls.size(), nullptr);
     if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF || !PQenterPipelineMode(m_conn)) {
         // One statement after another, a round trip each.
@@ -144,6 +138,29 @@ std::vector<PGresult *> PostgresStatements::run(const std::vector<Call> &calls)
         if (!r)
             r = PQmakeEmptyPGresult(m_conn, PGRES_FATAL_ERROR); // with the connection's error
     return out;
+}
+
+void PostgresStatements::prepare(const QByteArray &sql, int count)
+{
+    if (m_names.contains(sql))
+        return;
+    const QByteArray name = "ledvora_k" + QByteArray::number(++m_counter);
+    PGresult *p = PQprepare(m_conn, name.constData(), sql.constData(), count, nullptr);
+    if (!isStatus(p, PGRES_COMMAND_OK)) {
+        const EDatabaseError e = EDatabaseError::fromPostgres(p, m_conn);
+        PQclear(p);
+        EDatabaseError::raise(e);
+    }
+    PQclear(p);
+    keep(sql, name);
+}
+
+void PostgresStatements::keep(const QByteArray &sql, const QByteArray &name)
+{
+    if (int(m_names.size()) >= kKeptTexts)
+        forget(m_recent.back(), PQtransactionStatus(m_conn) == PQTRANS_IDLE);
+    m_recent.push_front(sql);
+    m_names.insert(sql, Kept{name, m_recent.begin()});
 }
 
 void PostgresStatements::forget(const QByteArray &sql, bool deallocate)

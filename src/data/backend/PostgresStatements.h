@@ -40,6 +40,8 @@ public:
     // The first row of a SELECT with the values bound ($1, $2 …); empty when there is none; false
     // when a value or a column is of a type only the driver handles. Throws EDatabaseError.
     bool firstRow(const QByteArray &sql, const QVariantList &values, QVariantList *row);
+    // Prepares the text now, so that a fault in it shows before its first run. Throws EDatabaseError.
+    void prepare(const QByteArray &sql, int count);
 
     // A value as the text libpq sends (a null array for NULL); false for one only the driver sends.
     static bool text(const QVariant &v, QByteArray *out);
@@ -52,6 +54,7 @@ public:
 private:
     explicit PostgresStatements(pg_conn *conn, QObject *driver);
     std::vector<pg_result *> run(const std::vector<Call> &calls);
+    void keep(const QByteArray &sql, const QByteArray &name);
     // Drops the text, on the server too when `deallocate` (and no transaction runs).
     void forget(const QByteArray &sql, bool deallocate);
 

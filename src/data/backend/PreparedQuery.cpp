@@ -2,7 +2,9 @@
 
 #include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/PostgresStatements.h"
 
+#include <QPointer>
 #include <QSqlDriver>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -72,17 +74,16 @@ struct ResultCloser
     ~ResultCloser() { PQclear(r); }
 };
 
+// Through the connection's kept statements: prepared at the first run in the same round trip.
 class PostgresQuery final : public PreparedQuery
 {
 public:
-    PostgresQuery(PGconn *conn, const QString &sql, const QByteArray &name) : m_conn(conn), m_name(name)
+    PostgresQuery(PostgresStatements *statements, const QString &sql) : m_statements(statements)
     {
         QString positional;
         m_parameters = int(DirectSql::scanPlaceholders(sql, &positional).size());
-        PGresult *r = PQprepare(conn, m_name.constData(), positional.toUtf8().constData(), m_parameters, nullptr);
-        const ResultCloser closer{r};
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            EDatabaseError::raise(EDatabaseError::fromPostgres(r, conn));
+        m_text = positional.toUtf8();
+        statements->prepare(m_text, m_parameters);
     }
 
     QList<QVariantList> rows(const QVariantList &values) override
@@ -95,10 +96,12 @@ public:
                 throw EDatabaseError(QStringLiteral("Hodnotu typu %1 nelze databázi předat.").arg(QString::fromLatin1(values[i].typeName())));
             pointers[size_t(i)] = texts[size_t(i)].isNull() ? nullptr : texts[size_t(i)].constData();
         }
-        PGresult *r = PQexecPrepared(m_conn, m_name.constData(), m_parameters, pointers.data(), nullptr, nullptr, 0);
+        if (!m_statements) // the connection was opened again since
+            throw EDatabaseError(QStringLiteral("Databáze není připojena."));
+        PGresult *r = m_statements->exec(m_text, m_parameters, pointers.data());
         const ResultCloser closer{r};
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            EDatabaseError::raise(EDatabaseError::fromPostgres(r, m_conn));
+            EDatabaseError::raise(EDatabaseError::fromPostgres(r, m_statements->connection()));
         QList<QVariantList> out;
         const int columns = PQnfields(r);
         for (int n = 0; n < PQntuples(r); ++n) {
@@ -117,8 +120,8 @@ public:
     }
 
 private:
-    PGconn *m_conn;
-    QByteArray m_name;
+    QPointer<PostgresStatements> m_statements;
+    QByteArray m_text;
     int m_parameters = 0;
 };
 
@@ -128,14 +131,13 @@ PreparedQuery &PreparedQueries::get(const QString &sql)
 {
     if (const auto it = m_queries.find(sql); it != m_queries.end())
         return *it->second;
-    const QVariant handle = QSqlDatabase::database(m_connectionName, false).driver()->handle();
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const QVariant handle = db.driver()->handle();
     std::unique_ptr<PreparedQuery> query;
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 && *static_cast<sqlite3 *const *>(handle.constData()))
         query = std::make_unique<SqliteQuery>(*static_cast<sqlite3 *const *>(handle.constData()), sql);
-    else if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)
-             && *static_cast<PGconn *const *>(handle.constData()))
-        query = std::make_unique<PostgresQuery>(*static_cast<PGconn *const *>(handle.constData()), sql,
-                                                "ledvora_q" + QByteArray::number(++m_named));
+    else if (PostgresStatements *statements = PostgresStatements::of(db))
+        query = std::make_unique<PostgresQuery>(statements, sql);
     else
         throw EDatabaseError(QStringLiteral("Databáze není připojena."));
     return *m_queries.emplace(sql, std::move(query)).first->second;

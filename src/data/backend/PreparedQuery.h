@@ -35,5 +35,4 @@ public:
 private:
     QString m_connectionName;
     std::unordered_map<QString, std::unique_ptr<PreparedQuery>> m_queries;
-    int m_named = 0; // PostgreSQL's statements are named by a number
 };
