@@ -166,7 +166,7 @@ void serverFilter(const QString &engine)
     TSqlDataSet &list = *book.tdm->qrDfpFaktury;
     SqlBackend &backend = *book.tdm->Backend();
     const SqlEngine sqlEngine = backend.engine() == SqlBackend::Engine::Sqlite ? SqlEngine::Sqlite : SqlEngine::PostgreSql;
-    const QString select = backend.routineSelect(list.Routine(), {QStringLiteral("StrediskoCislo")});
+    const QString select = QStringLiteral("SELECT * FROM (%1) AS \"q\"").arg(list.CommandText());
     list.Open();
     const ConditionColumns columns = columnsOf(list);
 

@@ -180,7 +180,9 @@ void Tdm::CreateDatasets()
     qrDfpFaktury = new TADODataSetPK1(this);
     qrDfpFaktury->setObjectName(QStringLiteral("qrDfpFaktury"));
     qrDfpFaktury->SetConnection(dbFaktury);
-    qrDfpFaktury->SetRoutine(QStringLiteral("FIDfpGetFaktury"), {QStringLiteral("StrediskoCislo")});
+    // The rows of the routine FIDfpGetFaktury: the table's columns from the server, the three staff
+    // names from the staff list below (reading them there costs the server more than the rows).
+    qrDfpFaktury->SetCommandText(QStringLiteral("SELECT * FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo"));
     qrDfpFaktury->SetMasterSource(dsCAdresyUP);
     qrDfpFaktury->SetUniqueTable(QStringLiteral("DfpFaktury"));
     qrDfpFaktury->SetKeyFields(QStringLiteral("FakturaGuid"));
@@ -231,6 +233,12 @@ void Tdm::CreateDatasets()
              {"CisloObjednavky", "Číslo objednávky"}, {"CisloAkceISU", "Číslo akce ISÚ"},
              {"CisloSmlouvy", "Číslo smlouvy"}})
         qrDfpFaktury->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
+    for (const char *role : {"Vyrizoval", "Vytvoril", "Zmenil"}) {
+        const QString osc = QLatin1String(role) + QLatin1String("OSC");
+        qrDfpFaktury->SetClientColumn(QLatin1String(role) + QLatin1String("PlneJmeno"), osc, qrT_Zamestnanci_Export,
+                                      QStringLiteral("Osc"), QStringLiteral("PlneJmeno"),
+                                      QStringLiteral("SELECT z.\"PlneJmeno\" FROM \"VZamestnanci\" z WHERE z.\"Osc\" = \"%1\"").arg(osc));
+    }
     qrDfpFaktury->AddLookupField(QStringLiteral("Vyrizoval"), T::String, 304, qrT_Zamestnanci_Export,
                                  QStringLiteral("VyrizovalOSC"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno"));
     // Labels the grids show where their columns have no title of their own.

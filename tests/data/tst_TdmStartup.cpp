@@ -2,6 +2,8 @@
 #include "app/CommandLine.h"
 #include "app/Exception.h"
 #include "data/ConnectionParameterMap.h"
+#include "data/backend/SqlBackend.h"
+#include "data/condition/Condition.h"
 #include "data/backend/DemoData.h"
 #include "support/ScriptedDialogs.h"
 
@@ -82,6 +84,80 @@ private slots:
 
         m->dmDestroy();
         QVERIFY(!m->dbFaktury->Connected());
+    }
+
+    // The invoice list reads the table and takes the three staff names from the staff list it
+    // holds: the same rows and names as the routine of the list, a name of someone the list does
+    // not know stays empty, and a filter naming a name is answered by the server.
+    void listNamesAsRoutine_data() { DbFixture::engineRows(); }
+    void listNamesAsRoutine()
+    {
+        QFETCH(QString, engine);
+        TdmFixture f;
+        if (!f.prepare(engine))
+            return;
+        ScriptedDialogs d;
+        std::unique_ptr<Tdm> m = f.create();
+        m->dmCreate(keys({}), f.directory, QStringLiteral("clen"), f.site);
+        SqlBackend &b = *m->Backend();
+        const QString unknown = DbFixture::scalar(b, QStringLiteral("SELECT MIN(\"FakturaGuid\") FROM \"DfpFaktury\" WHERE "
+                                                                    "\"StrediskoCislo\" = ? AND \"DatumOdeslani\" IS NULL"),
+                                                  {DemoData::kUserCentre}).toString();
+        QVERIFY(!unknown.isEmpty());
+        DbFixture::exec(b, QStringLiteral("UPDATE \"DfpFaktury\" SET \"VyrizovalOSC\" = 32000 WHERE \"FakturaGuid\" = ?"), {unknown});
+
+        QSqlQuery q(b.database());
+        q.prepare(b.routineSelect(QStringLiteral("FIDfpGetFaktury"), {QStringLiteral("StrediskoCislo")}));
+        q.bindValue(QStringLiteral(":StrediskoCislo"), DemoData::kUserCentre);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        const QStringList names{QStringLiteral("VyrizovalPlneJmeno"), QStringLiteral("VytvorilPlneJmeno"),
+                                QStringLiteral("ZmenilPlneJmeno")};
+        QHash<QString, QStringList> routine;
+        while (q.next()) {
+            QStringList row;
+            for (const QString &n : names)
+                row << (q.value(n).isNull() ? QStringLiteral("<null>") : q.value(n).toString());
+            routine.insert(q.value(QStringLiteral("FakturaGuid")).toString(), row);
+        }
+        QCOMPARE(routine.value(unknown).value(0), QStringLiteral("<null>"));
+
+        TSqlDataSet &list = *m->qrDfpFaktury;
+        const auto listed = [&] {
+            QHash<QString, QStringList> rows;
+            for (list.First(); !list.Eof(); list.Next()) {
+                QStringList row;
+                for (const QString &n : names)
+                    row << (list.FieldByName(n)->IsNull() ? QStringLiteral("<null>") : list.FieldByName(n)->AsString());
+                rows.insert(list.FieldByName(QStringLiteral("FakturaGuid"))->AsString(), row);
+            }
+            return rows;
+        };
+        list.Open();
+        QCOMPARE(list.RecordCount(), routine.size());
+        QCOMPARE(listed(), routine);
+
+        const QString handler = routine.value(DbFixture::scalar(b, QStringLiteral("SELECT MAX(\"FakturaGuid\") FROM \"DfpFaktury\" "
+                                                                               "WHERE \"StrediskoCislo\" = ?"),
+                                                             {DemoData::kUserCentre}).toString()).value(0);
+        QVERIFY(handler.size() > 3);
+        ConditionColumns columns;
+        for (const QString &n : names)
+            columns.add(n, ColumnType::String);
+        for (const QString &text : {QStringLiteral("VyrizovalPlneJmeno LIKE '%1%'").arg(handler.left(3).toLower()),
+                                    QStringLiteral("VyrizovalPlneJmeno IS NULL OR ZmenilPlneJmeno = '%1'").arg(handler)}) {
+            list.Close();
+            list.SetFilterCondition(Condition::parse(text, columns));
+            list.Open();
+            QHash<QString, QStringList> expected;
+            for (auto it = routine.cbegin(); it != routine.cend(); ++it) {
+                const bool like = it.value()[0].startsWith(handler.left(3), Qt::CaseInsensitive);
+                const bool isNull = it.value()[0] == QLatin1String("<null>") || it.value()[2] == handler;
+                if (text.contains(QLatin1String("LIKE")) ? like : isNull)
+                    expected.insert(it.key(), it.value());
+            }
+            QVERIFY(!expected.isEmpty());
+            QCOMPARE(listed(), expected);
+        }
     }
 
     void officeUserPicksCentre_data()

@@ -130,18 +130,23 @@ private slots:
     void workerRows_data()
     {
         QTest::addColumn<bool>("postgres");
-        QTest::newRow("SQLite") << false;
-        QTest::newRow("PostgreSQL") << true;
+        QTest::addColumn<int>("rows");
+        for (const bool postgres : {false, true}) {
+            const char *engine = postgres ? "PostgreSQL" : "SQLite";
+            QTest::addRow("%s, stretches and a part", engine) << postgres << 3 * RowLoader::kPageRows + 17;
+            QTest::addRow("%s, whole stretches", engine) << postgres << 2 * RowLoader::kPageRows;
+            QTest::addRow("%s, no rows", engine) << postgres << 0;
+        }
     }
     void workerRows()
     {
         QFETCH(bool, postgres);
+        QFETCH(int, rows);
         QString why;
         TADODatabaseNoActive *conn = engine(postgres, &why);
         if (!conn)
             QSKIP(qPrintable(why));
         QSqlQuery q(conn->Database());
-        const int rows = 3 * RowLoader::kPageRows + 17;
         QVERIFY(q.exec(postgres ? QStringLiteral("CREATE TABLE \"W\" (\"Cislo\" INTEGER, \"Text\" VARCHAR(40), \"Castka\" NUMERIC(15, 4), "
                                                  "\"Datum\" TIMESTAMP(3), \"Priznak\" BOOLEAN)")
                                 : QStringLiteral("CREATE TABLE \"W\" (\"Cislo\" INTEGER, \"Text\" TEXT, \"Castka\" REAL, \"Datum\" TEXT, "
@@ -151,7 +156,7 @@ private slots:
                                                   "n % 2 = 1 FROM generate_series(1, %2) n").arg(nulls).arg(rows)
                                  : QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %2) "
                                                   "INSERT INTO \"W\" SELECT n, %1, n * 1.2501, strftime('%Y-%m-%dT%H:%M:%S', '2021-01-01', "
-                                                  "'+' || (n * 61) || ' seconds'), n % 2 FROM s").arg(nulls).arg(rows)),
+                                                  "'+' || (n * 61) || ' seconds'), n % 2 FROM s WHERE n <= %2").arg(nulls).arg(rows)),
                  qPrintable(q.lastError().text()));
         const auto open = [&](bool onWorker) {
             auto ds = dataSet(QStringLiteral("SELECT * FROM \"W\" ORDER BY \"Cislo\""), conn);

@@ -163,11 +163,12 @@ QStringList Condition::columns() const
     return out;
 }
 
-SqlCondition Condition::toSql(SqlEngine engine, const QString &placeholderPrefix, int firstIndex) const
+SqlCondition Condition::toSql(SqlEngine engine, const QString &placeholderPrefix, int firstIndex,
+                              const QHash<QString, QString> &columnSql) const
 {
     if (!m_root)
         return {};
-    return ConditionSqlRenderer(engine, placeholderPrefix, firstIndex).render(*m_root);
+    return ConditionSqlRenderer(engine, placeholderPrefix, firstIndex, columnSql).render(*m_root);
 }
 
 bool Condition::matches(const ConditionRow &row) const

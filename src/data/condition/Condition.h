@@ -69,9 +69,10 @@ public:
     // The column names the condition refers to, each once.
     QStringList columns() const;
 
-    // placeholderPrefix "c" and firstIndex 1 give ":c1", ":c2", …
+    // placeholderPrefix "c" and firstIndex 1 give ":c1", ":c2", …; columnSql names the columns
+    // (by their names here) that stand for an SQL expression rather than a column of the query.
     SqlCondition toSql(SqlEngine engine, const QString &placeholderPrefix = QStringLiteral("c"),
-                       int firstIndex = 1) const;
+                       int firstIndex = 1, const QHash<QString, QString> &columnSql = {}) const;
 
     // True when the row meets the condition (a condition that is unknown because of nulls does not).
     bool matches(const ConditionRow &row) const;

@@ -36,13 +36,22 @@ QString quotedName(const QString &name)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
+QString sqlName(const QString &column, const QHash<QString, QString> &columnSql)
+{
+    const auto it = columnSql.constFind(column);
+    return it == columnSql.cend() ? quotedName(column) : QLatin1Char('(') + *it + QLatin1Char(')');
+}
+
 
 } // namespace
 
-ConditionSqlRenderer::ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex)
-    : m_engine(engine), m_prefix(std::move(placeholderPrefix)), m_next(firstIndex)
+ConditionSqlRenderer::ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex,
+                                           QHash<QString, QString> columnSql)
+    : m_engine(engine), m_prefix(std::move(placeholderPrefix)), m_columnSql(std::move(columnSql)), m_next(firstIndex)
 {
 }
+
+QString ConditionSqlRenderer::columnName(const QString &column) const { return sqlName(column, m_columnSql); }
 
 SqlCondition ConditionSqlRenderer::render(const ConditionNode &root)
 {
@@ -84,11 +93,11 @@ int ConditionSqlRenderer::sqliteStackUse(const QString &sql)
     return most;
 }
 
-QString ConditionSqlRenderer::orderBy(const QList<OrderColumn> &order)
+QString ConditionSqlRenderer::orderBy(const QList<OrderColumn> &order, const QHash<QString, QString> &columnSql)
 {
     QStringList columns;
     for (const OrderColumn &c : order)
-        columns << quotedName(c.column) + (c.order == Qt::DescendingOrder ? QLatin1String(" DESC") : QLatin1String());
+        columns << sqlName(c.column, columnSql) + (c.order == Qt::DescendingOrder ? QLatin1String(" DESC") : QLatin1String());
     return columns.isEmpty() ? QString() : QLatin1String("ORDER BY ") + columns.join(QLatin1String(", "));
 }
 
@@ -182,7 +191,7 @@ QString ConditionSqlRenderer::parameter(const QVariant &v, ValueType type)
 
 QString ConditionSqlRenderer::column(const ConditionNode &n, bool raw)
 {
-    const QString q = quotedName(n.column);
+    const QString q = columnName(n.column);
     if (!raw && n.type == ValueType::DateTime && m_engine == SqlEngine::Sqlite)
         return QStringLiteral("datetime(%1)").arg(q);
     return q;
@@ -233,7 +242,7 @@ QString ConditionSqlRenderer::sqliteDateRange(const ConditionNode &n)
         const QDateTime lo = wholeSecond(*n.children[1]), hi = wholeSecond(*n.children[2]);
         if (!isDateColumn(*n.children[0]) || !lo.isValid() || !hi.isValid())
             return {};
-        const QString c = quotedName(n.children[0]->column);
+        const QString c = columnName(n.children[0]->column);
         const QString from = sqliteDateParameter(lo), until = sqliteDateParameter(hi.addSecs(1));
         return n.negated ? QStringLiteral("(%1 < %2 OR %1 >= %3)").arg(c, from, until)
                          : QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(c, from, until);
@@ -243,7 +252,7 @@ QString ConditionSqlRenderer::sqliteDateRange(const ConditionNode &n)
     const QDateTime at = wholeSecond(*n.children[columnLeft ? 1 : 0]);
     if (!isDateColumn(col) || !at.isValid())
         return {};
-    const QString c = quotedName(col.column);
+    const QString c = columnName(col.column);
     switch (columnLeft ? n.op : mirrored(n.op)) {
     case O::Eq: {
         const QString from = sqliteDateParameter(at), until = sqliteDateParameter(at.addSecs(1));

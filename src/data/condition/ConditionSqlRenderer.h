@@ -25,7 +25,9 @@
 class ConditionSqlRenderer
 {
 public:
-    ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex);
+    // columnSql: columns that stand for an SQL expression (written in parentheses).
+    ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex,
+                         QHash<QString, QString> columnSql = {});
     // Throws EConditionError when the SQL would nest deeper than SQLite's parser takes.
     SqlCondition render(const ConditionNode &root);
 
@@ -36,7 +38,7 @@ public:
     // The stack the SQL takes on SQLite's parser, in tenths of entries.
     static int sqliteStackUse(const QString &sql);
     // "ORDER BY "A", "B" DESC"; empty for no columns.
-    static QString orderBy(const QList<OrderColumn> &order);
+    static QString orderBy(const QList<OrderColumn> &order, const QHash<QString, QString> &columnSql = {});
 
     // The folding applied to text values bound for SQLite (the same as the SQL side's).
     static QString sqliteFold(const QString &text);
@@ -45,6 +47,7 @@ private:
     QString predicate(const ConditionNode &n);
     QString value(const ConditionNode &n, ValueType as);
     QString column(const ConditionNode &n, bool raw);
+    QString columnName(const QString &column) const; // quoted, or its expression
     QString sqliteDateRange(const ConditionNode &n);
     QString sqliteDateParameter(const QDateTime &d);
     QString parameter(const QVariant &v, ValueType type);
@@ -53,6 +56,7 @@ private:
 
     SqlEngine m_engine;
     QString m_prefix;
+    QHash<QString, QString> m_columnSql;
     int m_next;
     SqlCondition m_out;
     QString m_foldLetters; // SQLite: small letters of the values of the current comparison

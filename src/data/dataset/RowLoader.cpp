@@ -11,35 +11,48 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstring>
+#include <utility>
 
 // ---- SqliteRows
 
+SqliteRows::SqliteRows(int columns) : m_columns(columns)
+{
+    m_cells.reserve(size_t(RowLoader::kPageRows) * size_t(columns));
+}
+
+void SqliteRows::Clear()
+{
+    m_rows = 0;
+    m_cells.clear();
+    m_bytes.clear();
+}
+
 void SqliteRows::Append(sqlite3_stmt *st)
 {
+    const auto bytes = [this](Cell &cell, const void *data, int n) {
+        cell.offset = quint64(m_bytes.size());
+        cell.length = quint32(n);
+        if (n > 0)
+            m_bytes.insert(m_bytes.end(), static_cast<const char *>(data), static_cast<const char *>(data) + n);
+    };
     for (int c = 0; c < m_columns; ++c) {
-        Cell cell{};
+        Cell &cell = m_cells.emplace_back();
         cell.type = sqlite3_column_type(st, c);
         switch (cell.type) {
         case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(st, c); break;
         case SQLITE_FLOAT: cell.real = sqlite3_column_double(st, c); break;
-        case SQLITE_BLOB: {
-            const int n = sqlite3_column_bytes(st, c);
-            cell.offset = quint64(m_bytes.size());
-            cell.length = quint32(n);
-            m_bytes.append(static_cast<const char *>(sqlite3_column_blob(st, c)), n);
-            break;
-        }
         case SQLITE_NULL: break;
+        case SQLITE_BLOB: {
+            const void *blob = sqlite3_column_blob(st, c);
+            bytes(cell, blob, sqlite3_column_bytes(st, c));
+            break;
+        }
         default: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
-            const int n = sqlite3_column_bytes(st, c);
-            cell.offset = quint64(m_bytes.size());
-            cell.length = quint32(n);
-            m_bytes.append(text, n);
+            const unsigned char *text = sqlite3_column_text(st, c);
+            bytes(cell, text, sqlite3_column_bytes(st, c));
             break;
         }
         }
-        m_cells.push_back(cell);
     }
     ++m_rows;
 }
@@ -47,13 +60,13 @@ void SqliteRows::Append(sqlite3_stmt *st)
 QByteArray SqliteRows::Row::Blob(int col) const
 {
     const Cell &c = rows->m_cells[size_t(at + col)];
-    return rows->m_bytes.mid(qsizetype(c.offset), qsizetype(c.length));
+    return QByteArray(rows->m_bytes.data() + c.offset, qsizetype(c.length));
 }
 
 QByteArrayView SqliteRows::Row::Text(int col) const
 {
     const Cell &c = rows->m_cells[size_t(at + col)];
-    return QByteArrayView(rows->m_bytes.constData() + c.offset, qsizetype(c.length));
+    return QByteArrayView(rows->m_bytes.data() + c.offset, qsizetype(c.length));
 }
 
 // ---- making the worker's connection
@@ -114,7 +127,7 @@ std::unique_ptr<RowLoader> RowLoader::likeSqlite(sqlite3 *main)
     if (!file || !*file || !sqlite3_threadsafe())
         return nullptr;
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
@@ -179,6 +192,12 @@ std::unique_ptr<RowLoader> RowLoader::likePostgres(pg_conn *main)
         PQclear(r);
     }
     PQclear(settings);
+    // Reads go through cursors (see StreamPostgres) and are read whole: planned as plain queries.
+    if (ok) {
+        PGresult *r = PQexec(conn, "SET cursor_tuple_fraction = 1");
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+    }
     if (!ok) {
         PQfinish(conn);
         return nullptr;
@@ -237,6 +256,38 @@ void RowLoader::Hand(std::unique_ptr<SqliteRows> rows)
         m_dispatcher->wakeUp();
 }
 
+void RowLoader::Hand(std::vector<pg_result *> rows)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pgPages.push_back(std::move(rows));
+    }
+    if (m_dispatcher)
+        m_dispatcher->wakeUp();
+}
+
+std::unique_ptr<SqliteRows> RowLoader::Spare(int columns)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        while (!m_spare.empty()) {
+            std::unique_ptr<SqliteRows> rows = std::move(m_spare.back());
+            m_spare.pop_back();
+            if (rows->ColumnCount() == columns)
+                return rows;
+        }
+    }
+    return std::make_unique<SqliteRows>(columns);
+}
+
+void RowLoader::GiveBack(std::unique_ptr<SqliteRows> rows)
+{
+    rows->Clear();
+    const std::lock_guard lock(m_mutex);
+    if (m_spare.size() < 4)
+        m_spare.push_back(std::move(rows));
+}
+
 void RowLoader::Interrupt()
 {
     m_cancel = true;
@@ -253,6 +304,10 @@ void RowLoader::Finish()
     std::unique_lock lock(m_mutex);
     m_finished.wait(lock, [this] { return bool(m_done); });
     m_pages.clear();
+    for (const std::vector<pg_result *> &rows : m_pgPages)
+        for (pg_result *r : rows)
+            PQclear(r);
+    m_pgPages.clear();
 }
 
 // ---- one read
@@ -303,22 +358,41 @@ void RowLoader::Read::CheckCancel()
     }
 }
 
-void RowLoader::Read::Wait(const std::function<void(const SqliteRows &)> &page)
+void RowLoader::Read::Wait(const std::function<void(const SqliteRows &)> &page,
+                            const std::function<void(const PostgresRows &)> &pgPage)
 {
+    // Frees a stretch of PostgreSQL rows however its page ends.
+    struct Clear
+    {
+        PostgresRows rows;
+        ~Clear()
+        {
+            for (pg_result *r : rows)
+                PQclear(r);
+        }
+    };
     try {
         for (;;) {
             std::unique_ptr<SqliteRows> rows;
+            Clear pgRows;
             bool done = false;
             {
                 const std::lock_guard lock(m_loader.m_mutex);
                 if (!m_loader.m_pages.empty()) {
                     rows = std::move(m_loader.m_pages.front());
                     m_loader.m_pages.pop_front();
+                } else if (!m_loader.m_pgPages.empty()) {
+                    pgRows.rows = std::move(m_loader.m_pgPages.front());
+                    m_loader.m_pgPages.pop_front();
                 }
                 done = m_loader.m_done;
             }
             if (rows) {
                 page(*rows);
+                m_loader.GiveBack(std::move(rows));
+                Serve(false);
+            } else if (!pgRows.rows.empty()) {
+                pgPage(pgRows.rows);
                 Serve(false);
             } else if (done) {
                 break;
@@ -342,12 +416,12 @@ int RowLoader::Read::StepSqlite(sqlite3_stmt *st, const std::function<void(const
     RowLoader &l = m_loader;
     l.Run([&l, st, &rc] {
         const int columns = sqlite3_column_count(st);
-        auto rows = std::make_unique<SqliteRows>(columns);
+        std::unique_ptr<SqliteRows> rows = l.Spare(columns);
         while (!l.m_cancel && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             rows->Append(st);
             if (rows->RowCount() == kPageRows) {
                 l.Hand(std::move(rows));
-                rows = std::make_unique<SqliteRows>(columns);
+                rows = l.Spare(columns);
             }
         }
         if (rows->RowCount() > 0)
@@ -357,18 +431,121 @@ int RowLoader::Read::StepSqlite(sqlite3_stmt *st, const std::function<void(const
     return rc;
 }
 
-pg_result *RowLoader::Read::ExecPostgres(const QByteArray &text, const std::vector<const char *> &values)
+namespace {
+
+// Results up to the pipeline's sync: the first failed one (or null), the rows of `rows` (or null).
+struct PipelineResults
 {
-    PGresult *r = nullptr;
+    PGresult *failed = nullptr;
+    PGresult *rows = nullptr;
+};
+
+PipelineResults collectPipeline(PGconn *conn)
+{
+    PipelineResults out;
+    for (;;) {
+        PGresult *r = PQgetResult(conn);
+        if (!r) {
+            // Between the commands of a pipeline; a broken connection has no sync to come.
+            if (PQstatus(conn) != CONNECTION_OK)
+                break;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            break;
+        }
+        if (status == PGRES_TUPLES_OK && !out.rows && !out.failed) {
+            out.rows = r;
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_PIPELINE_ABORTED
+                   && !out.failed) {
+            out.failed = r;
+        } else {
+            PQclear(r);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+pg_result *RowLoader::Read::StreamPostgres(const QByteArray &text, const std::vector<const char *> &values,
+                                           const std::function<void(const PostgresRows &)> &page)
+{
+    PGresult *last = nullptr;
     RowLoader &l = m_loader;
-    l.Run([&l, &r, &text, &values] {
-        r = PQexecParams(l.m_pg, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    l.Run([&l, &last, &text, &values] {
+        // A cursor in a transaction of its own, read in stretches: the server sends the next stretch
+        // while this thread's caller stores the one before. The transaction, the cursor and the
+        // first stretch go in one request.
+        PGconn *conn = l.m_pg;
+        // The end of the read before (see below).
+        if (std::exchange(l.m_pgEndPending, false))
+            while (PGresult *r = PQgetResult(conn))
+                PQclear(r);
+        static const QByteArray fetch = "FETCH " + QByteArray::number(kPageRows) + " FROM \"ledvora_cteni\"";
+        const QByteArray declare = "DECLARE \"ledvora_cteni\" NO SCROLL CURSOR FOR " + text;
+        bool sent = PQenterPipelineMode(conn)
+            && PQsendQueryParams(conn, "BEGIN READ ONLY", 0, nullptr, nullptr, nullptr, nullptr, 0)
+            && PQsendQueryParams(conn, declare.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0)
+            && PQsendQueryParams(conn, fetch.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+            && PQpipelineSync(conn);
+        PipelineResults first = sent ? collectPipeline(conn) : PipelineResults{};
+        PQexitPipelineMode(conn);
+        PGresult *rows = first.rows;
+        last = first.failed;
+        if (last && !l.m_cancel && PQstatus(conn) == CONNECTION_OK) {
+            // Refused as a cursor: read plainly, for the engine's own answer to the statement (its
+            // error told of the statement as written, or its rows where it is no cursor's query).
+            PQclear(std::exchange(last, nullptr));
+            PQclear(rows);
+            rows = nullptr;
+            PQclear(PQexec(conn, "ROLLBACK"));
+            PGresult *plain = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                           nullptr, 0);
+            if (PQresultStatus(plain) == PGRES_TUPLES_OK && PQntuples(plain) > 0)
+                l.Hand(PostgresRows{plain});
+            else
+                last = plain;
+            if (!last)
+                last = PQmakeEmptyPGresult(conn, PGRES_TUPLES_OK);
+            return;
+        }
+        if (!last && !rows)
+            last = PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR); // not sent, or the connection went
+        while (rows && !last) {
+            const bool more = PQntuples(rows) == kPageRows && !l.m_cancel;
+            if (PQntuples(rows) > 0)
+                l.Hand(PostgresRows{rows});
+            else
+                last = rows; // describes the columns of an empty result
+            if (!more)
+                break;
+            rows = PQexec(conn, fetch.constData());
+            if (PQresultStatus(rows) != PGRES_TUPLES_OK) {
+                last = rows;
+                rows = nullptr;
+            }
+        }
+        // The end of the transaction: after a read, its answer is taken at the start of the next
+        // read (the rows are all here, a read-only transaction has nothing to keep).
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE && PQstatus(conn) == CONNECTION_OK) {
+            if (last)
+                PQclear(PQexec(conn, "ROLLBACK"));
+            else
+                l.m_pgEndPending = PQsendQuery(conn, "COMMIT");
+        }
+        if (!last && l.m_cancel)
+            last = PQmakeEmptyPGresult(conn, PGRES_FATAL_ERROR);
+        if (!last)
+            last = PQmakeEmptyPGresult(conn, PGRES_TUPLES_OK);
     });
     try {
-        Wait({});
+        Wait({}, page);
     } catch (...) {
-        PQclear(r);
+        PQclear(last);
         throw;
     }
-    return r;
+    return last;
 }

@@ -27,9 +27,11 @@ class QTimer;
 class SqliteRows
 {
 public:
-    explicit SqliteRows(int columns) : m_columns(columns) {}
+    explicit SqliteRows(int columns);
     int RowCount() const { return m_rows; }
+    int ColumnCount() const { return m_columns; }
     void Append(sqlite3_stmt *st); // the statement's current row
+    void Clear(); // keeps the memory for the next stretch
 
     // The accessors of a row, as sqlite3_column_*.
     struct Row
@@ -58,7 +60,7 @@ private:
     int m_columns;
     int m_rows = 0;
     std::vector<Cell> m_cells;
-    QByteArray m_bytes;
+    std::vector<char> m_bytes;
 };
 
 // Reads a list on a connection of its own to the same book, on a worker thread, while this thread
@@ -95,16 +97,21 @@ public:
         // comes. Returns the statement's last code (SQLITE_DONE after the last row). Storno
         // interrupts the statement and throws EAbort.
         int StepSqlite(sqlite3_stmt *st, const std::function<void(const SqliteRows &)> &page);
-        // Runs the statement on Postgres() on the worker; the result, to be freed by the caller.
-        // Storno cancels it and throws EAbort.
-        pg_result *ExecPostgres(const QByteArray &text, const std::vector<const char *> &values);
+        // Runs the statement on Postgres() on the worker a row at a time; `page` gets each stretch
+        // of rows here (results of one row each, freed after it) as they come. Returns the
+        // statement's last result (its end or its error), to be freed by the caller; null when it
+        // could not be sent. Storno cancels it and throws EAbort.
+        using PostgresRows = std::vector<pg_result *>;
+        pg_result *StreamPostgres(const QByteArray &text, const std::vector<const char *> &values,
+                                  const std::function<void(const PostgresRows &)> &page);
         // Serves the event loop once (waiting for an event with `wait`), between stretches of
         // work done here too; Storno throws EAbort.
         void Serve(bool wait = false);
 
     private:
         // Until the worker is done, hands each stretch to `page` and serves the loop meanwhile.
-        void Wait(const std::function<void(const SqliteRows &)> &page);
+        void Wait(const std::function<void(const SqliteRows &)> &page,
+                  const std::function<void(const PostgresRows &)> &pgPage = {});
         void CheckCancel();
         RowLoader &m_loader;
         EDatabaseError::ActionGoesOn m_action;
@@ -122,6 +129,10 @@ private:
     RowLoader();
     void Run(std::function<void()> job); // on the worker
     void Hand(std::unique_ptr<SqliteRows> rows); // from the worker
+    void Hand(std::vector<pg_result *> rows);      // from the worker
+    // Stretches handed back once stored, for the worker's next ones (their memory stays mapped).
+    std::unique_ptr<SqliteRows> Spare(int columns);
+    void GiveBack(std::unique_ptr<SqliteRows> rows);
     void Interrupt();
     void Finish(); // waits for the job's end; drops what it left
     void Worker();
@@ -130,6 +141,7 @@ private:
     pg_conn *m_pg = nullptr;
     pg_cancel *m_pgCancel = nullptr;
     bool m_busy = false;
+    bool m_pgEndPending = false; // the worker's: the answer to the last read's COMMIT not taken yet
     QAbstractEventDispatcher *m_dispatcher = nullptr;
 
     std::thread m_thread;
@@ -140,4 +152,6 @@ private:
     std::atomic<bool> m_done{true};
     std::atomic<bool> m_cancel{false};
     std::deque<std::unique_ptr<SqliteRows>> m_pages; // guarded by m_mutex
+    std::vector<std::unique_ptr<SqliteRows>> m_spare; // guarded by m_mutex
+    std::deque<std::vector<pg_result *>> m_pgPages;   // guarded by m_mutex
 };

@@ -138,7 +138,7 @@ TSqlDataSet::Statement TSqlDataSet::Select() const
             throw EDatabaseError(QStringLiteral("Databáze není připojena."));
         const SqlEngine engine = m_connection->Engine();
         for (const auto &[condition, prefix] : {std::pair{&m_base, "base"}, std::pair{&m_filter, "filter"}}) {
-            const SqlCondition c = condition->toSql(engine, QLatin1String(prefix));
+            const SqlCondition c = condition->toSql(engine, QLatin1String(prefix), 1, m_client.ServerSql());
             if (c.sql.isEmpty())
                 continue;
             where << c.sql;
@@ -149,7 +149,7 @@ TSqlDataSet::Statement TSqlDataSet::Select() const
     if (!where.isEmpty())
         s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     if (!m_order.isEmpty())
-        s.sql += QLatin1Char(' ') + ConditionSqlRenderer::orderBy(m_order);
+        s.sql += QLatin1Char(' ') + ConditionSqlRenderer::orderBy(m_order, m_client.ServerSql());
     return s;
 }
 
@@ -203,12 +203,24 @@ void TSqlDataSet::InternalOpen()
     const QString &sql = select.sql;
     for (auto it = select.values.begin(); it != select.values.end(); ++it)
         params.insert(it.key(), it.value());
-    if (!m_derivedFields && (LoadSqlite(sql, params) || LoadPostgres(sql, params)))
-        return;
-    QSqlQuery q = Prepare(sql, params);
-    if (!q.exec())
-        EDatabaseError::raise(q.lastError(), m_connection->Database());
-    Load(q);
+    m_filledRows = 0;
+    if (!m_client.IsEmpty())
+        m_client.Prepare(*this);
+    if (m_derivedFields || !(LoadSqlite(sql, params) || LoadPostgres(sql, params))) {
+        QSqlQuery q = Prepare(sql, params);
+        if (!q.exec())
+            EDatabaseError::raise(q.lastError(), m_connection->Database());
+        Load(q);
+    }
+    FillClientColumns();
+}
+
+void TSqlDataSet::FillClientColumns()
+{
+    const int rows = Store().RowCount();
+    if (m_filledRows < rows && !m_client.IsEmpty())
+        m_client.Fill(Store(), m_filledRows, rows);
+    m_filledRows = rows;
 }
 
 void TSqlDataSet::InternalClose()
@@ -224,6 +236,8 @@ std::vector<TSqlDataSet::ColumnMap> TSqlDataSet::MapColumns(const std::function<
         if (f->FieldKind() != TFieldKind::Data)
             continue;
         const int c = indexOf(f->FieldName());
+        if (c < 0 && m_client.Contains(f->FieldName()))
+            continue;
         if (c < 0)
             throw EDatabaseError(QStringLiteral("Položka %1 nebyla ve výsledku dotazu nalezena.").arg(f->FieldName()));
         map.push_back({c, i, f->DataType()});
@@ -408,6 +422,7 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool
             rc = read.StepSqlite(st, [this, &map](const SqliteRows &rows) {
                 for (int r = 0; r < rows.RowCount(); ++r)
                     StoreSqliteRow(rows.At(r), map);
+                FillClientColumns();
             });
         } else {
             while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -975,74 +990,107 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     PgCall call;
     if (loader && (PQtransactionStatus(PostgresHandle()) != PQTRANS_IDLE || !ToPostgres(sql, params, &call)))
         loader = nullptr;
-    std::optional<RowLoader::Read> read;
-    PGresult *r = nullptr;
+    if (!loader && !PostgresHandle())
+        return false;
+
+    // The columns are mapped from the first result that describes them.
+    std::vector<ColumnMap> map;
+    std::vector<Oid> types;
+    bool mapped = false;
+    const auto mapFrom = [&](PGresult *r) {
+        map = MapColumns([r](const QString &name) {
+            for (int c = 0; c < PQnfields(r); ++c)
+                if (QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)
+                    return c;
+            return -1;
+        });
+        for (const ColumnMap &m : map) {
+            types.push_back(PQftype(r, m.column));
+            switch (types.back()) {
+            case BoolOid: case Int8Oid: case Int2Oid: case Int4Oid: case TextOid: case Float4Oid: case Float8Oid:
+            case BpcharOid: case VarcharOid: case DateOid: case TimestampOid: case NumericOid: break;
+            default: return false; // the driver knows these
+            }
+        }
+        mapped = true;
+        PrepareStore();
+        return true;
+    };
+    TRecordStore &store = Store();
+    const auto storeRow = [&](PGresult *r, int row) {
+        const int stored = store.AppendRow();
+        for (size_t k = 0; k < map.size(); ++k) {
+            const ColumnMap &m = map[k];
+            if (PQgetisnull(r, row, m.column))
+                continue;
+            const char *cell = PQgetvalue(r, row, m.column);
+            qint64 n = 0;
+            switch (types[k]) {
+            case BoolOid:
+                StoreValue(stored, m, cell[0] == 't');
+                break;
+            case Int2Oid: case Int4Oid: case Int8Oid:
+                n = std::strtoll(cell, nullptr, 10);
+                if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt)
+                    store.SetInt(stored, m.field, n);
+                else
+                    StoreValue(stored, m, types[k] == Int8Oid ? QVariant(qlonglong(n)) : QVariant(int(n)));
+                break;
+            case NumericOid: case Float4Oid: case Float8Oid:
+                if (m.type == TFieldType::Currency && exactMoney(cell, &n))
+                    store.SetInt(stored, m.field, n);
+                else
+                    StoreValue(stored, m, QByteArray(cell).toDouble());
+                break;
+            default:
+                StoreText(stored, m, cell, PQgetlength(r, row, m.column));
+                break;
+            }
+        }
+    };
+
     if (loader) {
-        read.emplace(*loader);
-        r = read->ExecPostgres(call.text, call.pointers);
-        if (!succeeded(r))
-            RaisePostgres(r, loader->Postgres());
-    } else {
-        r = ExecPostgres(sql, params);
+        // Rows are stored as they come; a type only the driver reads leaves the read to it.
+        bool driverTypes = false;
+        QString fetchError;
+        RowLoader::Read read(*loader);
+        PGresult *last = read.StreamPostgres(call.text, call.pointers, [&](const RowLoader::Read::PostgresRows &rows) {
+            if (driverTypes || !fetchError.isNull() || (!mapped && !mapFrom(rows.front()))) {
+                driverTypes = fetchError.isNull();
+                return;
+            }
+            try {
+                for (PGresult *r : rows)
+                    for (int row = 0; row < PQntuples(r); ++row)
+                        storeRow(r, row);
+            } catch (const Exception &e) {
+                fetchError = e.Message(); // the rest of the rows is not stored
+            }
+            FillClientColumns();
+        });
+        if (!succeeded(last))
+            RaisePostgres(last, loader->Postgres());
+        ResultCloser closer{last};
+        if (driverTypes || (!mapped && !mapFrom(last)))
+            return false;
+        if (!fetchError.isNull())
+            FetchError(fetchError);
+        return true;
     }
+
+    PGresult *r = ExecPostgres(sql, params);
     if (!r)
         return false;
     ResultCloser closer{r};
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         throw EDatabaseError(QStringLiteral("Dotaz nevrátil žádné řádky."));
-    const std::vector<ColumnMap> map = MapColumns([r](const QString &name) {
-        for (int c = 0; c < PQnfields(r); ++c)
-            if (QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        return -1;
-    });
-    std::vector<Oid> types;
-    for (const ColumnMap &m : map) {
-        types.push_back(PQftype(r, m.column));
-        switch (types.back()) {
-        case BoolOid: case Int8Oid: case Int2Oid: case Int4Oid: case TextOid: case Float4Oid: case Float8Oid:
-        case BpcharOid: case VarcharOid: case DateOid: case TimestampOid: case NumericOid: break;
-        default: return false; // the driver knows these
-        }
-    }
-    PrepareStore();
-    TRecordStore &store = Store();
+    if (!mapFrom(r))
+        return false;
     const int rows = PQntuples(r);
     store.Reserve(rows);
     try {
-        for (int row = 0; row < rows; ++row) {
-            if (read && row > 0 && row % RowLoader::kPageRows == 0)
-                read->Serve();
-            const int stored = store.AppendRow();
-            for (size_t k = 0; k < map.size(); ++k) {
-                const ColumnMap &m = map[k];
-                if (PQgetisnull(r, row, m.column))
-                    continue;
-                const char *cell = PQgetvalue(r, row, m.column);
-                qint64 n = 0;
-                switch (types[k]) {
-                case BoolOid:
-                    StoreValue(stored, m, cell[0] == 't');
-                    break;
-                case Int2Oid: case Int4Oid: case Int8Oid:
-                    n = std::strtoll(cell, nullptr, 10);
-                    if (m.type == TFieldType::SmallInt || m.type == TFieldType::Integer || m.type == TFieldType::LargeInt)
-                        store.SetInt(stored, m.field, n);
-                    else
-                        StoreValue(stored, m, types[k] == Int8Oid ? QVariant(qlonglong(n)) : QVariant(int(n)));
-                    break;
-                case NumericOid: case Float4Oid: case Float8Oid:
-                    if (m.type == TFieldType::Currency && exactMoney(cell, &n))
-                        store.SetInt(stored, m.field, n);
-                    else
-                        StoreValue(stored, m, QByteArray(cell).toDouble());
-                    break;
-                default:
-                    StoreText(stored, m, cell, PQgetlength(r, row, m.column));
-                    break;
-                }
-            }
-        }
+        for (int row = 0; row < rows; ++row)
+            storeRow(r, row);
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {

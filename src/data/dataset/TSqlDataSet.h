@@ -2,6 +2,7 @@
 
 #include "data/condition/Condition.h"
 #include "data/condition/OrderColumn.h"
+#include "data/dataset/ClientColumns.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
@@ -59,6 +60,15 @@ public:
     const Condition &FilterCondition() const { return m_filter; }
     void SetOrder(QList<OrderColumn> order) { m_order = std::move(order); }
     const QList<OrderColumn> &Order() const { return m_order; }
+    // A text column the command leaves out, filled when the rows are read from `list` (held by
+    // the program): its `listResult` where its `listKey` equals the row's integer `keyField`.
+    // Conditions and the order name it on the server as `serverSql`, an expression on the
+    // command's columns.
+    void SetClientColumn(const QString &field, const QString &keyField, TDataSet *list, const QString &listKey,
+                         const QString &listResult, const QString &serverSql)
+    {
+        m_client.Add(field, keyField, list, listKey, listResult, serverSql);
+    }
     // The statement Open sends, with its placeholders (for diagnostics).
     QString SelectSql() const { return Select().sql; }
     // Parameter names found in the command (":name", in order, each once).
@@ -169,6 +179,8 @@ private:
     void StoreValue(int row, const ColumnMap &m, const QVariant &v);
     void StoreText(int row, const ColumnMap &m, const char *utf8, qsizetype size);
     void Load(QSqlQuery &q);
+    // Fills the client columns of the rows stored since the last call.
+    void FillClientColumns();
     // Reads the rows straight from an SQLite connection (the worker's where WorkerLoader gives one);
     // false when the connection is another engine.
     bool LoadSqlite(const QString &sql, const QVariantMap &params, bool onWorker = true);
@@ -241,4 +253,6 @@ private:
     std::shared_ptr<pg_result> m_readBack; // the row as the last post left it, read with the write
     QVariantList m_readBackKey;
     bool m_loadOnWorker = false;
+    ClientColumns m_client;
+    int m_filledRows = 0;
 };

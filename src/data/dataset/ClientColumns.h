@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+class TDataSet;
+class TRecordStore;
+
+// Text columns a dataset's command leaves out and the program fills from a list it holds: the
+// result column of the list row whose key equals the row's integer key column (the staff names of
+// the invoices from the staff list). A condition naming such a column goes to the server as its
+// SQL expression.
+class ClientColumns
+{
+public:
+    void Add(const QString &field, const QString &keyField, TDataSet *list, const QString &listKey,
+             const QString &listResult, const QString &serverSql);
+    bool IsEmpty() const { return m_columns.empty(); }
+    bool Contains(const QString &field) const;
+    // field name → SQL expression, for the condition renderer.
+    const QHash<QString, QString> &ServerSql() const { return m_serverSql; }
+
+    // Before a read into `ds`: the lists opened where they are not, the values taken from them.
+    void Prepare(const TDataSet &ds);
+    // Fills the null cells of these columns in rows [from, to) of the store.
+    void Fill(TRecordStore &store, int from, int to) const;
+
+private:
+    struct Column
+    {
+        QString field, keyField, listKey, listResult;
+        QPointer<TDataSet> list;
+        int fieldIndex = -1, keyIndex = -1;
+        QHash<qint64, QByteArray> values; // UTF-8
+        quint64 generation = 0, revision = ~quint64(0); // of the list the values were taken from
+        bool taken = false;
+    };
+    std::vector<Column> m_columns;
+    QHash<QString, QString> m_serverSql;
+};
