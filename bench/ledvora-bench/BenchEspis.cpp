@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -45,13 +46,15 @@ bool najit(TESpis &espis)
 }
 
 // One keep-alive HTTP/1.1 connection driven with the blocking waitFor… calls; the request head is
-// the one THttpKlient writes, the reply is taken by its Content-Length and not read as XML.
+// the one THttpKlient writes, the reply is taken by its Content-Length and the values the command
+// uses are read from it with a QXmlStreamReader, as a plain client would.
 class RawKlient
 {
 public:
     explicit RawKlient(const QUrl &url) : m_url(url) {}
 
-    bool post(const QByteArray &telo)
+    // cist false: the reply is taken whole but its values are not read.
+    bool post(const QByteArray &telo, bool cist = true)
     {
         if (m_socket.state() != QAbstractSocket::ConnectedState) {
             m_socket.connectToHost(m_url.host(), quint16(m_url.port()));
@@ -84,14 +87,58 @@ public:
             data += m_socket.readAll();
         }
         odpoved = data.mid(konecHlavicky + 4, delka);
-        return odpoved.contains("ok=\"yes\"");
+        return cist ? precist() : odpoved.contains("ok=\"yes\"");
     }
 
     QByteArray odpoved;
+    // The values of the last reply: ok, the count, the first document's state and number.
+    bool ok = false;
+    qint64 pocet = 0;
+    QString stav, cislo;
 
 private:
+    // The whole reply read; the first of each value below <ret> taken.
+    bool precist()
+    {
+        ok = false;
+        pocet = 0;
+        stav.clear();
+        cislo.clear();
+        m_xml.clear();
+        m_xml.addData(odpoved);
+        QString *cil = nullptr;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                const QStringView jmeno = m_xml.name();
+                cil = nullptr;
+                if (jmeno == QLatin1StringView("ret"))
+                    ok = m_xml.attributes().value(QLatin1StringView("ok")) == QLatin1StringView("yes");
+                else if (jmeno == QLatin1StringView("objektysps"))
+                    pocet = m_xml.attributes().value(QLatin1StringView("count")).toLongLong();
+                else if (jmeno == QLatin1StringView("id_stavu_aktivity") && stav.isEmpty())
+                    cil = &stav;
+                else if (jmeno == QLatin1StringView("evidencni_cislo") && cislo.isEmpty())
+                    cil = &cislo;
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                if (cil)
+                    *cil += m_xml.text();
+                break;
+            case QXmlStreamReader::EndElement:
+                cil = nullptr;
+                break;
+            default:
+                break;
+            }
+        }
+        return !m_xml.hasError() && ok && pocet == 1 && !cislo.isEmpty() && !stav.isEmpty();
+    }
+
     QUrl m_url;
     QTcpSocket m_socket;
+    QXmlStreamReader m_xml;
 };
 
 // A loopback port whose accept queue is full: the kernel drops further SYNs, so connects never complete.
@@ -164,13 +211,15 @@ static RegisterMeasure roundtrip{"espis-roundtrip", [] {
     THttpKlient http;
     TESpis espis;
     nastavitKlienta(espis, http, {sim.apiUrl(1)});
-    if (!najit(espis)) {
+    int pocet = 0;
+    QString cislo;
+    if (!espis.JePisemnostPlatna(kDokument, pocet, cislo) || pocet != 1) {
         reportLine(QStringLiteral("espis-roundtrip"), QStringLiteral("skipped: the search failed"));
         return;
     }
     const QList<QByteArray> poslane = sim.requests();
     RawKlient raw{QUrl(sim.apiUrl(1))};
-    if (poslane.isEmpty() || !raw.post(poslane.last())) {
+    if (poslane.isEmpty() || !raw.post(poslane.last()) || raw.cislo != cislo || TESpis::JeStavUzavreny(raw.stav)) {
         reportLine(QStringLiteral("espis-roundtrip"), QStringLiteral("skipped: the raw client failed"));
         return;
     }
@@ -185,17 +234,20 @@ static RegisterMeasure roundtrip{"espis-roundtrip", [] {
     };
 
     constexpr int kKolo = 100, kKol = 15;
-    double ours = 1e9, rawMs = 1e9, httpMs = 1e9;
+    double ours = 1e9, rawMs = 1e9, httpMs = 1e9, bezHodnotMs = 1e9;
     for (int k = 0; k < kKol; ++k) { // best of several rounds, alternating
         ours = qMin(ours, naVolani(kKolo, [&] { return najit(espis); }));
         httpMs = qMin(httpMs, naVolani(kKolo, jenHttp));
         rawMs = qMin(rawMs, naVolani(kKolo, [&] { return raw.post(telo); }));
+        bezHodnotMs = qMin(bezHodnotMs, naVolani(kKolo, [&] { return raw.post(telo, false); }));
     }
     // Totals of the best round of kKolo calls.
     report(QStringLiteral("espis-roundtrip"), ours * kKolo, rawMs * kKolo,
-           QStringLiteral("command=najitPisemnosti (JePisemnostPlatna) http-layer=%1ms per-call ours=%2 raw=%3 "
-                          "body=%4B rounds=%5x%6 goal<=1.1")
+           QStringLiteral("command=najitPisemnosti (JePisemnostPlatna) http-layer=%1ms raw-without-values=%2ms "
+                          "(ratio %3) per-call ours=%4 raw=%5 body=%6B rounds=%7x%8 goal<=1.1")
                .arg(httpMs * kKolo, 0, 'f', 1)
+               .arg(bezHodnotMs * kKolo, 0, 'f', 1)
+               .arg(ours / bezHodnotMs, 0, 'f', 2)
                .arg(ms(ours), ms(rawMs))
                .arg(telo.size())
                .arg(kKol)

@@ -7,11 +7,11 @@
 EspisReplyReader::EspisReplyReader(std::initializer_list<const char *> paths)
 {
     m_uzly.resize(Error + 1);
-    m_uzly[Ret] = {QLatin1StringView("ret"), Koren, false, false, false, {}};
-    m_uzly[Code] = {QLatin1StringView("code"), Ret, false, true, false, {}};
-    m_uzly[Description] = {QLatin1StringView("description"), Ret, false, true, false, {}};
-    m_uzly[Ok] = {QLatin1StringView("ok"), Ret, true, false, false, {}};
-    m_uzly[Error] = {QLatin1StringView("error"), Ret, true, false, false, {}};
+    m_uzly[Ret] = {QLatin1StringView("ret"), Koren, false, false, true, false, {}};
+    m_uzly[Code] = {QLatin1StringView("code"), Ret, false, true, false, false, {}};
+    m_uzly[Description] = {QLatin1StringView("description"), Ret, false, true, false, false, {}};
+    m_uzly[Ok] = {QLatin1StringView("ok"), Ret, true, false, false, false, {}};
+    m_uzly[Error] = {QLatin1StringView("error"), Ret, true, false, false, false, {}};
     for (const char *path : paths) {
         int u = Ret;
         for (const char *krok = path;;) {
@@ -33,7 +33,9 @@ int EspisReplyReader::uzel(int rodic, QLatin1StringView jmeno, bool atribut)
     for (int i = 0; i < m_uzly.size(); ++i)
         if (m_uzly[i].rodic == rodic && m_uzly[i].atribut == atribut && m_uzly[i].jmeno == jmeno)
             return i;
-    m_uzly.append({jmeno, rodic, atribut, false, false, {}});
+    m_uzly.append({jmeno, rodic, atribut, false, false, false, {}});
+    if (atribut)
+        m_uzly[rodic].atributy = true;
     return int(m_uzly.size() - 1);
 }
 
@@ -65,7 +67,7 @@ QString EspisReplyReader::read(const QByteArray &bytes)
 qint64 EspisReplyReader::attributeNumber(int path) const
 {
     const Uzel &u = m_uzly[m_cesty[path]];
-    return EspisXml::attributeNumber(QString(u.jmeno), u.hodnota);
+    return EspisXml::attributeNumber(u.jmeno, u.hodnota);
 }
 
 void EspisReplyReader::startElement(const QXmlStreamReader &reader, int depth)
@@ -94,10 +96,7 @@ void EspisReplyReader::startElement(const QXmlStreamReader &reader, int depth)
     m_uzly[nalezeny].nalezen = true;
     if (m_uzly[nalezeny].text)
         ++m_sbiraText;
-    bool atributy = false;
-    for (const Uzel &u : m_uzly)
-        atributy = atributy || (u.atribut && u.rodic == nalezeny);
-    if (!atributy)
+    if (!m_uzly[nalezeny].atributy)
         return;
     const QXmlStreamAttributes seznam = reader.attributes();
     for (Uzel &u : m_uzly)

@@ -43,7 +43,7 @@ public:
     void read(int path, T &target) const
     {
         const Uzel &u = m_uzly[m_cesty[path]];
-        EspisXml::assign(QString(u.jmeno), u.hodnota, target);
+        EspisXml::assign(u.jmeno, u.hodnota, target);
     }
     // A whole number in an attribute path; 0 when absent or empty.
     qint64 attributeNumber(int path) const;
@@ -58,6 +58,7 @@ private:
         int rodic = -1;
         bool atribut = false;
         bool text = false; // its text is wanted
+        bool atributy = false; // some of its attributes are wanted
         bool nalezen = false;
         QString hodnota;
     };

@@ -44,6 +44,7 @@ struct KodovaStranka
 {
     std::vector<qint16> bajt;
     bool jednobajtova = true; // every such character encodes to one byte
+    bool ascii = true;        // the characters below 0x80 are their own bytes
 };
 
 const KodovaStranka &codePage()
@@ -59,6 +60,8 @@ const KodovaStranka &codePage()
             if (c >= t.bajt.size())
                 t.bajt.resize(c + 1, -1);
             t.bajt[c] = qint16(uchar(b.isEmpty() ? 0 : b.at(0)));
+            if (c < 0x80 && (b.size() != 1 || t.bajt[c] != c))
+                t.ascii = false;
         };
         for (char16_t c = 0; c < 0x80; ++c)
             zapsat(c);
@@ -94,9 +97,9 @@ void appendPresKoder(QByteArray &out, QStringView text)
     out += encoder.encode(safe);
 }
 
-QString numberError(QStringView name, const QString &text)
+QString numberError(QAnyStringView name, const QString &text)
 {
-    return QStringLiteral("Odpověď eSpisu má v elementu <%1> neplatné číslo „%2“.").arg(name, text);
+    return QStringLiteral("Odpověď eSpisu má v elementu <%1> neplatné číslo „%2“.").arg(name.toString(), text);
 }
 
 } // namespace
@@ -113,8 +116,13 @@ void appendWindows1250(QByteArray &out, QStringView text)
     char *z = out.data() + zacatek;
     const qint16 *bajt = tabulka.bajt.data();
     const std::size_t velikost = tabulka.bajt.size();
+    const char32_t ascii = tabulka.ascii ? 0x80 : 0;
     for (auto it = text.cbegin(); it != text.cend(); ++it) {
         char32_t cp = it->unicode();
+        if (cp < ascii) {
+            *z++ = char(cp);
+            continue;
+        }
         if (cp < velikost && bajt[cp] >= 0) {
             *z++ = char(bajt[cp]);
             continue;
@@ -268,13 +276,13 @@ QDomElement child(const QDomElement &parent, const QString &name)
     return parent.isNull() ? QDomElement() : parent.firstChildElement(name);
 }
 
-void assign(QStringView, const QString &text, QString &target)
+void assign(QAnyStringView, const QString &text, QString &target)
 {
     if (!text.isEmpty())
         target = text;
 }
 
-void assign(QStringView name, const QString &text, qint64 &target)
+void assign(QAnyStringView name, const QString &text, qint64 &target)
 {
     const QString v = text.trimmed();
     if (v.isEmpty())
@@ -286,7 +294,7 @@ void assign(QStringView name, const QString &text, qint64 &target)
     target = n;
 }
 
-void assign(QStringView name, const QString &text, int &target)
+void assign(QAnyStringView name, const QString &text, int &target)
 {
     qint64 n = target;
     assign(name, text, n);
@@ -295,7 +303,7 @@ void assign(QStringView name, const QString &text, int &target)
     target = int(n);
 }
 
-void assign(QStringView, const QString &text, QDateTime &target)
+void assign(QAnyStringView, const QString &text, QDateTime &target)
 {
     if (!text.trimmed().isEmpty())
         target = parseDateTime(text);
@@ -321,7 +329,7 @@ void read(const QDomElement &parent, const QString &name, QDateTime &target)
     assign(name, child(parent, name).text(), target);
 }
 
-qint64 attributeNumber(QStringView name, const QString &value)
+qint64 attributeNumber(QAnyStringView name, const QString &value)
 {
     const QString v = value.trimmed();
     if (v.isEmpty())
@@ -329,7 +337,7 @@ qint64 attributeNumber(QStringView name, const QString &value)
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     if (!ok)
-        throw EConvertError(QStringLiteral("Odpověď eSpisu má v atributu %1 neplatné číslo „%2“.").arg(name, v));
+        throw EConvertError(QStringLiteral("Odpověď eSpisu má v atributu %1 neplatné číslo „%2“.").arg(name.toString(), v));
     return n;
 }
 

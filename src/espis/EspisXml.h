@@ -5,6 +5,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
+#include <QAnyStringView>
 #include <QStringView>
 
 class QXmlStreamReader;
@@ -63,10 +64,10 @@ QDomElement child(const QDomElement &parent, const QString &name);
 // Reading rules: an absent or empty element leaves the target unchanged.
 // Numbers that are not numbers throw EConvertError with a Czech message.
 // assign() applies them to the text of the element `name`.
-void assign(QStringView name, const QString &text, QString &target);
-void assign(QStringView name, const QString &text, qint64 &target);
-void assign(QStringView name, const QString &text, int &target);
-void assign(QStringView name, const QString &text, QDateTime &target);
+void assign(QAnyStringView name, const QString &text, QString &target);
+void assign(QAnyStringView name, const QString &text, qint64 &target);
+void assign(QAnyStringView name, const QString &text, int &target);
+void assign(QAnyStringView name, const QString &text, QDateTime &target);
 void read(const QDomElement &parent, const QString &name, QString &target);
 void read(const QDomElement &parent, const QString &name, qint64 &target);
 void read(const QDomElement &parent, const QString &name, int &target);
@@ -74,6 +75,6 @@ void read(const QDomElement &parent, const QString &name, QDateTime &target);
 
 // A whole number in an attribute; 0 when absent or empty.
 qint64 attributeNumber(const QDomElement &element, const QString &name);
-qint64 attributeNumber(QStringView name, const QString &value);
+qint64 attributeNumber(QAnyStringView name, const QString &value);
 
 } // namespace EspisXml

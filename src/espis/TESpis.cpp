@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <string_view>
 
 using EspisXml::escape;
 
@@ -104,8 +103,8 @@ void TESpis::Odeslat(const QString &pozadavek, const Cteni &cteni)
 {
     QByteArray telo;
     telo.reserve(qsizetype(sizeof EspisXml::Deklarace) + pozadavek.size());
-    if (std::u16string_view(reinterpret_cast<const char16_t *>(pozadavek.utf16()), std::size_t(pozadavek.size()))
-            .find(u"?xml version") == std::u16string_view::npos)
+    // Only a declaration in front counts: the same words in a value are text.
+    if (!pozadavek.startsWith(QLatin1StringView("<?xml ")))
         telo.append(EspisXml::Deklarace);
     EspisXml::appendWindows1250(telo, pozadavek);
     for (;;) {

@@ -81,6 +81,8 @@ void tst_EspisTransport::declarationIsSentOnce_data()
     const QString cmd = QStringLiteral("<SPScmd><logout/></SPScmd>");
     QTest::newRow("without declaration") << cmd;
     QTest::newRow("with declaration") << QLatin1String(EspisXml::Deklarace) + cmd;
+    QTest::newRow("the words in a value")
+        << QStringLiteral("<SPScmd><logout><duvod>&lt;?xml version=\"1.0\"?&gt;</duvod></logout></SPScmd>");
 }
 
 void tst_EspisTransport::declarationIsSentOnce()
@@ -94,7 +96,7 @@ void tst_EspisTransport::declarationIsSentOnce()
     const auto got = receivedRequests(sim);
     QCOMPARE(got.size(), 1);
     QVERIFY(got.first().second.startsWith(QLatin1String(EspisXml::Deklarace) + QStringLiteral("<SPScmd>")));
-    QCOMPARE(got.first().second.count(QStringLiteral("?xml version")), 1);
+    QCOMPARE(got.first().second.count(QStringLiteral("<?xml version")), 1);
 }
 
 void tst_EspisTransport::onlyUrlAnswersHtml()
