@@ -679,7 +679,9 @@ void DemoData::fill(SqlBackend &backend, const Options &options)
     // Thousands of rows just copied in: the planner learns of them now rather than when the
     // server's own statistics run, so the first lists read plan with the real sizes.
     if (backend.engine() == SqlBackend::Engine::PostgreSql)
-        QSqlQuery(backend.database()).exec(QStringLiteral("ANALYZE"));
+        QSqlQuery(backend.database())
+            .exec(QStringLiteral("ANALYZE dbo.\"DfpFaktury\", dbo.\"DfpFakturyUcetniPolozky\", "
+                                 "dbo.\"DfpFakturyRozpoctovePolozky\""));
 }
 
 bool DemoData::isFilled(SqlBackend &backend)
