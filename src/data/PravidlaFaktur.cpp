@@ -393,7 +393,13 @@ void PravidlaFaktur::KontrolaDuplicitKraje(const KontrolaDuplicit::Faktura &f, K
         zeptat(KontrolaDuplicit::otazkaCastka(f, n.stejnaCastka));
 }
 
-void PravidlaFaktur::KontrolaFakturyVESpisu()
+Condition PravidlaFaktur::PodminkaDokumentu() const
+{
+    const TField *sid = m_dm.qrDfpFaktury->FieldByName(S("DokumentSID"));
+    return sid->IsNull() ? Condition() : Condition::equal(S("DokumentSID"), ColumnType::Integer, sid->AsLargeInt());
+}
+
+void PravidlaFaktur::KontrolaFakturyVESpisu(bool dokumentZadany)
 {
     const QString cj = m_dm.MainWindow().CisloJednaciText();
     const auto chyba = [this](const QString &text) {
@@ -419,7 +425,7 @@ void PravidlaFaktur::KontrolaFakturyVESpisu()
                              "jednací=%3.\r\n\r\nVyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
                   .arg(cjESpis, cj));
-    if (m_dm.RecordExists(S("DfpFaktury"), Condition::equal(S("DokumentSID"), ColumnType::Integer, sid)))
+    if (dokumentZadany)
         chyba(QStringLiteral("Vybraná Faktura sid=%1 Číslo jednací=%2 je již v \r\nprogramu Ledvora zadaná,\r\n\r\n"
                              "Vyberte jinou fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
@@ -440,9 +446,14 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
         dotazy.push_back(m_dm.RecordExistsRun(S("DfpFaktury"), podminkaCisla));
     KontrolaDuplicit::Faktura faktura;
     KontrolaDuplicit::Hledani hledani;
+    int dokument = -1; // the document chosen from eSpis in another invoice
     if (inserting) {
         faktura = FakturaKeKontrole(ds);
         hledani = KontrolaDuplicit(m_dm).pridej(faktura, true, dotazy);
+        if (const Condition podminka = PodminkaDokumentu(); m_dm.MainWindow().ESpisChecked() && !podminka.isEmpty()) {
+            dokument = int(dotazy.size());
+            dotazy.push_back(m_dm.RecordExistsRun(S("DfpFaktury"), podminka));
+        }
     }
     const std::vector<QList<QVariantList>> vysledky = PreparedQuery::rowsOfEach(dotazy);
     const bool stejneCisloStrediska = !podminkaCisla.isEmpty() && !vysledky.front().isEmpty();
@@ -464,7 +475,7 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
     }
 
     if (inserting && m_dm.MainWindow().ESpisChecked())
-        KontrolaFakturyVESpisu();
+        KontrolaFakturyVESpisu(dokument >= 0 && !vysledky[size_t(dokument)].isEmpty());
 
     const TField *vz = ds.FieldByName(S("SystemoveCisloVZ"));
     if (HodnotaZmenena(vz) && !vz->IsNull()) {

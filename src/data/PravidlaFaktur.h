@@ -76,7 +76,10 @@ private:
     void KontrolaPovinnychPolozek();
     void VychoziZakazka(TDataSet &ds);
     void KontrolaDat(TDataSet &ds, bool inserting);
-    void KontrolaFakturyVESpisu();
+    // The document chosen from eSpis (by its sid); empty when none is.
+    Condition PodminkaDokumentu() const;
+    // `dokumentZadany`: another invoice has the chosen document already.
+    void KontrolaFakturyVESpisu(bool dokumentZadany);
     // The same number in the cost centre (another invoice of it); empty when there is no number.
     Condition PodminkaCislaFaktury() const;
     static KontrolaDuplicit::Faktura FakturaKeKontrole(TDataSet &ds);
