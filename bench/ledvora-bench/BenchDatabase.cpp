@@ -1,6 +1,7 @@
 // The invoice list of one cost centre with 100,000 invoices, opened through the data module
 // against a read of the same rows with the engine's own C API; and the round trips of one post.
 #include "Measure.h"
+#include "RoundTripCounter.h"
 
 #include "app/Exception.h"
 #include "data/Tdm.h"
@@ -238,15 +239,6 @@ qint64 rawPostgres(PGconn *conn, QString sql, int centre, int *rows)
     return sum;
 }
 
-template<typename Handle>
-Handle driverHandle(const QSqlDatabase &db, const char *typeName, const char *alias = "")
-{
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), typeName) != 0 && qstrcmp(h.typeName(), alias) != 0))
-        qFatal("no %s behind the connection (%s)", typeName, h.typeName());
-    return *static_cast<const Handle *>(h.constData());
-}
-
 void openList(const QString &engine)
 {
     const QString name = QStringLiteral("open-list-") + engine;
@@ -297,75 +289,6 @@ void openList(const QString &engine)
                .arg(sortMs, 0, 'f', 0)
                .arg(fillMs / 1000, 0, 'f', 1));
 }
-
-// Statements the engine runs: SQLite's statement trace, or the requests libpq sends (each simple
-// query, and each extended-protocol exchange ended by Sync, is one round trip).
-class RoundTripCounter
-{
-public:
-    explicit RoundTripCounter(const QSqlDatabase &db)
-    {
-        if (db.driverName() == QLatin1String("QSQLITE")) {
-            m_sqlite = driverHandle<sqlite3 *>(db, "sqlite3*");
-            sqlite3_trace_v2(m_sqlite, SQLITE_TRACE_STMT, &RoundTripCounter::onStatement, this);
-        } else {
-            m_pg = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
-            m_trace = std::tmpfile();
-            PQtrace(m_pg, m_trace);
-            PQsetTraceFlags(m_pg, PQTRACE_SUPPRESS_TIMESTAMPS);
-        }
-    }
-    ~RoundTripCounter() { stop(); }
-
-    // Stops counting; the statements seen, in order.
-    QStringList stop()
-    {
-        if (m_sqlite) {
-            sqlite3_trace_v2(m_sqlite, 0, nullptr, nullptr);
-            m_sqlite = nullptr;
-        }
-        if (m_pg) {
-            PQuntrace(m_pg);
-            m_pg = nullptr;
-            std::rewind(m_trace);
-            QFile f;
-            f.open(m_trace, QIODevice::ReadOnly);
-            // The statements of one request (up to its Sync): their texts, or the kept statement's name.
-            QByteArrayList request;
-            bool parsed = false;
-            for (const QByteArray &line : f.readAll().split('\n')) {
-                const QList<QByteArray> parts = line.split('\t');
-                if (parts.size() < 3 || parts[0] != "F")
-                    continue;
-                if (parts[2] == "Parse")
-                    request << parts.value(3).left(100);
-                else if (parts[2] == "Bind" && !std::exchange(parsed, false))
-                    request << parts.value(3).split(' ').value(1);
-                if (parts[2] == "Query" || parts[2] == "Sync")
-                    m_statements << QString::fromUtf8(parts[2] == "Query" ? parts.value(3).left(100) : request.join(" + "));
-                if (parts[2] == "Sync")
-                    request.clear();
-                parsed = parts[2] == "Parse";
-            }
-            f.close();
-            std::fclose(m_trace);
-        }
-        return m_statements;
-    }
-
-private:
-    static int onStatement(unsigned, void *self, void *, void *text)
-    {
-        const QString sql = QString::fromUtf8(static_cast<const char *>(text));
-        if (!sql.startsWith(QLatin1String("--")))
-            static_cast<RoundTripCounter *>(self)->m_statements << sql.left(100);
-        return 0;
-    }
-    sqlite3 *m_sqlite = nullptr;
-    PGconn *m_pg = nullptr;
-    FILE *m_trace = nullptr;
-    QStringList m_statements;
-};
 
 // A book of 50 invoices for the measures of one post; false (reported) when the engine is missing.
 bool smallBook(BenchBook &book, const QString &engine, const QString &name)

@@ -3,6 +3,7 @@
 // the numbered row), against the raw INSERT of the same row, which fires the same triggers.
 #include "BenchBook.h"
 #include "Measure.h"
+#include "RoundTripCounter.h"
 
 #include "app/Currency.h"
 #include "data/Tdm.h"
@@ -50,12 +51,12 @@ void postNewPg()
     const QDate today = QDate::currentDate();
     const QDateTime issued(today.addDays(-3), QTime(0, 0));
     double ours = 1e300, raw = 1e300, insert = 1e300;
-    for (int run = 0; run < kPosts; ++run) {
+    // A new invoice with what the clerk types (the new record fills the rest); the ms of the Append.
+    const auto append = [&](int run) {
         QElapsedTimer t;
         t.start();
         list.Append();
-        insert = std::min(insert, t.nsecsElapsed() / 1e6);
-        // what the clerk types; the new record fills the rest
+        const double appendMs = t.nsecsElapsed() / 1e6;
         const std::pair<const char *, QVariant> typed[] = {
             {"CisloFaktury", QStringLiteral("BN-%1").arg(run)},
             {"Ident", QStringLiteral("25596641")},
@@ -70,11 +71,19 @@ void postNewPg()
         };
         for (const auto &[field, value] : typed)
             list.FieldByName(QLatin1String(field))->SetValue(value);
-        t.restart();
-        list.Post();
-        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+        return appendMs;
+    };
+    const auto posted = [&list] {
         if (list.GetState() != TDataSet::State::Browse || list.FieldByName(QStringLiteral("Cislo"))->AsInteger() <= 0)
             qFatal("post-new-pg: the invoice was not posted and numbered");
+    };
+    for (int run = 0; run < kPosts; ++run) {
+        insert = std::min(insert, append(run));
+        QElapsedTimer t;
+        t.start();
+        list.Post();
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+        posted();
 
         const QByteArray guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper().toUtf8();
         const QByteArray centre = QByteArray::number(DemoData::kUserCentre), osc = QByteArray::number(DemoData::kUserOsc);
@@ -99,6 +108,16 @@ void postNewPg()
         PQclear(r);
     }
     report(name, ours, raw, QStringLiteral("append=%1ms posts=%2").arg(insert, 0, 'f', 1).arg(kPosts));
+
+    // The requests of one more post, its statements kept from the posts before.
+    append(kPosts);
+    RoundTripCounter counter(tdm->Backend()->database());
+    list.Post();
+    const QStringList statements = counter.stop();
+    posted();
+    reportLine(QStringLiteral("post-new-roundtrips"), QStringLiteral("count=%1 engine=postgresql").arg(statements.size()));
+    for (const QString &s : statements)
+        reportLine(QStringLiteral("post-new-roundtrips"), QStringLiteral("  ") + s.simplified());
 }
 
 static RegisterMeasure postNew{"post-new-pg", [] { postNewPg(); }};

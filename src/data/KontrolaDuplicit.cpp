@@ -45,8 +45,16 @@ const QString kPresto = QStringLiteral("\r\n\r\nPřejete si i přesto fakturu ul
 
 KontrolaDuplicit::Nalezene KontrolaDuplicit::najdi(const Faktura &f, bool podleCisla)
 {
+    std::vector<PreparedQuery::Run> runs;
+    const Hledani h = pridej(f, podleCisla, runs);
+    return nalezene(h, PreparedQuery::rowsOfEach(runs));
+}
+
+KontrolaDuplicit::Hledani KontrolaDuplicit::pridej(const Faktura &f, bool podleCisla, std::vector<PreparedQuery::Run> &runs)
+{
+    Hledani out;
     if (f.ident.trimmed().isEmpty() || !f.datumVystaveni.isValid())
-        return {};
+        return out;
     Condition hledani[2]; // in the order of Nalezene
     if (podleCisla && !f.cisloFaktury.isEmpty()) {
         const int rok = f.datumVystaveni.year();
@@ -63,23 +71,31 @@ KontrolaDuplicit::Nalezene KontrolaDuplicit::najdi(const Faktura &f, bool podleC
     // index of centres, which holds the whole region, instead of the supplier's indexes.
     const SqlEngine engine = m_dm.dbFaktury->Engine();
     const QString seznam = QLatin1Char('"') + sloupce().join(QStringLiteral("\", \"")) + QLatin1Char('"');
-    Nalezene out;
     for (int i = 0; i < 2; ++i) {
         if (hledani[i].isEmpty())
             continue;
         const SqlCondition where = hledani[i].toSql(engine);
-        const QList<QVariantList> radky =
-            m_dm.Backend()
-                ->prepared(QStringLiteral("SELECT %1 FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" / 1000 = CAST(:kraj AS integer) "
-                                          "AND %2 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
-                               .arg(seznam, where.sql))
-                .rows(QVariantList{f.strediskoCislo / 1000} + where.values);
-        if (radky.isEmpty())
-            continue;
-        QVariantMap &cil = i == 0 ? out.stejneCislo : out.stejnaCastka;
-        for (qsizetype c = 0; c < sloupce().size(); ++c)
-            cil.insert(sloupce()[c], radky.first()[c]);
+        (i == 0 ? out.cislo : out.castka) = int(runs.size());
+        runs.push_back({&m_dm.Backend()->prepared(
+                            QStringLiteral("SELECT %1 FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" / 1000 = CAST(:kraj AS integer) "
+                                           "AND %2 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
+                                .arg(seznam, where.sql)),
+                        QVariantList{f.strediskoCislo / 1000} + where.values});
     }
+    return out;
+}
+
+KontrolaDuplicit::Nalezene KontrolaDuplicit::nalezene(const Hledani &h, const std::vector<QList<QVariantList>> &rows)
+{
+    Nalezene out;
+    const auto prevzit = [&](int index, QVariantMap &cil) {
+        if (index < 0 || size_t(index) >= rows.size() || rows[size_t(index)].isEmpty())
+            return;
+        for (qsizetype c = 0; c < sloupce().size(); ++c)
+            cil.insert(sloupce()[c], rows[size_t(index)].first()[c]);
+    };
+    prevzit(h.cislo, out.stejneCislo);
+    prevzit(h.castka, out.stejnaCastka);
     return out;
 }
 

@@ -63,19 +63,23 @@ bool PravidlaFaktur::HodnotaZmenena(const TField *field)
     return now != old;
 }
 
-bool PravidlaFaktur::ExistujeCisloFaktury()
+Condition PravidlaFaktur::PodminkaCislaFaktury() const
 {
     if (!m_dm.qrDfpFaktury->Active())
-        return false;
+        return {};
     const TField *cislo = m_dm.qrDfpFaktury->FieldByName(S("CisloFaktury"));
     if (cislo->IsNull())
-        return false;
-    return m_dm.RecordExists(
-        S("DfpFaktury"),
-        Condition::all(
-            Condition::equal(S("StrediskoCislo"), ColumnType::Integer, m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()),
-            Condition::equal(S("CisloFaktury"), ColumnType::String, cislo->AsString()),
-            Condition::notEqual(S("FakturaGuid"), ColumnType::String, m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString())));
+        return {};
+    return Condition::all(
+        Condition::equal(S("StrediskoCislo"), ColumnType::Integer, m_dm.qrDfpFaktury->FieldByName(S("StrediskoCislo"))->Value()),
+        Condition::equal(S("CisloFaktury"), ColumnType::String, cislo->AsString()),
+        Condition::notEqual(S("FakturaGuid"), ColumnType::String, m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString()));
+}
+
+bool PravidlaFaktur::ExistujeCisloFaktury()
+{
+    const Condition podminka = PodminkaCislaFaktury();
+    return !podminka.isEmpty() && m_dm.RecordExists(S("DfpFaktury"), podminka);
 }
 
 void PravidlaFaktur::RefreshFaktura()
@@ -352,9 +356,7 @@ void PravidlaFaktur::KontrolaDat(TDataSet &ds, bool inserting)
                C::DBDatumSplatnostiFaktury);
 }
 
-// Before the first post: the same invoice entered anywhere in the region. The number question is
-// left out when the clerk has just answered the one about the same number in the cost centre.
-void PravidlaFaktur::KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla)
+KontrolaDuplicit::Faktura PravidlaFaktur::FakturaKeKontrole(TDataSet &ds)
 {
     KontrolaDuplicit::Faktura f;
     f.guid = ds.FieldByName(S("FakturaGuid"))->AsString();
@@ -365,13 +367,21 @@ void PravidlaFaktur::KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla)
     const TField *castka = ds.FieldByName(S("Castka"));
     f.maCastku = !castka->IsNull();
     f.castka = castka->AsCurrency();
-    KontrolaDuplicit kontrola(m_dm);
+    return f;
+}
+
+// Before the first post: the same invoice entered anywhere in the region. The number question is
+// left out when the clerk has just answered the one about the same number in the cost centre.
+void PravidlaFaktur::KontrolaDuplicitKraje(const KontrolaDuplicit::Faktura &f, KontrolaDuplicit::Nalezene n,
+                                           bool podleCisla)
+{
     const auto zeptat = [this](const QString &otazka) {
         m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
         if (!dialogs().questionYesNo(otazka))
             throw EAbort();
     };
-    const KontrolaDuplicit::Nalezene n = kontrola.najdi(f, podleCisla);
+    if (!podleCisla)
+        n.stejneCislo.clear();
     // A number question already asked (here or for the cost centre) covers that invoice.
     bool cisloHlaseno = !podleCisla;
     if (!n.stejneCislo.isEmpty()) {
@@ -383,7 +393,13 @@ void PravidlaFaktur::KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla)
         zeptat(KontrolaDuplicit::otazkaCastka(f, n.stejnaCastka));
 }
 
-void PravidlaFaktur::KontrolaFakturyVESpisu()
+Condition PravidlaFaktur::PodminkaDokumentu() const
+{
+    const TField *sid = m_dm.qrDfpFaktury->FieldByName(S("DokumentSID"));
+    return sid->IsNull() ? Condition() : Condition::equal(S("DokumentSID"), ColumnType::Integer, sid->AsLargeInt());
+}
+
+void PravidlaFaktur::KontrolaFakturyVESpisu(bool dokumentZadany)
 {
     const QString cj = m_dm.MainWindow().CisloJednaciText();
     const auto chyba = [this](const QString &text) {
@@ -409,7 +425,7 @@ void PravidlaFaktur::KontrolaFakturyVESpisu()
                              "jednací=%3.\r\n\r\nVyberte existující fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
                   .arg(cjESpis, cj));
-    if (m_dm.RecordExists(S("DfpFaktury"), Condition::equal(S("DokumentSID"), ColumnType::Integer, sid)))
+    if (dokumentZadany)
         chyba(QStringLiteral("Vybraná Faktura sid=%1 Číslo jednací=%2 je již v \r\nprogramu Ledvora zadaná,\r\n\r\n"
                              "Vyberte jinou fakturu z eSpisu a akci opakujte.")
                   .arg(sid)
@@ -422,8 +438,25 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
     const bool inserting = m_stavPredUlozenim == TDataSet::State::Insert;
     KontrolaPovinnychPolozek();
 
+    // The lookups of the questions below in one request, before the first question is asked.
     const TField *cislo = ds.FieldByName(S("CisloFaktury"));
-    const bool stejneCisloStrediska = (inserting || HodnotaZmenena(cislo)) && ExistujeCisloFaktury();
+    const Condition podminkaCisla = inserting || HodnotaZmenena(cislo) ? PodminkaCislaFaktury() : Condition();
+    std::vector<PreparedQuery::Run> dotazy;
+    if (!podminkaCisla.isEmpty())
+        dotazy.push_back(m_dm.RecordExistsRun(S("DfpFaktury"), podminkaCisla));
+    KontrolaDuplicit::Faktura faktura;
+    KontrolaDuplicit::Hledani hledani;
+    int dokument = -1; // the document chosen from eSpis in another invoice
+    if (inserting) {
+        faktura = FakturaKeKontrole(ds);
+        hledani = KontrolaDuplicit(m_dm).pridej(faktura, true, dotazy);
+        if (const Condition podminka = PodminkaDokumentu(); m_dm.MainWindow().ESpisChecked() && !podminka.isEmpty()) {
+            dokument = int(dotazy.size());
+            dotazy.push_back(m_dm.RecordExistsRun(S("DfpFaktury"), podminka));
+        }
+    }
+    const std::vector<QList<QVariantList>> vysledky = PreparedQuery::rowsOfEach(dotazy);
+    const bool stejneCisloStrediska = !podminkaCisla.isEmpty() && !vysledky.front().isEmpty();
     if (stejneCisloStrediska) {
         m_dm.MainWindow().ActivateTab(MainWindowLink::Tab::tsFaktura);
         if (!dialogs().questionYesNo(QStringLiteral("Číslo faktury '%1' je v tabulce faktur již zapsané!\r\n\r\n"
@@ -432,7 +465,7 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
             throw EAbort();
     }
     if (inserting)
-        KontrolaDuplicitKraje(ds, !stejneCisloStrediska);
+        KontrolaDuplicitKraje(faktura, KontrolaDuplicit::nalezene(hledani, vysledky), !stejneCisloStrediska);
 
     KontrolaDat(ds, inserting);
 
@@ -442,7 +475,7 @@ void PravidlaFaktur::qrDfpFakturyBeforePost(TDataSet &ds)
     }
 
     if (inserting && m_dm.MainWindow().ESpisChecked())
-        KontrolaFakturyVESpisu();
+        KontrolaFakturyVESpisu(dokument >= 0 && !vysledky[size_t(dokument)].isEmpty());
 
     const TField *vz = ds.FieldByName(S("SystemoveCisloVZ"));
     if (HodnotaZmenena(vz) && !vz->IsNull()) {

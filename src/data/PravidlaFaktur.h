@@ -2,6 +2,8 @@
 
 #include "app/Currency.h"
 #include "data/FakturyEnabling.h"
+#include "data/KontrolaDuplicit.h"
+#include "data/condition/Condition.h"
 #include "data/dataset/TDataSet.h"
 
 #include <QObject>
@@ -74,8 +76,14 @@ private:
     void KontrolaPovinnychPolozek();
     void VychoziZakazka(TDataSet &ds);
     void KontrolaDat(TDataSet &ds, bool inserting);
-    void KontrolaFakturyVESpisu();
-    void KontrolaDuplicitKraje(TDataSet &ds, bool podleCisla);
+    // The document chosen from eSpis (by its sid); empty when none is.
+    Condition PodminkaDokumentu() const;
+    // `dokumentZadany`: another invoice has the chosen document already.
+    void KontrolaFakturyVESpisu(bool dokumentZadany);
+    // The same number in the cost centre (another invoice of it); empty when there is no number.
+    Condition PodminkaCislaFaktury() const;
+    static KontrolaDuplicit::Faktura FakturaKeKontrole(TDataSet &ds);
+    void KontrolaDuplicitKraje(const KontrolaDuplicit::Faktura &f, KontrolaDuplicit::Nalezene n, bool podleCisla);
     void ZaregistrovatVESpisu();
     void OznacitRegistraci(TDataSet &ds);
     // Cancels the invoice's document with the journal's mark around it; throws when the invoice

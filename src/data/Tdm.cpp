@@ -273,9 +273,7 @@ QVariantList Tdm::SelectFirst(const QString &selectList, const QString &table, c
 {
     const SqlCondition where = condition.toSql(dbFaktury->Engine());
     QSqlDatabase db = Backend()->database();
-    const QString sql = QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
-                            .arg(selectList, table, where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
-                                 orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
+    const QString sql = SelectFirstText(selectList, table, where, orderBy);
     QVariantList row;
     if (PostgresStatements *kept = PostgresStatements::of(db)) {
         // $1, $2 … in place of :c1, :c2 …, the last first (:c12 before :c1)
@@ -318,5 +316,19 @@ QVariantMap Tdm::FirstRecord(const QString &table, const QStringList &columns, c
 bool Tdm::RecordExists(const QString &table, const Condition &condition)
 {
     return !SelectFirst(QStringLiteral("1"), table, condition, {}).isEmpty();
+}
+
+PreparedQuery::Run Tdm::RecordExistsRun(const QString &table, const Condition &condition)
+{
+    const SqlCondition where = condition.toSql(dbFaktury->Engine());
+    return {&Backend()->prepared(SelectFirstText(QStringLiteral("1"), table, where, {})), where.values};
+}
+
+QString Tdm::SelectFirstText(const QString &selectList, const QString &table, const SqlCondition &where,
+                             const QString &orderBy)
+{
+    return QStringLiteral("SELECT %1 FROM \"%2\"%3%4 LIMIT 1")
+        .arg(selectList, table, where.sql.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.sql,
+             orderBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + orderBy);
 }
 

@@ -3,6 +3,7 @@
 #include "app/Currency.h"
 #include "app/ProgressWindow.h"
 #include "data/MainWindowLink.h"
+#include "data/backend/PreparedQuery.h"
 #include "data/NullMainWindowLink.h"
 #include "data/dataset/TADODataSetPK.h"
 #include "data/dataset/TADODataSetPK1.h"
@@ -72,6 +73,9 @@ public:
 
     // Whether the table has a row that meets the condition (rendered with bound values).
     bool RecordExists(const QString &table, const Condition &condition);
+    // RecordExists as a run of a prepared query, to be sent with other lookups
+    // (PreparedQuery::rowsOfEach): the record exists when it returns a row.
+    PreparedQuery::Run RecordExistsRun(const QString &table, const Condition &condition);
     // The columns of the first row (by `order`) that meets the condition; empty when there is none.
     QVariantMap FirstRecord(const QString &table, const QStringList &columns, const Condition &condition,
                             const QStringList &order = {});
@@ -141,6 +145,8 @@ private:
     // values: the row's values, empty when none came back. On PostgreSQL the text stays prepared.
     QVariantList SelectFirst(const QString &selectList, const QString &table, const Condition &condition,
                           const QString &orderBy);
+    static QString SelectFirstText(const QString &selectList, const QString &table, const SqlCondition &where,
+                                   const QString &orderBy);
 
     void CreateDatasets();
     TSqlDataSet *Query(const QString &name, const QString &sql, bool codeTable);

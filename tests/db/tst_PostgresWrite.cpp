@@ -128,6 +128,27 @@ private slots:
         QCOMPARE(q.value(0).toInt(), 1);
     }
 
+    // A new text twice in one request is prepared once: each run answers with its value, and one
+    // statement is kept, on the server too.
+    void newTextTwiceInOneRequest()
+    {
+        if (!start())
+            return;
+        const char *first[] = {"1"}, *second[] = {"2"};
+        const QByteArray select = "SELECT \"Text\" FROM \"Radky\" WHERE \"Id\" = $1";
+        const std::vector<PGresult *> r = PostgresStatements::of(m_db->Database())->exec({{select, 1, first}, {select, 1, second}});
+        QCOMPARE(PQresultStatus(r[0]), PGRES_TUPLES_OK);
+        QCOMPARE(PQresultStatus(r[1]), PGRES_TUPLES_OK);
+        QCOMPARE(QByteArray(PQgetvalue(r[0], 0, 0)), QByteArray("prvni"));
+        QCOMPARE(QByteArray(PQgetvalue(r[1], 0, 0)), QByteArray("druhy"));
+        for (PGresult *x : r)
+            PQclear(x);
+        QCOMPARE(PostgresStatements::of(m_db->Database())->size(), 1);
+        QSqlQuery q(m_db->Database());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name LIKE 'ledvora_k%'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
     // The statements of one request are one transaction: a failing read undoes the write before it.
     void failedReadUndoesWrite()
     {

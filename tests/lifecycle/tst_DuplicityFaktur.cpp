@@ -2,8 +2,10 @@
 
 #include "app/Clock.h"
 #include "app/Exception.h"
+#include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
 
+#include <QSqlError>
 #include <QtTest>
 
 using A = Dialogs::Answer;
@@ -13,20 +15,35 @@ namespace {
 
 const QString kIco = QStringLiteral("87654321");
 
-// A row written by another clerk: numbered by the server, its registration number read back.
+// A row written by another clerk (through `jinde`, a connection of its own, else the module's):
+// numbered by the server, its registration number read back.
 QString vlozitCiziFakturu(LifecycleFixture &f, int stredisko, const QString &ident, const QString &cislo,
-                          const QDate &vystaveni, qint64 castka)
+                          const QDate &vystaveni, qint64 castka, SqlBackend *jinde = nullptr)
 {
     const QString guid = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
-    f.sql(QStringLiteral("INSERT INTO \"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", \"CisloFaktury\", "
+    const auto sql = [&](const QString &text, const QVariantList &values) {
+        if (!jinde)
+            return f.sql(text, values);
+        QSqlQuery q(jinde->database());
+        if (!q.prepare(text))
+            QTest::qFail(qPrintable(q.lastError().text()), __FILE__, __LINE__);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            QTest::qFail(qPrintable(q.lastError().text()), __FILE__, __LINE__);
+        return q;
+    };
+    sql(QStringLiteral("INSERT INTO \"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", \"CisloFaktury\", "
                          "\"Ident\", \"DatumPrijeti\", \"DatumVystaveniFaktury\", \"Castka\", \"Dodavatel\") "
                          "VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?)"),
           {guid, stredisko, cislo, ident, QDateTime(QDate(2024, 2, 1), QTime(0, 0)), QDateTime(vystaveni, QTime(0, 0)),
            double(castka) / 10000, QStringLiteral("Stavby Klatovy s.r.o.")});
-    return f.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid})
-        .toString();
+    QSqlQuery q = sql(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {guid});
+    return q.next() ? q.value(0).toString() : QString();
 }
 
+const QString kStredisko = QStringLiteral("Číslo faktury 'TST-0001' je v tabulce faktur již zapsané!\r\n\r\n"
+                                          "Přejete si i přesto, fakturu uložit?");
 // The questions about the new invoice; %1 the registration number found, %2 its centre.
 const QString kCislem = QStringLiteral("Faktura dodavatele s IČ 87654321 číslo 'TST-0001' vystavená v roce 2024 je "
                                        "v knize kraje již zapsaná (evidenční číslo %1, středisko %2, přijata "
@@ -147,13 +164,57 @@ private slots:
         f.set("Ident", kIco);
         f.dialogs.answer({A::Yes});
         f.dm->qrDfpFaktury->Post();
-        QCOMPARE(f.dialogs.texts(), QStringList{QStringLiteral("Číslo faktury 'TST-0001' je v tabulce faktur již zapsané!"
-                                                               "\r\n\r\nPřejete si i přesto, fakturu uložit?")});
+        QCOMPARE(f.dialogs.texts(), QStringList{kStredisko});
         f.dialogs.clear();
         f.dm->qrDfpFaktury->Edit();
         f.set("Predmet", QStringLiteral("Jiný předmět"));
         f.dm->qrDfpFaktury->Post();
         QVERIFY2(f.dialogs.count() == 0, qPrintable(f.dialogs.texts().join(QLatin1Char('|'))));
+    }
+
+    // The centre's number and the region's amount asked in turn, the answer to one before the
+    // other is asked, though both were looked up together: rows another clerk wrote on his own
+    // connection just before are found, also by statements kept from an earlier post.
+    void otazkyPoSobe_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<A>>("odpovedi"); // the questions asked, one answer each
+        for (const QString &engine : {QStringLiteral("sqlite"), QStringLiteral("postgresql")}) {
+            const auto row = [&](const char *name) { return &(QTest::newRow(qPrintable(engine + QLatin1Char(':') + QLatin1String(name))) << engine); };
+            *row("ano, ano") << QList<A>{A::Yes, A::Yes};
+            *row("ano, ne") << QList<A>{A::Yes, A::No};
+            *row("ne") << QList<A>{A::No};
+        }
+    }
+    void otazkyPoSobe()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<A>, odpovedi);
+        LifecycleFixture f;
+        if (!f.start(engine))
+            return;
+        f.appendInvoice(QStringLiteral("PRED-1"));
+        f.set("Ident", kIco);
+        f.set("Castka", QVariant::fromValue(Currency::fromScaled(500000)));
+        f.dm->qrDfpFaktury->Post();
+        QCOMPARE(f.dialogs.count(), 0);
+
+        const std::unique_ptr<SqlBackend> jinde = BackendFactory::open(f.tdm.parameters);
+        vlozitCiziFakturu(f, DemoData::kUserCentre, kIco, QStringLiteral("TST-0001"), QDate(2024, 1, 10), 990000, jinde.get());
+        const QString castkou = vlozitCiziFakturu(f, 512202, kIco, QStringLiteral("FA-99"), QDate(2024, 3, 5), 1210000, jinde.get());
+        f.appendInvoice();
+        f.set("Ident", kIco);
+        for (const A a : odpovedi)
+            f.dialogs.answer({a});
+        const QStringList otazky = QStringList{kStredisko, kCastkou.arg(castkou, QStringLiteral("512202"))}.mid(0, odpovedi.size());
+        if (odpovedi.last() == A::No) {
+            QVERIFY_THROWS_EXCEPTION(EAbort, f.dm->qrDfpFaktury->Post());
+            QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Insert);
+        } else {
+            f.dm->qrDfpFaktury->Post();
+            QCOMPARE(f.dm->qrDfpFaktury->GetState(), S::Browse);
+        }
+        QCOMPARE(f.dialogs.texts(), otazky);
     }
 };
 

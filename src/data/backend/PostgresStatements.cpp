@@ -68,14 +68,21 @@ std::vector<PGresult *> PostgresStatements::exec(const std::vector<Call> &calls)
 std::vector<PGresult *> PostgresStatements::run(const std::vector<Call> &calls)
 {
     // The texts kept already are the recent ones now, before any other makes room.
+    // A new text twice in the calls is prepared once, by the first.
     std::vector<QByteArray> names;
     std::vector<bool> fresh;
+    QHash<QByteArray, QByteArray> preparedHere;
     for (const Call &c : calls) {
         const auto it = m_names.find(c.sql);
-        fresh.push_back(it == m_names.end());
+        const auto here = preparedHere.constFind(c.sql);
+        fresh.push_back(it == m_names.end() && here == preparedHere.cend());
         if (it != m_names.end())
             m_recent.splice(m_recent.begin(), m_recent, it->use);
-        names.push_back(it != m_names.end() ? it->name : "ledvora_k" + QByteArray::number(++m_counter));
+        names.push_back(it != m_names.end() ? it->name
+                        : here != preparedHere.cend() ? *here
+                                                      : "ledvora_k" + QByteArray::number(++m_counter));
+        if (fresh.back())
+            preparedHere.insert(c.sql, names.back());
     }
     std::vector<PGresult *> out(calls.size(), nullptr);
     if (PQpipelineStatus(m_conn) != PQ_PIPELINE_OFF || !PQenterPipelineMode(m_conn)) {

@@ -86,20 +86,42 @@ public:
         statements->prepare(m_text, m_parameters);
     }
 
-    QList<QVariantList> rows(const QVariantList &values) override
+    // The values as libpq's texts; `pointers` into `texts`, null for NULL.
+    struct Bound
+    {
+        std::vector<QByteArray> texts;
+        std::vector<const char *> pointers;
+    };
+    Bound bind(const QVariantList &values) const
     {
         const size_t count = size_t(m_parameters);
-        std::vector<QByteArray> texts(count);
-        std::vector<const char *> pointers(count, nullptr);
+        Bound b{std::vector<QByteArray>(count), std::vector<const char *>(count, nullptr)};
         for (int i = 0; i < m_parameters && i < values.size(); ++i) {
-            if (!DirectSql::postgresText(values[i], &texts[size_t(i)]))
+            if (!DirectSql::postgresText(values[i], &b.texts[size_t(i)]))
                 throw EDatabaseError(QStringLiteral("Hodnotu typu %1 nelze databázi předat.").arg(QString::fromLatin1(values[i].typeName())));
-            pointers[size_t(i)] = texts[size_t(i)].isNull() ? nullptr : texts[size_t(i)].constData();
+            b.pointers[size_t(i)] = b.texts[size_t(i)].isNull() ? nullptr : b.texts[size_t(i)].constData();
         }
+        return b;
+    }
+    PostgresStatements &statements() const
+    {
         if (!m_statements) // the connection was opened again since
             throw EDatabaseError(QStringLiteral("Databáze není připojena."));
-        PGresult *r = m_statements->exec(m_text, m_parameters, pointers.data());
+        return *m_statements;
+    }
+    PostgresStatements::Call call(const Bound &b) const { return {m_text, m_parameters, b.pointers.data()}; }
+
+    QList<QVariantList> rows(const QVariantList &values) override
+    {
+        const Bound b = bind(values);
+        PGresult *r = statements().exec(m_text, m_parameters, b.pointers.data());
         const ResultCloser closer{r};
+        return read(r);
+    }
+
+    // The rows of a result of the statement; throws its error.
+    QList<QVariantList> read(const PGresult *r) const
+    {
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             EDatabaseError::raise(EDatabaseError::fromPostgres(r, m_statements->connection()));
         QList<QVariantList> out;
@@ -118,6 +140,8 @@ public:
         }
         return out;
     }
+
+    bool sameConnection(const PostgresQuery &other) const { return m_statements == other.m_statements; }
 
 private:
     QPointer<PostgresStatements> m_statements;
@@ -141,4 +165,33 @@ PreparedQuery &PreparedQueries::get(const QString &sql)
     else
         throw EDatabaseError(QStringLiteral("Databáze není připojena."));
     return *m_queries.emplace(sql, std::move(query)).first->second;
+}
+
+std::vector<QList<QVariantList>> PreparedQuery::rowsOfEach(const std::vector<Run> &runs)
+{
+    std::vector<const PostgresQuery *> pg;
+    for (const Run &run : runs) {
+        const auto *q = dynamic_cast<const PostgresQuery *>(run.query);
+        if (!q || (!pg.empty() && !q->sameConnection(*pg.front())))
+            break;
+        pg.push_back(q);
+    }
+    std::vector<QList<QVariantList>> out;
+    out.reserve(runs.size());
+    if (pg.size() < 2 || pg.size() != runs.size()) {
+        for (const Run &run : runs)
+            out.push_back(run.query->rows(run.values));
+        return out;
+    }
+    std::vector<PostgresQuery::Bound> bound; // the calls point into it
+    std::vector<PostgresStatements::Call> calls;
+    bound.reserve(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        calls.push_back(pg[i]->call(bound.emplace_back(pg[i]->bind(runs[i].values))));
+    std::vector<std::unique_ptr<PGresult, void (*)(PGresult *)>> results;
+    for (PGresult *r : pg.front()->statements().exec(calls))
+        results.emplace_back(r, &PQclear);
+    for (size_t i = 0; i < runs.size(); ++i)
+        out.push_back(pg[i]->read(results[i].get()));
+    return out;
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 // A SELECT prepared once on the engine of a connection and run again with new values through the
 // engine's C API (sqlite3 / libpq), past the Qt driver: the short lookups made at every key or
@@ -18,6 +19,15 @@ public:
     // Every row of the result, each as its columns' values (integers as qlonglong, texts as
     // QString, SQLite's dates as their text, PostgreSQL's as QDateTime). Throws EDatabaseError.
     virtual QList<QVariantList> rows(const QVariantList &values) = 0;
+
+    struct Run
+    {
+        PreparedQuery *query;
+        QVariantList values;
+    };
+    // The rows of each run, in their order: queries of one PostgreSQL connection in one request,
+    // otherwise one after another. Throws EDatabaseError (of the first run that failed).
+    static std::vector<QList<QVariantList>> rowsOfEach(const std::vector<Run> &runs);
 };
 
 // The prepared queries of one connection by their text (the texts carry no values, so they are

@@ -307,8 +307,8 @@ QString ConditionSqlRenderer::value(const ConditionNode &n, ValueType as)
 QString ConditionSqlRenderer::predicate(const ConditionNode &n)
 {
     using K = ConditionNode::Kind;
-    if (n.kind == K::Compare || n.kind == K::Like || n.kind == K::Between || n.kind == K::In)
-        collectFoldLetters(n);
+    if (m_engine == SqlEngine::Sqlite && (n.kind == K::Compare || n.kind == K::Like || n.kind == K::Between || n.kind == K::In))
+        collectFoldLetters(n); // only SQLite's fold needs them
     switch (n.kind) {
     case K::And:
     case K::Or: {
