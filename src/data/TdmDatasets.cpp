@@ -186,7 +186,7 @@ void Tdm::CreateDatasets()
     qrDfpFaktury->SetMasterSource(dsCAdresyUP);
     qrDfpFaktury->SetUniqueTable(QStringLiteral("DfpFaktury"));
     qrDfpFaktury->SetKeyFields(QStringLiteral("FakturaGuid"));
-    qrDfpFaktury->SetResyncRoutine(QStringLiteral("PDfpFakturyResync"));
+    // Re-read from the table, the staff names again from the staff list (PDfpFakturyResync joins them).
     qrDfpFaktury->SetRefreshByResync(true);
     qrDfpFaktury->SetReadBackOnPost(true); // the data module re-reads every posted invoice
     qrDfpFaktury->SetLoadOnWorker(true);

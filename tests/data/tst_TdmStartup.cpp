@@ -109,16 +109,21 @@ private slots:
         QSqlQuery q(b.database());
         q.prepare(b.routineSelect(QStringLiteral("FIDfpGetFaktury"), {QStringLiteral("StrediskoCislo")}));
         q.bindValue(QStringLiteral(":StrediskoCislo"), DemoData::kUserCentre);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         const QStringList names{QStringLiteral("VyrizovalPlneJmeno"), QStringLiteral("VytvorilPlneJmeno"),
                                 QStringLiteral("ZmenilPlneJmeno")};
-        QHash<QString, QStringList> routine;
-        while (q.next()) {
-            QStringList row;
-            for (const QString &n : names)
-                row << (q.value(n).isNull() ? QStringLiteral("<null>") : q.value(n).toString());
-            routine.insert(q.value(QStringLiteral("FakturaGuid")).toString(), row);
-        }
+        const auto fromRoutine = [&] {
+            QHash<QString, QStringList> rows;
+            if (!q.exec())
+                qWarning("%s", qPrintable(q.lastError().text()));
+            while (q.next()) {
+                QStringList row;
+                for (const QString &n : names)
+                    row << (q.value(n).isNull() ? QStringLiteral("<null>") : q.value(n).toString());
+                rows.insert(q.value(QStringLiteral("FakturaGuid")).toString(), row);
+            }
+            return rows;
+        };
+        QHash<QString, QStringList> routine = fromRoutine();
         QCOMPARE(routine.value(unknown).value(0), QStringLiteral("<null>"));
 
         TSqlDataSet &list = *m->qrDfpFaktury;
@@ -134,6 +139,20 @@ private slots:
         };
         list.Open();
         QCOMPARE(list.RecordCount(), routine.size());
+        QCOMPARE(listed(), routine);
+
+        // A post re-reads the row: the new handler's and the changer's names come with it.
+        QVERIFY(list.Locate(QStringLiteral("FakturaGuid"), unknown));
+        list.Edit();
+        list.FieldByName(QStringLiteral("VyrizovalOSC"))->SetAsInteger(DemoData::kUserOsc);
+        list.Post();
+        QVERIFY2(d.count() == 0, qPrintable(d.texts().join(QLatin1Char('|'))));
+        QCOMPARE(list.FieldByName(QStringLiteral("VyrizovalPlneJmeno"))->AsString(), m->InterniInfo->PlneJmeno);
+        QCOMPARE(list.FieldByName(QStringLiteral("ZmenilPlneJmeno"))->AsString(), m->InterniInfo->PlneJmeno);
+        DbFixture::exec(b, QStringLiteral("UPDATE \"DfpFaktury\" SET \"VyrizovalOSC\" = 32000 WHERE \"FakturaGuid\" = ?"), {unknown});
+        QVERIFY(list.Resync());
+        QVERIFY(list.FieldByName(QStringLiteral("VyrizovalPlneJmeno"))->IsNull());
+        routine = fromRoutine();
         QCOMPARE(listed(), routine);
 
         const QString handler = routine.value(DbFixture::scalar(b, QStringLiteral("SELECT MAX(\"FakturaGuid\") FROM \"DfpFaktury\" "

@@ -73,3 +73,15 @@ void ClientColumns::Fill(TRecordStore &store, int from, int to) const
         }
     }
 }
+
+void ClientColumns::Resolve(QVariantList &values, const std::vector<int> &fields) const
+{
+    for (const int field : fields)
+        for (const Column &c : m_columns) {
+            if (c.fieldIndex != field || c.keyIndex < 0 || c.keyIndex >= values.size() || field >= values.size())
+                continue;
+            const QVariant key = values[c.keyIndex];
+            const auto it = key.isNull() ? c.values.cend() : c.values.constFind(key.toLongLong());
+            values[field] = it == c.values.cend() ? QVariant() : QVariant(QString::fromUtf8(*it));
+        }
+}

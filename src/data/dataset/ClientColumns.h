@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 #include <vector>
 
 class TDataSet;
@@ -27,6 +28,8 @@ public:
     void Prepare(const TDataSet &ds);
     // Fills the null cells of these columns in rows [from, to) of the store.
     void Fill(TRecordStore &store, int from, int to) const;
+    // The values of a row read again without these columns: `fields` (indices) from their keys.
+    void Resolve(QVariantList &values, const std::vector<int> &fields) const;
 
 private:
     struct Column

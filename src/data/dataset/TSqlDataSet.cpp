@@ -245,6 +245,32 @@ std::vector<TSqlDataSet::ColumnMap> TSqlDataSet::MapColumns(const std::function<
     return map;
 }
 
+namespace {
+// Result columns by name, whatever the letter case: the first column of a name.
+QHash<QString, int> columnIndex(const QStringList &columns)
+{
+    QHash<QString, int> index;
+    index.reserve(columns.size());
+    for (qsizetype c = columns.size() - 1; c >= 0; --c)
+        index.insert(columns[c].toCaseFolded(), int(c));
+    return index;
+}
+
+QStringList columnNames(const PGresult *r)
+{
+    QStringList names;
+    for (int c = 0; c < PQnfields(r); ++c)
+        names << QString::fromUtf8(PQfname(r, c));
+    return names;
+}
+} // namespace
+
+std::vector<TSqlDataSet::ColumnMap> TSqlDataSet::MapColumns(const QStringList &columns) const
+{
+    const QHash<QString, int> index = columnIndex(columns);
+    return MapColumns([&index](const QString &name) { return index.value(name.toCaseFolded(), -1); });
+}
+
 void TSqlDataSet::StoreValue(int row, const ColumnMap &m, const QVariant &v)
 {
     TRecordStore &store = Store();
@@ -408,12 +434,7 @@ bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool
     QStringList names;
     for (int c = 0; c < sqlite3_column_count(st); ++c)
         names << QString::fromUtf8(sqlite3_column_name(st, c)).remove(QLatin1Char('"'));
-    const std::vector<ColumnMap> map = MapColumns([&names](const QString &name) {
-        for (qsizetype c = 0; c < names.size(); ++c)
-            if (names[c].compare(name, Qt::CaseInsensitive) == 0)
-                return int(c);
-        return -1;
-    });
+    const std::vector<ColumnMap> map = MapColumns(names);
     PrepareStore();
     int rc = SQLITE_OK;
     try {
@@ -823,11 +844,15 @@ bool TSqlDataSet::Resync()
         return false;
     const QSqlRecord rec = q.record();
     QVariantList values;
+    std::vector<int> filled;
     for (int i = 0; i < FieldCount(); ++i) {
         const TField *f = Fields(i);
         const int c = f->FieldKind() == TFieldKind::Data ? rec.indexOf(f->FieldName()) : -1;
+        if (c < 0 && m_client.Contains(f->FieldName()))
+            filled.push_back(i);
         values << (c < 0 ? Store().Get(row, i) : f->Coerce(q.value(c)));
     }
+    m_client.Resolve(values, filled);
     StoreRow(row, values);
     return true;
 }
@@ -939,12 +964,13 @@ bool TSqlDataSet::ResyncPostgres(int row, const QString &sql, const QVariantMap 
 bool TSqlDataSet::StoreResynced(int row, PGresult *r, bool *found)
 {
     QVariantList values;
+    std::vector<int> filled;
+    const QHash<QString, int> index = columnIndex(columnNames(r));
     for (int i = 0; i < FieldCount(); ++i) {
         const TField *f = Fields(i);
-        int c = -1;
-        for (int k = 0; f->FieldKind() == TFieldKind::Data && k < PQnfields(r) && c < 0; ++k)
-            if (QString::fromUtf8(PQfname(r, k)).compare(f->FieldName(), Qt::CaseInsensitive) == 0)
-                c = k;
+        const int c = f->FieldKind() == TFieldKind::Data ? index.value(f->FieldName().toCaseFolded(), -1) : -1;
+        if (c < 0 && m_client.Contains(f->FieldName()))
+            filled.push_back(i);
         if (c < 0 || PQntuples(r) == 0) {
             values << Store().Get(row, i);
             continue;
@@ -955,6 +981,7 @@ bool TSqlDataSet::StoreResynced(int row, PGresult *r, bool *found)
         values << (v.isNull() ? QVariant() : f->Coerce(v));
     }
     *found = PQntuples(r) > 0;
+    m_client.Resolve(values, filled);
     if (*found)
         StoreRow(row, values);
     return true;
@@ -998,12 +1025,7 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     std::vector<Oid> types;
     bool mapped = false;
     const auto mapFrom = [&](PGresult *r) {
-        map = MapColumns([r](const QString &name) {
-            for (int c = 0; c < PQnfields(r); ++c)
-                if (QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)
-                    return c;
-            return -1;
-        });
+        map = MapColumns(columnNames(r));
         for (const ColumnMap &m : map) {
             types.push_back(PQftype(r, m.column));
             switch (types.back()) {

@@ -176,6 +176,7 @@ private:
         TFieldType type;
     };
     std::vector<ColumnMap> MapColumns(const std::function<int(const QString &)> &indexOf) const;
+    std::vector<ColumnMap> MapColumns(const QStringList &columns) const;
     void StoreValue(int row, const ColumnMap &m, const QVariant &v);
     void StoreText(int row, const ColumnMap &m, const char *utf8, qsizetype size);
     void Load(QSqlQuery &q);
