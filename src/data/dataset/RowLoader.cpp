@@ -531,7 +531,7 @@ pg_result *RowLoader::Read::StreamPostgres(const QByteArray &text, const std::ve
         // The end of the transaction: after a read, its answer is taken at the start of the next
         // read (the rows are all here, a read-only transaction has nothing to keep).
         if (PQtransactionStatus(conn) != PQTRANS_IDLE && PQstatus(conn) == CONNECTION_OK) {
-            if (last)
+            if (last && PQresultStatus(last) != PGRES_TUPLES_OK)
                 PQclear(PQexec(conn, "ROLLBACK"));
             else
                 l.m_pgEndPending = PQsendQuery(conn, "COMMIT");

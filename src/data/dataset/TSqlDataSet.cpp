@@ -1026,6 +1026,7 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
     bool mapped = false;
     const auto mapFrom = [&](PGresult *r) {
         map = MapColumns(columnNames(r));
+        types.clear();
         for (const ColumnMap &m : map) {
             types.push_back(PQftype(r, m.column));
             switch (types.back()) {
