@@ -41,17 +41,6 @@ int viewInvoices()
 }
 constexpr int kRuns = 3;
 
-double rssMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 // A fresh demonstration book whose invoices all belong to the user's cost centre. Books of 1,000
 // invoices and more are kept in a cache folder (LEDVORA_BENCH_CACHE, else ledvora-bench-cache in
 // the temporary folder), one per engine and size, and copied from there while the fill would be
@@ -252,7 +241,7 @@ void openList(const QString &engine)
     }
     const double fillMs = fill.elapsed();
     BenchModule module(book);
-    const double before = rssMiB();
+    const double before = residentMemoryMiB();
     TSqlDataSet &list = *module.tdm->qrDfpFaktury;
     const QString sql = module.tdm->Backend()->routineSelect(QStringLiteral("FIDfpGetFaktury"), {QStringLiteral("StrediskoCislo")});
     const QSqlDatabase db = module.tdm->Backend()->database();
@@ -273,7 +262,7 @@ void openList(const QString &engine)
         list.Open();
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
     }
-    const double held = rssMiB() - before;
+    const double held = residentMemoryMiB() - before;
     QElapsedTimer sortTimer;
     sortTimer.start();
     list.SetSort(QStringLiteral("Dodavatel,Cislo DESC"));

@@ -51,12 +51,13 @@ void openBook(const QString &file)
     const double openMs = t.nsecsElapsed() / 1e6;
     const int rows = tdm->qrDfpFaktury->RecordCount();
     const double peak = peakMemoryMiB();
-    reportLine(name, QStringLiteral("peak=%1MiB before-open=%2MiB per-1000-rows=%3MiB rows=%4 open=%5ms engine=sqlite")
+    reportLine(name, QStringLiteral("peak=%1MiB held=%6MiB before-open=%2MiB per-1000-rows=%3MiB rows=%4 open=%5ms engine=sqlite")
                          .arg(peak, 0, 'f', 1)
                          .arg(before, 0, 'f', 1)
                          .arg(rows > 0 ? (peak - before) * 1000 / rows : 0.0, 0, 'f', 3)
                          .arg(rows)
-                         .arg(openMs, 0, 'f', 0));
+                         .arg(openMs, 0, 'f', 0)
+                         .arg(residentMemoryMiB(), 0, 'f', 1));
 }
 
 void memoryBook()

@@ -26,3 +26,5 @@ void report(const QString &name, double oursMs, double rawMs, const QString &ext
 void reportLine(const QString &name, const QString &text);
 // Peak resident memory of this process in MiB.
 double peakMemoryMiB();
+// Resident memory now.
+double residentMemoryMiB();

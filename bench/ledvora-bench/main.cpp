@@ -31,16 +31,23 @@ void reportLine(const QString &name, const QString &text)
     std::fflush(stdout);
 }
 
-double peakMemoryMiB()
+namespace {
+// A "Vm…:" line of /proc/self/status in MiB.
+double statusMiB(const QByteArray &key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
 }
+} // namespace
+
+double peakMemoryMiB() { return statusMiB("VmHWM:"); }
+
+double residentMemoryMiB() { return statusMiB("VmRSS:"); }
 
 // ledvora-bench [name ...]: the named measures, or all of them.
 int main(int argc, char **argv)

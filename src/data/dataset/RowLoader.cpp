@@ -417,11 +417,16 @@ int RowLoader::Read::StepSqlite(sqlite3_stmt *st, const std::function<void(const
     l.Run([&l, st, &rc] {
         const int columns = sqlite3_column_count(st);
         std::unique_ptr<SqliteRows> rows = l.Spare(columns);
+        qint64 read = 0;
         while (!l.m_cancel && (rc = sqlite3_step(st)) == SQLITE_ROW) {
             rows->Append(st);
             if (rows->RowCount() == kPageRows) {
                 l.Hand(std::move(rows));
                 rows = l.Spare(columns);
+                // Past 16,384 rows the pages read go back as they are left: a big read would fill
+                // the cache beside its rows; the lists of a day or a month keep it warm.
+                if ((read += kPageRows) >= (1 << 14))
+                    sqlite3_db_release_memory(l.m_sqlite);
             }
         }
         if (rows->RowCount() > 0)
