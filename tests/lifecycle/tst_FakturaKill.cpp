@@ -6,6 +6,7 @@
 
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -50,6 +51,11 @@ private slots:
                 out.insert(q.value(0).toInt());
             return out;
         };
+        // The helpers' temporary folders, which a killed helper cannot remove itself.
+        QTemporaryDir helperTemp;
+        QVERIFY(helperTemp.isValid());
+        QProcessEnvironment helperEnvironment = QProcessEnvironment::systemEnvironment();
+        helperEnvironment.insert(QStringLiteral("TMPDIR"), helperTemp.path());
         constexpr int kills = 25;
         int outOfStep = 0, steps = 0, recovered = 0;
         QMap<QByteArray, int> killedIn; // the step each kill interrupted
@@ -62,6 +68,7 @@ private slots:
             const QSet<int> ours = sessions();
             QProcess helper;
             helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            helper.setProcessEnvironment(helperEnvironment);
             helper.start(QStringLiteral(LIFECYCLE_HELPER), {});
             QVERIFY2(helper.waitForStarted(10000), qPrintable(helper.errorString()));
             helper.write(job);
