@@ -174,14 +174,18 @@ private slots:
         QStringList order;
         worker->AfterOpen = [&](TDataSet &d) { order << QStringLiteral("AfterOpen %1").arg(d.RecordCount()); };
         connect(worker.get(), &TDataSet::aboutToReset, this, [&] { order << QStringLiteral("aboutToReset"); });
-        QTimer::singleShot(0, this, [&] {
-            order << (worker->Active() ? QStringLiteral("served open") : QStringLiteral("served closed"));
-            worker->Open(); // work that opens it meanwhile leaves it to the read under way
-        });
+        // The loop is served after each stretch (a read without rows may end before it is).
+        if (rows > 0)
+            QTimer::singleShot(0, this, [&] {
+                order << (worker->Active() ? QStringLiteral("served open") : QStringLiteral("served closed"));
+                worker->Open(); // work that opens it meanwhile leaves it to the read under way
+            });
         worker->Open();
         QVERIFY(conn->Loader());
-        QCOMPARE(order, (QStringList{QStringLiteral("served closed"), QStringLiteral("aboutToReset"),
-                                     QStringLiteral("AfterOpen %1").arg(rows)}));
+        QStringList expected{QStringLiteral("aboutToReset"), QStringLiteral("AfterOpen %1").arg(rows)};
+        if (rows > 0)
+            expected.prepend(QStringLiteral("served closed"));
+        QCOMPARE(order, expected);
         QCOMPARE(worker->RecordCount(), rows);
         for (int r = 0; r < rows; ++r)
             for (int f = 0; f < here->FieldCount(); ++f)
