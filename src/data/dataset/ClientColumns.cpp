@@ -33,15 +33,14 @@ void ClientColumns::Prepare(const TDataSet &ds)
         c.keyIndex = key && TRecordStore::IsIntegral(key->DataType()) ? key->Index() : -1;
         if (!c.list || c.fieldIndex < 0 || c.keyIndex < 0) {
             c.values.clear();
-            c.taken = false;
+            c.revision = ~quint64(0);
             continue;
         }
         if (!c.list->Active())
             c.list->Open();
-        if (c.taken && c.generation == c.list->Generation() && c.revision == c.list->Revision())
+        if (c.generation == c.list->Generation() && c.revision == c.list->Revision())
             continue; // the list as it was
         c.values.clear();
-        c.taken = true;
         c.generation = c.list->Generation();
         c.revision = c.list->Revision();
         const TField *listKey = c.list->FindField(c.listKey);

@@ -38,8 +38,7 @@ private:
         QPointer<TDataSet> list;
         int fieldIndex = -1, keyIndex = -1;
         QHash<qint64, QByteArray> values; // UTF-8
-        quint64 generation = 0, revision = ~quint64(0); // of the list the values were taken from
-        bool taken = false;
+        quint64 generation = 0, revision = ~quint64(0); // of the list the values were taken from (none: ~0)
     };
     std::vector<Column> m_columns;
     QHash<QString, QString> m_serverSql;

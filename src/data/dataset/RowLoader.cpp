@@ -256,11 +256,11 @@ void RowLoader::Hand(std::unique_ptr<SqliteRows> rows)
         m_dispatcher->wakeUp();
 }
 
-void RowLoader::Hand(std::vector<pg_result *> rows)
+void RowLoader::Hand(pg_result *rows)
 {
     {
         const std::lock_guard lock(m_mutex);
-        m_pgPages.push_back(std::move(rows));
+        m_pgPages.push_back(rows);
     }
     if (m_dispatcher)
         m_dispatcher->wakeUp();
@@ -304,9 +304,8 @@ void RowLoader::Finish()
     std::unique_lock lock(m_mutex);
     m_finished.wait(lock, [this] { return bool(m_done); });
     m_pages.clear();
-    for (const std::vector<pg_result *> &rows : m_pgPages)
-        for (pg_result *r : rows)
-            PQclear(r);
+    for (pg_result *rows : m_pgPages)
+        PQclear(rows);
     m_pgPages.clear();
 }
 
@@ -359,17 +358,13 @@ void RowLoader::Read::CheckCancel()
 }
 
 void RowLoader::Read::Wait(const std::function<void(const SqliteRows &)> &page,
-                            const std::function<void(const PostgresRows &)> &pgPage)
+                            const std::function<void(pg_result *)> &pgPage)
 {
     // Frees a stretch of PostgreSQL rows however its page ends.
     struct Clear
     {
-        PostgresRows rows;
-        ~Clear()
-        {
-            for (pg_result *r : rows)
-                PQclear(r);
-        }
+        pg_result *rows = nullptr;
+        ~Clear() { PQclear(rows); }
     };
     try {
         for (;;) {
@@ -382,7 +377,7 @@ void RowLoader::Read::Wait(const std::function<void(const SqliteRows &)> &page,
                     rows = std::move(m_loader.m_pages.front());
                     m_loader.m_pages.pop_front();
                 } else if (!m_loader.m_pgPages.empty()) {
-                    pgRows.rows = std::move(m_loader.m_pgPages.front());
+                    pgRows.rows = m_loader.m_pgPages.front();
                     m_loader.m_pgPages.pop_front();
                 }
                 done = m_loader.m_done;
@@ -391,7 +386,7 @@ void RowLoader::Read::Wait(const std::function<void(const SqliteRows &)> &page,
                 page(*rows);
                 m_loader.GiveBack(std::move(rows));
                 Serve(false);
-            } else if (!pgRows.rows.empty()) {
+            } else if (pgRows.rows) {
                 pgPage(pgRows.rows);
                 Serve(false);
             } else if (done) {
@@ -476,7 +471,7 @@ PipelineResults collectPipeline(PGconn *conn)
 } // namespace
 
 pg_result *RowLoader::Read::StreamPostgres(const QByteArray &text, const std::vector<const char *> &values,
-                                           const std::function<void(const PostgresRows &)> &page)
+                                           const std::function<void(pg_result *)> &page)
 {
     PGresult *last = nullptr;
     RowLoader &l = m_loader;
@@ -510,7 +505,7 @@ pg_result *RowLoader::Read::StreamPostgres(const QByteArray &text, const std::ve
             PGresult *plain = PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr,
                                            nullptr, 0);
             if (PQresultStatus(plain) == PGRES_TUPLES_OK && PQntuples(plain) > 0)
-                l.Hand(PostgresRows{plain});
+                l.Hand(plain);
             else
                 last = plain;
             if (!last)
@@ -522,7 +517,7 @@ pg_result *RowLoader::Read::StreamPostgres(const QByteArray &text, const std::ve
         while (rows && !last) {
             const bool more = PQntuples(rows) == kPageRows && !l.m_cancel;
             if (PQntuples(rows) > 0)
-                l.Hand(PostgresRows{rows});
+                l.Hand(rows);
             else
                 last = rows; // describes the columns of an empty result
             if (!more)

@@ -97,13 +97,12 @@ public:
         // comes. Returns the statement's last code (SQLITE_DONE after the last row). Storno
         // interrupts the statement and throws EAbort.
         int StepSqlite(sqlite3_stmt *st, const std::function<void(const SqliteRows &)> &page);
-        // Runs the statement on Postgres() on the worker a row at a time; `page` gets each stretch
-        // of rows here (results of one row each, freed after it) as they come. Returns the
-        // statement's last result (its end or its error), to be freed by the caller; null when it
-        // could not be sent. Storno cancels it and throws EAbort.
-        using PostgresRows = std::vector<pg_result *>;
+        // Runs the statement on Postgres() on the worker through a cursor; `page` gets each
+        // stretch of rows here (a result of up to kPageRows rows, freed after it) as they come.
+        // Returns the statement's last result (its end or its error), to be freed by the caller.
+        // Storno cancels it and throws EAbort.
         pg_result *StreamPostgres(const QByteArray &text, const std::vector<const char *> &values,
-                                  const std::function<void(const PostgresRows &)> &page);
+                                  const std::function<void(pg_result *)> &page);
         // Serves the event loop once (waiting for an event with `wait`), between stretches of
         // work done here too; Storno throws EAbort.
         void Serve(bool wait = false);
@@ -111,7 +110,7 @@ public:
     private:
         // Until the worker is done, hands each stretch to `page` and serves the loop meanwhile.
         void Wait(const std::function<void(const SqliteRows &)> &page,
-                  const std::function<void(const PostgresRows &)> &pgPage = {});
+                  const std::function<void(pg_result *)> &pgPage = {});
         void CheckCancel();
         RowLoader &m_loader;
         EDatabaseError::ActionGoesOn m_action;
@@ -129,7 +128,7 @@ private:
     RowLoader();
     void Run(std::function<void()> job); // on the worker
     void Hand(std::unique_ptr<SqliteRows> rows); // from the worker
-    void Hand(std::vector<pg_result *> rows);      // from the worker
+    void Hand(pg_result *rows);                    // from the worker
     // Stretches handed back once stored, for the worker's next ones (their memory stays mapped).
     std::unique_ptr<SqliteRows> Spare(int columns);
     void GiveBack(std::unique_ptr<SqliteRows> rows);
@@ -153,5 +152,5 @@ private:
     std::atomic<bool> m_cancel{false};
     std::deque<std::unique_ptr<SqliteRows>> m_pages; // guarded by m_mutex
     std::vector<std::unique_ptr<SqliteRows>> m_spare; // guarded by m_mutex
-    std::deque<std::vector<pg_result *>> m_pgPages;   // guarded by m_mutex
+    std::deque<pg_result *> m_pgPages;                // guarded by m_mutex
 };

@@ -1,34 +1,31 @@
 #include "data/dataset/TSqlDataSet.h"
 
 #include "app/Dialogs.h"
-
+#include "data/backend/DirectSql.h"
+#include "data/backend/PostgresStatements.h"
+#include "data/backend/SqlTransaction.h"
 #include "data/condition/ConditionSqlRenderer.h"
-#include "data/dataset/EUpdateRowCount.h"
 #include "data/dataset/EKonfliktVerze.h"
 #include "data/dataset/EOdeslanaFaktura.h"
+#include "data/dataset/EUpdateRowCount.h"
+#include "data/dataset/RowLoader.h"
 #include "data/dataset/TADODatabaseNoActive.h"
 #include "data/dataset/TDataSource.h"
-#include "data/backend/PostgresStatements.h"
-#include "data/backend/DirectSql.h"
-#include "data/dataset/RowLoader.h"
-#include "data/backend/SqlTransaction.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QThread>
-
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QRegularExpression>
+#include <QThread>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <cstdlib>
 #include <utility>
 
 using namespace DirectSql;
-#include <optional>
 
 namespace {
 TFieldType typeOf(QMetaType t)
@@ -1077,15 +1074,14 @@ bool TSqlDataSet::LoadPostgres(const QString &sql, const QVariantMap &params)
         bool driverTypes = false;
         QString fetchError;
         RowLoader::Read read(*loader);
-        PGresult *last = read.StreamPostgres(call.text, call.pointers, [&](const RowLoader::Read::PostgresRows &rows) {
-            if (driverTypes || !fetchError.isNull() || (!mapped && !mapFrom(rows.front()))) {
+        PGresult *last = read.StreamPostgres(call.text, call.pointers, [&](PGresult *r) {
+            if (driverTypes || !fetchError.isNull() || (!mapped && !mapFrom(r))) {
                 driverTypes = fetchError.isNull();
                 return;
             }
             try {
-                for (PGresult *r : rows)
-                    for (int row = 0; row < PQntuples(r); ++row)
-                        storeRow(r, row);
+                for (int row = 0; row < PQntuples(r); ++row)
+                    storeRow(r, row);
             } catch (const Exception &e) {
                 fetchError = e.Message(); // the rest of the rows is not stored
             }
