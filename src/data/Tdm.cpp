@@ -18,6 +18,7 @@
 #include "data/TdmHooks.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/DirectSql.h"
 #include "data/backend/PostgresStatements.h"
 #include "espis/ESpisStart.h"
 
@@ -276,11 +277,11 @@ QVariantList Tdm::SelectFirst(const QString &selectList, const QString &table, c
     const QString sql = SelectFirstText(selectList, table, where, orderBy);
     QVariantList row;
     if (PostgresStatements *kept = PostgresStatements::of(db)) {
-        // $1, $2 … in place of :c1, :c2 …, the last first (:c12 before :c1)
-        QString positional = sql;
-        for (qsizetype i = where.placeholders.size(); i-- > 0;)
-            positional.replace(where.placeholders[i], QLatin1Char('$') + QString::number(i + 1));
-        if (kept->firstRow(positional.toUtf8(), where.values, &row))
+        QString positional; // $1, $2 … in place of :c1, :c2 …
+        QVariantList values;
+        for (const QString &name : DirectSql::scanPlaceholders(sql, &positional))
+            values << where.values.value(where.placeholders.indexOf(QLatin1Char(':') + name));
+        if (kept->firstRow(positional.toUtf8(), values, &row))
             return row;
     }
     QSqlQuery q(db);

@@ -182,11 +182,6 @@ void PostgresStatements::forget(const QByteArray &sql, bool deallocate)
     m_names.erase(it);
 }
 
-bool PostgresStatements::text(const QVariant &v, QByteArray *out)
-{
-    return DirectSql::postgresText(v, out);
-}
-
 bool PostgresStatements::value(const pg_result *r, int row, int column, QVariant *out)
 {
     if (PQgetisnull(r, row, column)) {
@@ -202,7 +197,7 @@ bool PostgresStatements::firstRow(const QByteArray &sql, const QVariantList &val
     std::vector<QByteArray> texts(size_t(values.size()));
     std::vector<const char *> pointers;
     for (qsizetype i = 0; i < values.size(); ++i) {
-        if (!text(values[i], &texts[size_t(i)]))
+        if (!DirectSql::postgresText(values[i], &texts[size_t(i)]))
             return false;
         pointers.push_back(texts[size_t(i)].isNull() ? nullptr : texts[size_t(i)].constData());
     }

@@ -43,8 +43,6 @@ public:
     // Prepares the text now, so that a fault in it shows before its first run. Throws EDatabaseError.
     void prepare(const QByteArray &sql, int count);
 
-    // A value as the text libpq sends (a null array for NULL); false for one only the driver sends.
-    static bool text(const QVariant &v, QByteArray *out);
     // A cell as the driver reads it (null for NULL); false for a type only the driver reads.
     static bool value(const pg_result *r, int row, int column, QVariant *out);
 

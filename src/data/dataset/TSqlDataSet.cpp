@@ -911,7 +911,7 @@ bool TSqlDataSet::ToPostgres(const QString &sql, const QVariantMap &params, PgCa
         for (auto it = params.begin(); !v.isValid() && it != params.end(); ++it)
             if (it.key().compare(name, Qt::CaseInsensitive) == 0)
                 v = it.value();
-        if (!PostgresStatements::text(Bindable(v), &out->values.emplace_back()))
+        if (!postgresText(Bindable(v), &out->values.emplace_back()))
             return false;
     }
     out->pointers.clear();
