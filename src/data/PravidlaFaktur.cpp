@@ -16,7 +16,6 @@
 #include "espis/ESpisStart.h"
 #include "espis/FakturaVESpis.h"
 
-
 namespace {
 
 constexpr int kProgramId = 37;

@@ -2,9 +2,28 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <sqlite3.h>
 
 namespace DirectSql {
+
+namespace {
+// The handle of the driver when it is of one of the type names (the PostgreSQL driver has used two).
+void *handleOf(const QSqlDatabase &db, const char *typeName, const char *alias = nullptr)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || !handle.constData()
+        || (qstrcmp(handle.typeName(), typeName) != 0 && (!alias || qstrcmp(handle.typeName(), alias) != 0)))
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+} // namespace
+
+sqlite3 *sqliteHandle(const QSqlDatabase &db) { return static_cast<sqlite3 *>(handleOf(db, "sqlite3*")); }
+
+pg_conn *postgresHandle(const QSqlDatabase &db) { return static_cast<pg_conn *>(handleOf(db, "PGconn*", "pg_conn*")); }
 
 QStringList scanPlaceholders(const QString &sql, QString *positional)
 {

@@ -5,7 +5,10 @@
 #include <QStringList>
 #include <QVariant>
 
+class QSqlDatabase;
+struct sqlite3;
 struct sqlite3_stmt;
+struct pg_conn;
 
 // The pieces shared by every read and write that goes to an engine's C API past the Qt driver:
 // placeholders, bound values and PostgreSQL's text cells.
@@ -14,6 +17,10 @@ namespace DirectSql {
 // Column types of PostgreSQL read as text without the driver.
 enum : unsigned { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
                   BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
+
+// The engine's own connection behind a connection of the Qt driver; null for another engine.
+sqlite3 *sqliteHandle(const QSqlDatabase &db);
+pg_conn *postgresHandle(const QSqlDatabase &db);
 
 // The one scan of :name placeholders (outside quotes; "::" is a cast): their names in order, each
 // once, and, when `positional` is given, the text with $1, $2 … in their place (libpq).

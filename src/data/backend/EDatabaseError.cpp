@@ -1,4 +1,5 @@
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/DirectSql.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -133,10 +134,8 @@ EDatabaseError EDatabaseError::fromSql(const QSqlError &error, const QSqlDatabas
     if (db.driverName() == QLatin1String("QSQLITE")) {
         int code = error.nativeErrorCode().toInt();
         // The driver reports the primary code; the connection still holds the extended one.
-        const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-            sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.constData());
-            const int extended = conn ? sqlite3_extended_errcode(conn) : 0;
+        if (sqlite3 *conn = db.isOpen() ? DirectSql::sqliteHandle(db) : nullptr) {
+            const int extended = sqlite3_extended_errcode(conn);
             if ((extended & 0xff) == code)
                 code = extended;
         }

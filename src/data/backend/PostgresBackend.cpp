@@ -1,5 +1,6 @@
 #include "data/backend/PostgresBackend.h"
 
+#include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SchemaMigrator.h"
 #include "data/backend/SqlTransaction.h"
@@ -154,9 +155,6 @@ bool PostgresBackend::connectionLost() const
     if (!db.isOpen())
         return true;
     // Statements read straight through libpq leave the driver unaware of a broken connection.
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return false;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *conn = DirectSql::postgresHandle(db);
     return conn && PQstatus(conn) == CONNECTION_BAD;
 }

@@ -1,5 +1,6 @@
 #include "data/backend/PostgresDemoWriter.h"
 
+#include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
 
 #include <QSqlDriver>
@@ -100,10 +101,7 @@ SELECT h.tabulka, h.klic, h.faktura, h.operace, h.k, NULL, h.n,
 
 std::unique_ptr<DemoInvoiceWriter> PostgresDemoWriter::open(const QSqlDatabase &db, int rows)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    auto *conn = *static_cast<pg_conn *const *>(handle.constData());
+    pg_conn *conn = DirectSql::postgresHandle(db);
     if (!conn)
         return nullptr;
     std::unique_ptr<PostgresDemoWriter> w(new PostgresDemoWriter(conn, std::max(1, rows)));

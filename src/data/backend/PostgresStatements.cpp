@@ -27,13 +27,10 @@ PostgresStatements::PostgresStatements(pg_conn *conn, QObject *driver) : QObject
 
 PostgresStatements *PostgresStatements::of(const QSqlDatabase &db)
 {
-    QSqlDriver *driver = db.driver();
-    const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *conn = DirectSql::postgresHandle(db);
     if (!conn)
         return nullptr;
+    QSqlDriver *driver = db.driver();
     auto *kept = driver->findChild<PostgresStatements *>(QString(), Qt::FindDirectChildrenOnly);
     if (kept && kept->m_conn == conn)
         return kept;

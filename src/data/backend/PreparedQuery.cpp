@@ -156,10 +156,9 @@ PreparedQuery &PreparedQueries::get(const QString &sql)
     if (const auto it = m_queries.find(sql); it != m_queries.end())
         return *it->second;
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    const QVariant handle = db.driver()->handle();
     std::unique_ptr<PreparedQuery> query;
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0 && *static_cast<sqlite3 *const *>(handle.constData()))
-        query = std::make_unique<SqliteQuery>(*static_cast<sqlite3 *const *>(handle.constData()), sql);
+    if (sqlite3 *conn = DirectSql::sqliteHandle(db))
+        query = std::make_unique<SqliteQuery>(conn, sql);
     else if (PostgresStatements *statements = PostgresStatements::of(db))
         query = std::make_unique<PostgresQuery>(statements, sql);
     else

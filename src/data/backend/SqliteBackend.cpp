@@ -1,5 +1,6 @@
 #include "data/backend/SqliteBackend.h"
 
+#include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/PlneJmeno.h"
 #include "data/backend/SchemaMigrator.h"
@@ -97,9 +98,8 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
     if (!db.open())
         throw EDatabaseError(QStringLiteral("Databázi faktur %1 nelze otevřít: %2")
                                  .arg(QDir::toNativeSeparators(file), db.lastError().text()));
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_busyWait.install(*static_cast<sqlite3 *const *>(handle.constData()));
+    if (sqlite3 *conn = DirectSql::sqliteHandle(db))
+        m_busyWait.install(conn);
     checkReadable(file);
 
     const SchemaMigrator main = mainMigrator();

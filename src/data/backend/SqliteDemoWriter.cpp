@@ -1,5 +1,6 @@
 #include "data/backend/SqliteDemoWriter.h"
 
+#include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
 
 #include <QSqlDriver>
@@ -17,10 +18,7 @@ struct Statement
 
 std::unique_ptr<DemoInvoiceWriter> SqliteDemoWriter::open(const QSqlDatabase &db, int rows)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    auto *s = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *s = DirectSql::sqliteHandle(db);
     if (!s)
         return nullptr;
     std::unique_ptr<SqliteDemoWriter> w(new SqliteDemoWriter(s, std::max(1, rows)));

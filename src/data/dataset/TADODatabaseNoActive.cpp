@@ -1,5 +1,6 @@
 #include "data/dataset/TADODatabaseNoActive.h"
 
+#include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlTransaction.h"
 #include "data/dataset/RowLoader.h"
@@ -100,13 +101,10 @@ RowLoader *TADODatabaseNoActive::Loader()
     if (m_loaderTried || !m_backend)
         return m_loader.get();
     m_loaderTried = true;
-    const QVariant handle = m_backend->database().driver()->handle();
-    if (!handle.isValid() || !handle.constData())
-        return nullptr;
-    void *conn = *static_cast<void *const *>(handle.constData());
-    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_loader = RowLoader::likeSqlite(static_cast<sqlite3 *>(conn));
-    else if (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)
-        m_loader = RowLoader::likePostgres(static_cast<pg_conn *>(conn));
+    const QSqlDatabase db = m_backend->database();
+    if (sqlite3 *conn = DirectSql::sqliteHandle(db))
+        m_loader = RowLoader::likeSqlite(conn);
+    else if (pg_conn *pg = DirectSql::postgresHandle(db))
+        m_loader = RowLoader::likePostgres(pg);
     return m_loader.get();
 }

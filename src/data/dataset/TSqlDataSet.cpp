@@ -398,11 +398,7 @@ RowLoader *TSqlDataSet::WorkerLoader() const
 
 bool TSqlDataSet::LoadSqlite(const QString &sql, const QVariantMap &params, bool onWorker)
 {
-    const QSqlDatabase db = Db();
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return false;
-    sqlite3 *conn = *static_cast<sqlite3 *const *>(handle.constData());
+    sqlite3 *conn = sqliteHandle(Db());
     if (!conn)
         return false;
     // (A transaction the program opened past SqlTransaction: its changes are seen here only.)
@@ -892,10 +888,7 @@ struct ResultCloser
 
 pg_conn *TSqlDataSet::PostgresHandle() const
 {
-    const QVariant handle = Db().driver()->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
+    return postgresHandle(Db());
 }
 
 bool TSqlDataSet::ToPostgres(const QString &sql, const QVariantMap &params, PgCall *out) const
