@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace DirectSql {
@@ -20,6 +21,10 @@ void *handleOf(const QSqlDatabase &db, const char *typeName, const char *alias =
     return *static_cast<void *const *>(handle.constData());
 }
 } // namespace
+
+ResultCloser::~ResultCloser() { PQclear(r); }
+
+StatementCloser::~StatementCloser() { sqlite3_finalize(st); }
 
 sqlite3 *sqliteHandle(const QSqlDatabase &db) { return static_cast<sqlite3 *>(handleOf(db, "sqlite3*")); }
 

@@ -9,6 +9,7 @@ class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 struct pg_conn;
+struct pg_result;
 
 // The pieces shared by every read and write that goes to an engine's C API past the Qt driver:
 // placeholders, bound values and PostgreSQL's text cells.
@@ -17,6 +18,18 @@ namespace DirectSql {
 // Column types of PostgreSQL read as text without the driver.
 enum : unsigned { BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, Float4Oid = 700, Float8Oid = 701,
                   BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimestampOid = 1114, NumericOid = 1700 };
+
+// Frees a libpq result, finalizes an SQLite statement, at the end of a scope.
+struct ResultCloser
+{
+    pg_result *r = nullptr;
+    ~ResultCloser();
+};
+struct StatementCloser
+{
+    sqlite3_stmt *st = nullptr;
+    ~StatementCloser();
+};
 
 // The engine's own connection behind a connection of the Qt driver; null for another engine.
 sqlite3 *sqliteHandle(const QSqlDatabase &db);

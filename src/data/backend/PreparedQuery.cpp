@@ -68,12 +68,6 @@ private:
     sqlite3_stmt *m_st = nullptr;
 };
 
-struct ResultCloser
-{
-    PGresult *r;
-    ~ResultCloser() { PQclear(r); }
-};
-
 // Through the connection's kept statements: prepared at the first run in the same round trip.
 class PostgresQuery final : public PreparedQuery
 {
@@ -115,7 +109,7 @@ public:
     {
         const Bound b = bind(values);
         PGresult *r = statements().exec(m_text, m_parameters, b.pointers.data());
-        const ResultCloser closer{r};
+        const DirectSql::ResultCloser closer{r};
         return read(r);
     }
 

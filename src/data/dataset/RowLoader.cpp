@@ -2,6 +2,7 @@
 
 #include "app/Exception.h"
 #include "app/ProgressWindow.h"
+#include "data/backend/DirectSql.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -73,19 +74,13 @@ QByteArrayView SqliteRows::Row::Text(int col) const
 
 namespace {
 
-struct Finalizer
-{
-    sqlite3_stmt *st = nullptr;
-    ~Finalizer() { sqlite3_finalize(st); }
-};
-
 bool execSqlite(sqlite3 *db, const QByteArray &sql) { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 // The rows of a one-statement query on `db`, each column as UTF-8.
 std::vector<std::vector<QByteArray>> sqliteRows(sqlite3 *db, const char *sql)
 {
     std::vector<std::vector<QByteArray>> rows;
-    Finalizer f;
+    DirectSql::StatementCloser f;
     if (sqlite3_prepare_v2(db, sql, -1, &f.st, nullptr) != SQLITE_OK)
         return rows;
     while (sqlite3_step(f.st) == SQLITE_ROW) {
@@ -135,7 +130,7 @@ std::unique_ptr<RowLoader> RowLoader::likeSqlite(sqlite3 *main)
     for (const auto &row : sqliteRows(main, "PRAGMA cache_size"))
         ok = ok && execSqlite(db, "PRAGMA cache_size = " + QByteArray::number(row[0].toLongLong()));
     for (const auto &row : sqliteRows(main, "SELECT name, file FROM pragma_database_list WHERE name NOT IN ('main', 'temp')")) {
-        Finalizer f;
+        DirectSql::StatementCloser f;
         ok = ok && sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS ?2", -1, &f.st, nullptr) == SQLITE_OK;
         if (!ok)
             break;

@@ -357,12 +357,6 @@ void TSqlDataSet::Load(QSqlQuery &q)
 }
 
 namespace {
-struct StatementCloser
-{
-    sqlite3_stmt *st;
-    ~StatementCloser() { sqlite3_finalize(st); }
-};
-
 // The current row of a statement, read as SqliteRows::Row reads a stretch handed over.
 struct StatementRow
 {
@@ -878,12 +872,6 @@ bool exactMoney(const char *s, qint64 *scaled)
     *scaled = negative ? -v : v;
     return true;
 }
-
-struct ResultCloser
-{
-    PGresult *r;
-    ~ResultCloser() { PQclear(r); }
-};
 } // namespace
 
 pg_conn *TSqlDataSet::PostgresHandle() const
