@@ -4,6 +4,7 @@
 #include "RoundTripCounter.h"
 
 #include "app/Exception.h"
+#include "data/backend/DirectSql.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
@@ -252,9 +253,9 @@ void openList(const QString &engine)
         QElapsedTimer t;
         t.start();
         if (engine == QLatin1String("sqlite"))
-            rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), sql, DemoData::kUserCentre, &rawRows);
+            rawSqlite(DirectSql::sqliteHandle(db), sql, DemoData::kUserCentre, &rawRows);
         else
-            rawPostgres(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"), sql, DemoData::kUserCentre, &rawRows);
+            rawPostgres(DirectSql::postgresHandle(db), sql, DemoData::kUserCentre, &rawRows);
         raw = std::min(raw, t.nsecsElapsed() / 1e6);
 
         list.Close();
@@ -358,9 +359,9 @@ void openView(const QString &view, const QString &engine)
         QElapsedTimer t;
         t.start();
         if (pg)
-            rawPostgres(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"), sql, DemoData::kUserCentre, rows);
+            rawPostgres(DirectSql::postgresHandle(db), sql, DemoData::kUserCentre, rows);
         else
-            rawSqlite(driverHandle<sqlite3 *>(db, "sqlite3*"), sql, DemoData::kUserCentre, rows);
+            rawSqlite(DirectSql::sqliteHandle(db), sql, DemoData::kUserCentre, rows);
         return t.nsecsElapsed() / 1e6;
     };
     double ours = 1e300, best = 1e300, bestNamed = 1e300;
@@ -397,7 +398,7 @@ void postEditPg()
     TSqlDataSet &list = *module.tdm->qrDfpFaktury;
     list.Open();
     list.Last();
-    PGconn *conn = driverHandle<PGconn *>(module.tdm->Backend()->database(), "PGconn*", "pg_conn*");
+    PGconn *conn = DirectSql::postgresHandle(module.tdm->Backend()->database());
     const QByteArray key = list.FieldByName(QStringLiteral("FakturaGuid"))->AsString().toUtf8();
     double ours = 1e300, raw = 1e300;
     for (int run = 0; run < 20; ++run) {

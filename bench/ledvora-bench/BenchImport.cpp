@@ -9,6 +9,7 @@
 
 #include "../../tests/import/QrObrazek.h"
 #include "app/Exception.h"
+#include "data/backend/DirectSql.h"
 #include "data/KontrolaDuplicit.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
@@ -156,9 +157,8 @@ void duplicity(const QString &engine)
         int found = 0;
     };
     Varianta varianty[] = {{"range-separate"}, {"range-one"}, {"division-separate"}, {"division-one"}};
-    const QVariant h = db.driver()->handle();
-    sqlite3 *s = sqlite ? *static_cast<sqlite3 *const *>(h.constData()) : nullptr;
-    PGconn *pg = sqlite ? nullptr : *static_cast<PGconn *const *>(h.constData());
+    sqlite3 *s = DirectSql::sqliteHandle(db);
+    PGconn *pg = DirectSql::postgresHandle(db);
     // Two rounds of ours and every raw form, the best of each: the fresh table reads slower at first.
     for (int round = 0; round < 2; ++round) {
         if (round > 0)

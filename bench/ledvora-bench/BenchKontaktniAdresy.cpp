@@ -4,6 +4,7 @@
 #include "Measure.h"
 
 #include "app/Exception.h"
+#include "data/backend/DirectSql.h"
 #include "data/KontaktniAdresy.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
@@ -72,9 +73,8 @@ void completion(const QString &engine)
 
     const QByteArray hi = QString::fromUcs4(U"\U0010FFFF").toUtf8();
     double raw = 0;
-    const QVariant h = db.driver()->handle();
     if (engine == QLatin1String("sqlite")) {
-        sqlite3 *s = *static_cast<sqlite3 *const *>(h.constData());
+        sqlite3 *s = DirectSql::sqliteHandle(db);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(s, "SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM \"DfpKontaktniAdresy\" WHERE \"Osc\" = ?1 "
                               "AND \"Nazev\" >= ?2 AND \"Nazev\" < ?3 ORDER BY \"Nazev\", \"Obec\", \"Ulice\", \"Psc\" LIMIT 1",
@@ -94,7 +94,7 @@ void completion(const QString &engine)
         raw = double(t.nsecsElapsed()) / 1e6 / kOpakovani;
         sqlite3_finalize(st);
     } else {
-        PGconn *c = *static_cast<PGconn *const *>(h.constData());
+        PGconn *c = DirectSql::postgresHandle(db);
         PQclear(PQprepare(c, "adresy", "SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM dbo.\"DfpKontaktniAdresy\" "
                                        "WHERE \"Osc\" = $1 AND \"Nazev\" COLLATE \"C\" >= $2 AND \"Nazev\" COLLATE \"C\" < $3 "
                                        "ORDER BY \"Nazev\" COLLATE \"C\", \"Obec\", \"Ulice\", \"Psc\" LIMIT 1",

@@ -5,6 +5,7 @@
 #include "Measure.h"
 
 #include "app/Exception.h"
+#include "data/backend/DirectSql.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
@@ -147,13 +148,6 @@ qint64 rawPostgres(PGconn *conn, QString sql, int centre, const SqlCondition &c,
     return sum;
 }
 
-template <typename Handle>
-Handle handleOf(const QSqlDatabase &db)
-{
-    const QVariant h = db.driver()->handle();
-    return *static_cast<const Handle *>(h.constData());
-}
-
 void serverFilter(const QString &engine)
 {
     const QString name = QStringLiteral("server-filter-") + engine;
@@ -186,9 +180,9 @@ void serverFilter(const QString &engine)
         const QString sql = select + QStringLiteral(" WHERE (%1)").arg(c.sql);
         t.restart();
         if (engine == QLatin1String("sqlite"))
-            rawSqlite(handleOf<sqlite3 *>(backend.database()), sql, DemoData::kUserCentre, c, &rawRows);
+            rawSqlite(DirectSql::sqliteHandle(backend.database()), sql, DemoData::kUserCentre, c, &rawRows);
         else
-            rawPostgres(handleOf<PGconn *>(backend.database()), sql, DemoData::kUserCentre, c, &rawRows);
+            rawPostgres(DirectSql::postgresHandle(backend.database()), sql, DemoData::kUserCentre, c, &rawRows);
         raw = std::min(raw, t.nsecsElapsed() / 1e6);
     }
     if (list.RecordCount() != rawRows)

@@ -6,6 +6,7 @@
 #include "RoundTripCounter.h"
 
 #include "app/Currency.h"
+#include "data/backend/DirectSql.h"
 #include "data/Tdm.h"
 #include "data/backend/DemoData.h"
 #include "data/backend/SqlBackend.h"
@@ -46,8 +47,7 @@ void postNewPg()
     TSqlDataSet &list = *tdm->qrDfpFaktury;
     list.Open();
 
-    const QVariant handle = tdm->Backend()->database().driver()->handle();
-    PGconn *conn = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *conn = DirectSql::postgresHandle(tdm->Backend()->database());
     const QDate today = QDate::currentDate();
     const QDateTime issued(today.addDays(-3), QTime(0, 0));
     double ours = 1e300, raw = 1e300, insert = 1e300;

@@ -1,5 +1,7 @@
 #include "RoundTripCounter.h"
 
+#include "data/backend/DirectSql.h"
+
 #include <QFile>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -8,10 +10,10 @@
 RoundTripCounter::RoundTripCounter(const QSqlDatabase &db)
 {
     if (db.driverName() == QLatin1String("QSQLITE")) {
-        m_sqlite = driverHandle<sqlite3 *>(db, "sqlite3*");
+        m_sqlite = DirectSql::sqliteHandle(db);
         sqlite3_trace_v2(m_sqlite, SQLITE_TRACE_STMT, &RoundTripCounter::onStatement, this);
     } else {
-        m_pg = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
+        m_pg = DirectSql::postgresHandle(db);
         m_trace = std::tmpfile();
         PQtrace(m_pg, m_trace);
         PQsetTraceFlags(m_pg, PQTRACE_SUPPRESS_TIMESTAMPS);
