@@ -18,7 +18,9 @@
 #include "ui/forms/FormRoutines.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -45,6 +47,8 @@ private slots:
     void gridLookupCellRefusesUnknownCode();
     void gridMultiSelect();
     void gridTitlesFootersAndSort();
+    void gridFooterScrollRange_data();
+    void gridFooterScrollRange();
 
 private:
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -584,6 +588,57 @@ void tst_DataControls::gridTitlesFootersAndSort()
     rows.ds->SetSort(QString());
     SetSortMarked(&grid, {QStringLiteral("select 1")});
     QCOMPARE(grid.SortMarkerColumn(), -1);
+}
+
+void tst_DataControls::gridFooterScrollRange_data()
+{
+    QTest::addColumn<int>("rows");
+    for (int n : {1, 2, 3, 5, 20})
+        QTest::addRow("%d rows", n) << n;
+}
+
+// With footer rows under the grid the scroll range fits the rows' own viewport: no bar while they
+// all fit (a bar that shows and hides itself loops the layout), and the last row reachable.
+void tst_DataControls::gridFooterScrollRange()
+{
+    QFETCH(int, rows);
+    InvoiceRows data;
+    while (data.ds->RecordCount() > rows) {
+        data.ds->Last();
+        data.ds->Delete();
+    }
+    for (int i = data.ds->RecordCount(); i < rows; ++i)
+        data.add(10 + i, QStringLiteral("Dodavatel"), i, QDate(2021, 4, 1));
+    data.ds->First();
+    TDBGrid grid;
+    grid.AddColumn(QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel|Název"));
+    grid.AddColumn(QStringLiteral("Castka"), QStringLiteral("Částka"));
+    grid.SetDataSource(data.src.get());
+    grid.SetFooterVisible(true);
+    grid.SetFooterRowCount(2);
+    grid.SetFooterSum(1);
+    grid.resize(400, 230);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTest::qWait(50);
+
+    QScrollBar *bar = grid.verticalScrollBar();
+    const int rowHeight = grid.verticalHeader()->defaultSectionSize();
+    const bool fit = rows * rowHeight <= grid.viewport()->height();
+    QCOMPARE(grid.viewport()->geometry().bottom() + grid.FooterHeight() < grid.height(), true);
+    if (fit) {
+        QCOMPARE(bar->maximum(), 0);
+        QVERIFY(!bar->isVisible());
+    } else {
+        QVERIFY(bar->maximum() > 0);
+    }
+    const int range = bar->maximum();
+    QTest::qWait(50);
+    QCOMPARE(bar->maximum(), range);
+
+    grid.scrollToBottom();
+    const QRect last = grid.visualRect(grid.Model()->index(rows - 1, 0));
+    QVERIFY2(grid.viewport()->rect().contains(last), "the last row cannot be scrolled into view");
 }
 
 QTEST_MAIN(tst_DataControls)

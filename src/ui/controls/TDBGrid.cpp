@@ -355,15 +355,47 @@ void TDBGrid::updateGeometries()
     if (fh > 0) {
         const QMargins m = viewportMargins();
         setViewportMargins(m.left(), m.top(), m.right(), fh);
-        // The rows behind the footer still have to scroll into view.
-        QScrollBar *v = verticalScrollBar();
-        const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
-        const int extra = verticalScrollMode() == ScrollPerPixel ? fh : (fh + rowHeight - 1) / rowHeight;
-        if (m_model && m_model->rowCount() > 0 && v->maximum() + extra <= m_model->rowCount())
-            v->setMaximum(v->maximum() + extra);
+        // The row titles end with the viewport: the last row is scrolled to their bottom edge.
+        const QRect vg = viewport()->geometry();
+        QHeaderView *titles = verticalHeader();
+        const int left = isRightToLeft() ? vg.right() + 1 : vg.left() - titles->width();
+        titles->setGeometry(left, vg.top(), titles->width(), vg.height());
+        // The table sized its scroll ranges for a viewport without the footer; they must fit the
+        // viewport the rows really have, or the vertical bar shows and hides itself for ever.
+        QSize size = viewport()->size();
+        const QSize whole = maximumViewportSize();
+        if (whole.width() >= horizontalHeader()->length() && whole.height() >= verticalHeader()->length())
+            size = whole;
+        FitScrollRange(horizontalScrollBar(), horizontalHeader(), horizontalScrollMode(), size.width());
+        FitScrollRange(verticalScrollBar(), verticalHeader(), verticalScrollMode(), size.height());
     }
     PlaceFooter();
     m_inGeometries = false;
+}
+
+void TDBGrid::FitScrollRange(QScrollBar *bar, QHeaderView *header, ScrollMode mode, int extent)
+{
+    int fitting = 0;
+    for (int length = 0, i = header->count() - 1; i >= 0; --i) {
+        const int logical = header->logicalIndex(i);
+        if (header->isSectionHidden(logical))
+            continue;
+        length += header->sectionSize(logical);
+        if (length > extent)
+            break;
+        ++fitting;
+    }
+    fitting = qMax(fitting, 1);
+    if (mode == ScrollPerItem) {
+        const int visible = header->count() - header->hiddenSectionCount();
+        bar->setRange(0, qMax(0, visible - fitting));
+        bar->setPageStep(fitting);
+        if (fitting >= visible)
+            header->setOffset(0);
+    } else {
+        bar->setPageStep(extent);
+        bar->setRange(0, qMax(0, header->length() - extent));
+    }
 }
 
 void TDBGrid::PlaceFooter()

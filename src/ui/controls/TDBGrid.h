@@ -11,6 +11,8 @@
 #include <functional>
 
 class DataSetModel;
+class QHeaderView;
+class QScrollBar;
 class TDataSet;
 class TDataSource;
 class TDBGridFooter;
@@ -156,6 +158,7 @@ private:
     void DataSetReset();
     void BuildModel();
     void PlaceFooter();
+    static void FitScrollRange(QScrollBar *bar, QHeaderView *header, ScrollMode mode, int extent);
     void ApplyDesignedWidth(int column);
     static constexpr int kDefaultColumnWidth = 64;
 
