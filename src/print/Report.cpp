@@ -278,6 +278,7 @@ private:
             place(master);
             for (const ReportBand *d : details) {
                 TDataSet *detail = dataSet(d->dataset);
+                detail->FollowMaster();
                 placeAll(T::DetailHeader, d->dataset);
                 for (detail->First(); !detail->Eof(); detail->Next()) {
                     count(*d);

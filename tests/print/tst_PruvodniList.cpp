@@ -4,10 +4,12 @@
 #include "PruvodniListFixture.h"
 
 #include "ReportFixture.h"
+#include "app/Currency.h"
 #include "app/Exception.h"
 #include "print/ReportRenderer.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +137,51 @@ private slots:
         p.Oznac();
         QCOMPARE(x.odeslane(kandidati.mid(0, 3)), 3);
         QCOMPARE(x.scalar(QStringLiteral("SELECT COUNT(*) FROM \"DfpFaktury\" WHERE \"DatumOdeslani\" IS NOT NULL AND \"StrediskoCislo\" = 512201")).toInt(), 3);
+    }
+
+    // A batch of three invoices with different item counts: every sheet carries its own invoice's
+    // accounting and budget lines and no other's.
+    void batchSheetsCarryTheirOwnItems_data() { DbFixture::engineRows(); }
+    void batchSheetsCarryTheirOwnItems()
+    {
+        QFETCH(QString, engine);
+        PruvodniListFixture x;
+        if (!x.start(engine))
+            return;
+        PruvodniList p(*x.m);
+        const QStringList vybrane = x.kandidati(p).mid(0, 3);
+        QCOMPARE(vybrane.size(), 3);
+        // Invoice k gets k + 1 accounting and 3 - k budget lines with amounts found nowhere else.
+        QList<QStringList> castky(3);
+        for (int k = 0; k < 3; ++k) {
+            x.run(QStringLiteral("DELETE FROM \"DfpFakturyUcetniPolozky\" WHERE \"FakturaGuid\" = ?"), {vybrane[k]});
+            x.run(QStringLiteral("DELETE FROM \"DfpFakturyRozpoctovePolozky\" WHERE \"FakturaGuid\" = ?"), {vybrane[k]});
+            auto pridej = [&](const char *table, const char *key, int i) {
+                const qint64 scaled = qint64(1000 * (k + 1) + 100 * i + 7) * 10000 + 2500;
+                x.run(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"FakturaGuid\", \"Castka\") VALUES (?, ?, ?)")
+                          .arg(QLatin1String(table), QLatin1String(key)),
+                      {QUuid::createUuid().toString(QUuid::WithBraces).toUpper(), vybrane[k], double(scaled) / 10000});
+                castky[k] << TField::FormatValue(TFieldType::Currency, QVariant::fromValue(Currency::fromScaled(scaled)));
+            };
+            for (int i = 0; i <= k; ++i)
+                pridej("DfpFakturyUcetniPolozky", "FakturaUcetniPolozkaGuid", i);
+            for (int i = 0; i < 3 - k; ++i)
+                pridej("DfpFakturyRozpoctovePolozky", "FakturaRozpoctovaPolozkaGuid", 5 + i);
+        }
+        p.SestavTiskovouSadu(vybrane, QDate(2024, 3, 5));
+        const QString dump = ReportRenderer::textDump(p.Priprav());
+        const QStringList pages = dump.split(QRegularExpression(QStringLiteral("\\npage \\d+\\n"))).mid(1);
+        QCOMPARE(pages.size(), 3);
+        TDataSet *tisk = x.m->qrPruvodniListFakturyTisk;
+        int page = 0;
+        for (tisk->First(); !tisk->Eof(); tisk->Next(), ++page) {
+            const int k = int(vybrane.indexOf(guid(tisk)));
+            QVERIFY(k >= 0);
+            for (int j = 0; j < 3; ++j)
+                for (const QString &castka : castky[j])
+                    QVERIFY2(pages[page].contains(QLatin1Char('"') + castka + QLatin1Char('"')) == (j == k),
+                             qPrintable(QStringLiteral("sheet %1: %2 of invoice %3").arg(page + 1).arg(castka).arg(j + 1)));
+        }
     }
 
     // A failure while writing the send dates after the printout writes none of them and names

@@ -127,6 +127,9 @@ public:
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }
+    // A detail set re-read for its master's current row, also while the master's controls are
+    // disabled (which stops the master's notices); nothing for a set without a master.
+    virtual void FollowMaster() {}
 
     // Rows by handle (see above). RowOf/RowAt map between RecNo-1 positions and handles.
     int CurrentRow() const;

@@ -509,19 +509,26 @@ void TSqlDataSet::SetMasterSource(TDataSource *master)
     m_masterValues.clear();
     if (master)
         m_masterConnection = connect(master, &TDataSource::dataChanged, this, [this] {
-            const QVariantMap before = m_masterValues;
-            OnMasterChanged();
-            if (!Active() || before == m_masterValues)
-                return;
             // Called from a signal: an error must not unwind through Qt.
             try {
-                CheckBrowseMode();
-                Reload(m_keyFields);
+                FollowMaster();
             } catch (const EAbort &) {
             } catch (const Exception &e) {
                 dialogs().error(e.Message());
             }
         });
+}
+
+void TSqlDataSet::FollowMaster()
+{
+    if (!m_master)
+        return;
+    const QVariantMap before = m_masterValues;
+    OnMasterChanged();
+    if (!Active() || before == m_masterValues)
+        return;
+    CheckBrowseMode();
+    Reload(m_keyFields);
 }
 
 void TSqlDataSet::OnMasterChanged()

@@ -80,6 +80,7 @@ public:
     // Parameters of the same names taken from the master's current row; reopened when they change.
     void SetMasterSource(TDataSource *master);
     TDataSource *MasterSource() const { return m_master; }
+    void FollowMaster() override;
 
     // Types of columns that become fields without declared data fields, where the engine's own
     // type says less (SQLite hands dates over as text and money as REAL).
