@@ -1,5 +1,8 @@
 #include "ui/dialogs/GuiDialogs.h"
 
+#include "app/VersionInfo.h"
+#include "ui/dialogs/TFSplashForm.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -19,6 +22,7 @@ struct Shown
     Qt::TextFormat boxFormat = Qt::AutoText;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString labelText;
+    bool splashVisible = true;
 };
 
 } // namespace
@@ -29,6 +33,7 @@ class tst_GuiDialogs : public QObject
 private slots:
     void outsideTextStaysPlain_data();
     void outsideTextStaysPlain();
+    void messageIsNotHiddenBySplash();
 };
 
 void tst_GuiDialogs::outsideTextStaysPlain_data()
@@ -44,13 +49,13 @@ void tst_GuiDialogs::outsideTextStaysPlain_data()
     QTest::newRow("stop") << Call([](GuiDialogs &d) { d.stop(Html, QStringLiteral("x")); });
 }
 
-// A message from eSpis or the database with markup in it is shown as the characters it has.
-void tst_GuiDialogs::outsideTextStaysPlain()
+namespace {
+
+// Runs the call and reads what the box shows; `splash` is watched meanwhile when given.
+Shown showOnce(const std::function<void(GuiDialogs &)> &call, QObject *owner, const QWidget *splash = nullptr)
 {
-    using Call = std::function<void(GuiDialogs &)>;
-    QFETCH(Call, call);
     Shown shown;
-    QTimer::singleShot(0, this, [&shown] {
+    QTimer::singleShot(0, owner, [&shown, splash] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
@@ -60,14 +65,37 @@ void tst_GuiDialogs::outsideTextStaysPlain()
             shown.labelFormat = label->textFormat();
             shown.labelText = label->text();
         }
+        shown.splashVisible = splash && splash->isVisible();
         box->reject();
     });
     GuiDialogs dialogs;
     call(dialogs);
+    return shown;
+}
+
+} // namespace
+
+// A message from eSpis or the database with markup in it is shown as the characters it has.
+void tst_GuiDialogs::outsideTextStaysPlain()
+{
+    using Call = std::function<void(GuiDialogs &)>;
+    QFETCH(Call, call);
+    const Shown shown = showOnce(call, this);
     QVERIFY(shown.seen);
     QCOMPARE(shown.boxFormat, Qt::PlainText);
     QCOMPARE(shown.labelFormat, Qt::PlainText);
     QCOMPARE(shown.labelText, QString(Html).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+// A refusal during the start is not hidden under the splash, which stays on top of every window.
+void tst_GuiDialogs::messageIsNotHiddenBySplash()
+{
+    TFSplashForm splash(VersionInfo::ofProgram());
+    splash.showAndPaint();
+    QVERIFY(splash.isVisible());
+    const Shown shown = showOnce([](GuiDialogs &d) { d.error(QStringLiteral("Přístup odepřen."), QString()); }, this, &splash);
+    QVERIFY(shown.seen);
+    QVERIFY(!shown.splashVisible);
 }
 
 QTEST_MAIN(tst_GuiDialogs)

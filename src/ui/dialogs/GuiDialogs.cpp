@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -18,6 +19,14 @@ QString label(QMessageBox::StandardButton b)
 
 QString plain(const QString &t) { return QString(t).replace(QLatin1String("\r\n"), QLatin1String("\n")); }
 
+// A splash stays above every window: one still shown would hide the message (a refused start).
+void hideSplashes()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowType() == Qt::SplashScreen)
+            w->hide();
+}
+
 } // namespace
 
 QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QString &text, const QString &caption,
@@ -32,6 +41,7 @@ QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QStri
         if (QAbstractButton *button = box.button(b))
             button->setText(label(b));
     box.setDefaultButton(defaultButton);
+    hideSplashes();
     return QMessageBox::StandardButton(box.exec());
 }
 
