@@ -478,9 +478,21 @@ private slots:
         for (QAction *a : ovladac<QToolBar>(w, "tbxToolBarFaktury")->actions())
             bar << a->objectName();
         QCOMPARE(bar, (QStringList{"NovaFaktura2", "OpravitFakturu2", "VymazatFakturu2", "UlozitFakturu2",
-                                   "StornoFaktury2", "FiltrFaktura2", "NahledFaktura2", "TiskFaktura2",
-                                   "PruvodcePruvodniListFaktura2", "Konec2"}));
-        QVERIFY(!w.Akce(QStringLiteral("NahledFaktura2"))->isVisible());
+                                   "StornoFaktury2", "FiltrFaktura2", "PruvodcePruvodniListFaktura2", "Konec2"}));
+        // The book's preview and print have no buttons, but their keys work.
+        w.show();
+        for (const auto &[name, key] : {std::pair{"NahledFaktura2", Qt::Key_H}, std::pair{"TiskFaktura2", Qt::Key_T}}) {
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QAction *a = w.Akce(QLatin1String(name));
+            QVERIFY2(a->isEnabled(), name);
+            int triggered = 0;
+            const auto c = connect(a, &QAction::triggered, this, [&triggered] { ++triggered; });
+            naDialogu([](QDialog *dlg) { dlg->reject(); }, &w);
+            QTest::keyClick(&w, key, Qt::ControlModifier);
+            disconnect(c);
+            QVERIFY2(triggered == 1, name);
+        }
         QVERIFY(w.Akce(QStringLiteral("Preview"))->isEnabled());
         QCOMPARE(w.Akce(QStringLiteral("Preview"))->toolTip(), QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
         QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("Jednoduchý filltr"));

@@ -275,8 +275,7 @@ void TFMain::VytvorAkce()
     ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("Tisk průvodního listu"), {}, true),
           QStyle::SP_FileDialogListView);
     ikona(Pridej("Konec2", QStringLiteral("Konec"), ctrl('K')), QStyle::SP_DialogCloseButton);
-    Akce(QStringLiteral("NahledFaktura2"))->setVisible(false);
-    Akce(QStringLiteral("TiskFaktura2"))->setVisible(false);
+    // Ctrl+H and Ctrl+T without tool-bar buttons: a hidden action would take no shortcut.
 
     Pridej("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru…"));
     Pridej("aNacistQrPlatbu", QStringLiteral("Načíst QR Platbu…"));
@@ -445,8 +444,7 @@ void TFMain::VytvorMenu()
     tbxToolBarFaktury->setIconSize(QSize(32, 32));
     tbxToolBarFaktury->setMovable(false);
     for (const char *n : {"NovaFaktura2", "OpravitFakturu2", "VymazatFakturu2", "UlozitFakturu2", "StornoFaktury2",
-                          "FiltrFaktura2", "NahledFaktura2", "TiskFaktura2", "PruvodcePruvodniListFaktura2",
-                          "Konec2"})
+                          "FiltrFaktura2", "PruvodcePruvodniListFaktura2", "Konec2"})
         tbxToolBarFaktury->addAction(Akce(QLatin1String(n)));
     popmenuToolbar = new QMenu(this);
     popmenuToolbar->setObjectName(QStringLiteral("popmenuToolbar"));
