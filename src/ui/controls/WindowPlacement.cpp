@@ -2,13 +2,17 @@
 
 #include "packages/TKorvalJvFormPlacement.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <algorithm>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -63,9 +67,10 @@ bool WindowPlacement::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType() && !event->spontaneous()) {
         auto *window = static_cast<QWidget *>(watched);
         if (window->isWindow()) {
-            if (type == QEvent::Show)
+            if (type == QEvent::Show) {
                 restore(window);
-            else
+                keepOnScreen(window);
+            } else
                 save(window);
         }
     }
@@ -84,6 +89,61 @@ void WindowPlacement::restore(QWidget *window)
     const QByteArray geometry = m_store->readPlacement(kGeometry);
     if (onAvailableScreen(geometry))
         window->restoreGeometry(geometry);
+}
+
+namespace {
+
+// The frame a window manager puts round a window, from a window it has framed already.
+QMargins frameMargins(const QWidget *window)
+{
+    auto margins = [](const QWidget *w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    const QMargins own = margins(window);
+    if (!own.isNull())
+        return own;
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->windowType() == window->windowType() && !margins(w).isNull())
+            return margins(w);
+    return {};
+}
+
+void fitOnScreen(QWidget *window)
+{
+    const QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins m = frameMargins(window);
+    QRect g = window->geometry();
+    const int width = area.width() - m.left() - m.right(), height = area.height() - m.top() - m.bottom();
+    if (g.width() > width)
+        g.setWidth(qMax(window->minimumWidth(), width));
+    if (g.height() > height)
+        g.setHeight(qMax(window->minimumHeight(), height));
+    g.moveLeft(qBound(area.left() + m.left(), g.left(), qMax(area.left() + m.left(), area.right() - m.right() - g.width() + 1)));
+    g.moveTop(qBound(area.top() + m.top(), g.top(), qMax(area.top() + m.top(), area.bottom() - m.bottom() - g.height() + 1)));
+    if (g != window->geometry())
+        window->setGeometry(g);
+}
+
+} // namespace
+
+void WindowPlacement::keepOnScreen(QWidget *window)
+{
+    const Qt::WindowType type = window->windowType();
+    if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || window->isMaximized()
+        || window->isFullScreen())
+        return;
+    fitOnScreen(window);
+    // Once the window manager has framed it, with the frame it really has.
+    QTimer::singleShot(kFramedMs, window, [w = QPointer<QWidget>(window)] {
+        if (w && w->isVisible() && !w->isMaximized() && !w->isFullScreen())
+            fitOnScreen(w);
+    });
 }
 
 void WindowPlacement::save(QWidget *window)

@@ -11,7 +11,9 @@ class TKorvalJvFormPlacement;
 // QWidget, QDialog, QMainWindow or QFrame go by their object name and without one are not stored).
 // Left alone: the main window and pickers that place themselves (they set kNoPlacement), message
 // boxes, menus, pop-ups, tool tips and splash screens. A stored rectangle that no longer lies on an
-// available screen is ignored and the window keeps its own placement.
+// available screen is ignored and the window keeps its own placement. Every window that is shown
+// (these too) is kept inside the available area of its screen: moved in, and made smaller where
+// it is larger than the screen.
 class WindowPlacement final : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,9 @@ protected:
 private:
     void restore(QWidget *window);
     void save(QWidget *window);
+    void keepOnScreen(QWidget *window);
+
+    static constexpr int kFramedMs = 250;
 
     TKorvalJvFormPlacement *m_store;
 };
