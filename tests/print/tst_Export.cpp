@@ -258,7 +258,8 @@ private slots:
     }
 
     // The writer on a real disk: a write kept in its buffer fails at the final flush, a large one
-    // at once, a read-only folder takes no temporary file; the old file and its rights stay.
+    // at once, a read-only folder takes no temporary file; the old file stays, a replaced one keeps
+    // its rights.
     void writerOnTheDisk_data()
     {
         QTest::addColumn<QString>("disk");

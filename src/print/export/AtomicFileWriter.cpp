@@ -47,6 +47,8 @@ int replaceFile(const QString &from, const QString &to)
     return -1;
 }
 void syncFolder(const QString &) {}
+int modeOf(const QString &) { return 0; }
+void setMode(int, int) {}
 #else
 QByteArray native(const QString &path) { return QFile::encodeName(path); }
 
@@ -85,6 +87,12 @@ void syncFolder(const QString &folder)
         ::close(fd);
     }
 }
+int modeOf(const QString &path)
+{
+    struct stat st{};
+    return ::stat(native(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : 0666;
+}
+void setMode(int fd, int mode) { ::fchmod(fd, mode_t(mode)); }
 #endif
 
 QString reason(int error)
@@ -151,12 +159,7 @@ void AtomicFileWriter::fail(int error)
 void AtomicFileWriter::begin()
 {
     const QFileInfo target(m_target);
-    int mode = 0666;
-    if (target.exists()) {
-        struct stat st{};
-        if (::stat(native(m_target).constData(), &st) == 0)
-            mode = int(st.st_mode & 0777);
-    }
+    const int mode = target.exists() ? modeOf(m_target) : 0666;
     for (int attempt = 0; m_fd < 0; ++attempt) {
         const QString suffix = QString::number(QRandomGenerator::global()->generate(), 36);
         m_temporary = target.dir().filePath(target.fileName() + QLatin1Char('.') + suffix + QStringLiteral(".tmp"));
@@ -171,11 +174,9 @@ void AtomicFileWriter::begin()
         fail(kReadOnlyFile);
         throwFailure();
     }
-#ifndef Q_OS_WIN
     // The umask of the creation must not narrow the rights the old file had.
     if (target.exists())
-        ::fchmod(m_fd, mode_t(mode));
-#endif
+        setMode(m_fd, mode);
     QIODevice::open(QIODevice::WriteOnly);
 }
 

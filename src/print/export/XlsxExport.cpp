@@ -149,6 +149,9 @@ void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const Q
     }
     if (!cells.empty())
         worksheet_autofilter(ws, 0, 0, lxw_row_t(total), lxw_col_t(cells.size() - 1));
+    // Told before the file is put in place: a Storno now still keeps the old file.
+    if (progress && total % kProgressStep != 0)
+        progress(total, total);
     closer.wb = nullptr;
     errno = 0;
     if (const lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) {
@@ -157,6 +160,4 @@ void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const Q
         file.fail(errno);
     }
     file.commit();
-    if (progress && total % kProgressStep != 0)
-        progress(total, total);
 }
