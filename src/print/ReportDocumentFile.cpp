@@ -1,9 +1,9 @@
 #include "print/ReportDocumentFile.h"
 
 #include "app/Exception.h"
+#include "print/export/ExportFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -11,13 +11,8 @@ namespace {
 
 QString number(qreal v) { return QString::number(v, 'f', 3); }
 
-} // namespace
-
-void ReportDocumentFile::save(const ReportDocument &doc, const QString &path)
+void write(const ReportDocument &doc, QIODevice &file)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Tiskovou sestavu nelze uložit do souboru %1: %2").arg(path, file.errorString()));
     QXmlStreamWriter w(&file);
     w.setAutoFormatting(true);
     w.writeStartDocument();
@@ -57,8 +52,13 @@ void ReportDocumentFile::save(const ReportDocument &doc, const QString &path)
     }
     w.writeEndElement();
     w.writeEndDocument();
-    if (!file.commit())
-        throw Exception(QStringLiteral("Tiskovou sestavu nelze uložit do souboru %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
+
+void ReportDocumentFile::save(const ReportDocument &doc, const QString &path)
+{
+    writeExportFile(path, [&doc](QIODevice &file) { write(doc, file); });
 }
 
 ReportDocument ReportDocumentFile::load(const QString &path)

@@ -7,7 +7,7 @@
 namespace ReportDocumentFile {
 
 inline constexpr const char *kSuffix = "lsestava";
-// Both throw Exception with a Czech message naming the file.
+// Both throw Exception with a Czech message naming the file; a failed save keeps the old file.
 void save(const ReportDocument &doc, const QString &path);
 ReportDocument load(const QString &path);
 

@@ -4,8 +4,10 @@
 #include "app/ProgressWindow.h"
 #include "print/QrKod.h"
 #include "print/ReportTemplate.h"
+#include "print/export/AtomicFileWriter.h"
+#include "print/export/ExportFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -124,9 +126,8 @@ void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, Progres
 
 void ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+    AtomicFileWriter file(path);
+    file.begin();
     {
         QPdfWriter pdf(&file);
         pdf.setResolution(600);
@@ -135,12 +136,11 @@ void ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
         pdf.setPageLayout(doc.pageLayout());
         QPainter painter;
         if (!painter.begin(&pdf))
-            throw Exception(QStringLiteral("Soubor %1 nelze zapsat.").arg(path));
+            throw EExportFile(AtomicFileWriter::message(path, 0, QFileInfo::exists(path)));
         paintPages(doc, pdf, painter);
         painter.end();
     }
-    if (file.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+    file.commit();
 }
 
 QString ReportRenderer::textDump(const ReportDocument &doc)

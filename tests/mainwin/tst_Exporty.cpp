@@ -1,12 +1,16 @@
 // The main window's export commands: the save dialog answered, the message, the wait window, the
-// desktop's opener, and errors reaching the user.
+// desktop's opener, and errors reaching the user; every file written for the user on a full disk
+// and in a read-only folder.
 #include "MainWinFixture.h"
 
+#include "app/AppErrorHandler.h"
 #include "app/ProgressWindow.h"
 #include "app/ShellOpen.h"
 #include "print/export/StoredDocument.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TmpfsMount.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
+#include "ui/print/TFNahledTisku.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,6 +37,32 @@ private:
     bool m_storno;
     bool m_visible = false;
 };
+
+// XDG_DATA_HOME, and with it the program's data folder, set for a block.
+struct DataHome
+{
+    QByteArray old = qgetenv("XDG_DATA_HOME");
+    explicit DataHome(const QString &path) { qputenv("XDG_DATA_HOME", QFile::encodeName(path)); }
+    ~DataHome() { qputenv("XDG_DATA_HOME", old); }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ReportDocument smallReport()
+{
+    ReportDocument doc;
+    doc.title = QStringLiteral("Kniha faktur");
+    doc.fonts << QFont(QStringLiteral("DejaVu Sans"), 10);
+    ReportItem it;
+    it.rect = QRectF(20, 20, 120, 10);
+    it.lines << QStringLiteral("Žluťoučký kůň");
+    doc.pages << ReportPageModel{{it}};
+    return doc;
+}
 
 } // namespace
 
@@ -119,7 +149,83 @@ private slots:
         m_target = dir.filePath(QStringLiteral("chybi/") + file);
         a->trigger();
         QCOMPARE(d.count(), 1);
-        QVERIFY2(d.last().contains(QStringLiteral("nelze zapsat")), qPrintable(d.last()));
+        QVERIFY2(d.last().contains(QStringLiteral("složka neexistuje")), qPrintable(d.last()));
+    }
+
+    // Each file written for the user, on a disk with no space left and in a read-only folder:
+    // the old file stays byte for byte, no temporary file is left, the user reads why in Czech
+    // and never "Data byla uložena.".
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("readOnly");
+        for (const char *format : {"xml", "xlsx", "html", "navod", "pdf", "sestava"}) {
+            QTest::addRow("%s, full disk", format) << QString::fromLatin1(format) << false;
+            QTest::addRow("%s, read-only folder", format) << QString::fromLatin1(format) << true;
+        }
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(QString, format);
+        QFETCH(bool, readOnly);
+        TmpfsMount disk;
+        QString whyNot;
+        if (!disk.mount(256 * 1024, &whyNot))
+            QSKIP(qPrintable(whyNot));
+        ScriptedDialogs d;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        exporty(mw);
+        DataHome home(disk.path());
+
+        // The manual and the accounts table go to the data folder, the others where the user says.
+        const QString folder = format == QLatin1String("html") || format == QLatin1String("navod")
+            ? StoredDocument::localFolder()
+            : disk.path();
+        const QMap<QString, QString> names{{"xml", "faktury.xml"}, {"xlsx", "faktury.xlsx"},
+                                           {"html", "Ledvora.TabulkaUcet.html"}, {"navod", "Ledvora-navod.pdf"},
+                                           {"pdf", "kniha.pdf"}, {"sestava", "kniha.lsestava"}};
+        const QString path = QDir(folder).filePath(names.value(format));
+        // The manual is written only while it is missing; every other file has an old version.
+        QByteArray old;
+        if (format != QLatin1String("navod")) {
+            for (int i = 0; i < 1000; ++i)
+                old += "původní obsah " + QByteArray::number(i) + '\n';
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+        }
+        if (!(readOnly ? disk.makeReadOnly(&whyNot) : disk.fill(&whyNot)))
+            QFAIL(qPrintable(whyNot));
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+        m_target = path;
+        const ReportDocument report = smallReport();
+        TFNahledTisku preview(report);
+        if (format == QLatin1String("xml"))
+            mw.w->Akce(QStringLiteral("SaveToXMLF"))->trigger();
+        else if (format == QLatin1String("xlsx"))
+            mw.w->Akce(QStringLiteral("SaveToXlsxF"))->trigger();
+        else if (format == QLatin1String("html"))
+            mw.w->Akce(QStringLiteral("aTabulkaUcet"))->trigger();
+        else if (format == QLatin1String("navod"))
+            mw.w->Akce(QStringLiteral("aNavod"))->trigger();
+        else if (format == QLatin1String("pdf")) // what "Uložit do PDF…" does with the chosen file
+            AppErrorHandler::guard([&] { preview.UlozitPdf(path); });
+        else
+            AppErrorHandler::guard([&] { preview.Ulozit(path); });
+
+        QCOMPARE(readAll(path), old);
+        QCOMPARE(QFileInfo::exists(path), !old.isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), before);
+        QCOMPARE(d.count(), 1);
+        QVERIFY(d.shown().first().kind == Dialogs::Kind::Error);
+        const QString reason = readOnly ? QStringLiteral("do složky nelze zapisovat") : QStringLiteral("na disku není dost místa");
+        QString expected = QStringLiteral("Soubor %1 se nepodařilo uložit: %2.").arg(QDir::toNativeSeparators(path), reason);
+        if (!old.isEmpty())
+            expected += QStringLiteral("\r\nPůvodní soubor zůstal beze změny.");
+        QCOMPARE(d.last(), expected);
+        QCOMPARE(m_opened, QStringList());
     }
 
     void navodAndTabulkaUcetOpen()

@@ -5,12 +5,14 @@
 #include "app/Currency.h"
 #include "app/Exception.h"
 #include "data/Tdm.h"
+#include "print/export/AtomicFileWriter.h"
 #include "print/export/ExportFile.h"
 #include "print/export/RecordsetXml.h"
 #include "print/export/StoredDocument.h"
 #include "print/export/TabulkaUcet.h"
 #include "print/export/XlsxExport.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TmpfsMount.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -251,9 +253,68 @@ private slots:
             writeExportFile(nowhere, [](QIODevice &out) { out.write("x"); });
             QFAIL("no error");
         } catch (const EExportFile &e) {
-            QVERIFY2(e.Message().startsWith(QStringLiteral("Soubor %1 nelze zapsat:").arg(QDir::toNativeSeparators(nowhere))),
-                     qPrintable(e.Message()));
+            QCOMPARE(e.Message(), QStringLiteral("Soubor %1 se nepodařilo uložit: složka neexistuje.").arg(QDir::toNativeSeparators(nowhere)));
         }
+    }
+
+    // The writer on a real disk: a write kept in its buffer fails at the final flush, a large one
+    // at once, a read-only folder takes no temporary file; the old file stays, a replaced one keeps
+    // its rights.
+    void writerOnTheDisk_data()
+    {
+        QTest::addColumn<QString>("disk");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("writable") << "writable" << 100 << QString();
+        QTest::newRow("full, small write") << "full" << 100 << "na disku není dost místa";
+        QTest::newRow("full, large write") << "full" << (1 << 20) << "na disku není dost místa";
+        QTest::newRow("read-only") << "read-only" << 100 << "do složky nelze zapisovat";
+    }
+    void writerOnTheDisk()
+    {
+        QFETCH(QString, disk);
+        QFETCH(int, size);
+        QFETCH(QString, reason);
+        TmpfsMount mount;
+        QString whyNot;
+        if (!mount.mount(256 * 1024, &whyNot))
+            QSKIP(qPrintable(whyNot));
+        const QString path = mount.filePath(QStringLiteral("faktury.xml"));
+        const QByteArray old(5000, 'o');
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        }
+        const auto rights = QFile::permissions(path);
+        if (disk == QLatin1String("full") && !mount.fill(&whyNot))
+            QFAIL(qPrintable(whyNot));
+        if (disk == QLatin1String("read-only") && !mount.makeReadOnly(&whyNot))
+            QFAIL(qPrintable(whyNot));
+        const QStringList before = QDir(mount.path()).entryList(QDir::Files | QDir::Hidden);
+
+        const QByteArray content(size, 'n');
+        QString message;
+        try {
+            AtomicFileWriter file(path);
+            file.begin();
+            const bool large = size > 64 * 1024;
+            QCOMPARE(file.write(content), large && !reason.isEmpty() ? -1 : qint64(size));
+            QCOMPARE(file.failure().isEmpty(), !large || reason.isEmpty());
+            file.commit();
+        } catch (const EExportFile &e) {
+            message = e.Message();
+        }
+        QCOMPARE(QDir(mount.path()).entryList(QDir::Files | QDir::Hidden), before);
+        if (reason.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(readFile(path), content);
+            QCOMPARE(QFile::permissions(path), rights);
+            return;
+        }
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(message, QStringLiteral("Soubor %1 se nepodařilo uložit: %2.\r\nPůvodní soubor zůstal beze změny.")
+                              .arg(QDir::toNativeSeparators(path), reason));
     }
 
     void tabulkaUcetByteForByte()

@@ -6,14 +6,14 @@
 #include <QString>
 #include <functional>
 
-// A file of an export that could not be written; the message names the file and the reason.
+// A file for the user that could not be written; the message names the file and the reason.
 class EExportFile : public Exception
 {
 public:
     using Exception::Exception;
 };
 
-// Writes a file all at once: `write` fills a temporary file beside `path`, which then replaces
-// the old one. A failure anywhere (the folder, the disk, an exception of `write`) leaves the old
-// file as it was; failures of the file throw EExportFile.
+// Writes a file all at once through AtomicFileWriter: `write` fills a temporary file beside
+// `path`, which then replaces the old one. A failure anywhere (the folder, the disk, an exception
+// of `write`) leaves the old file as it was; failures of the file throw EExportFile.
 void writeExportFile(const QString &path, const std::function<void(QIODevice &)> &write);

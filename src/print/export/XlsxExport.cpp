@@ -2,12 +2,16 @@
 
 #include "app/Currency.h"
 #include "data/dataset/TDataSet.h"
+#include "print/export/AtomicFileWriter.h"
 #include "print/export/ExportFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -23,8 +27,15 @@ struct Cell
 
 [[noreturn]] void fail(const QString &path, lxw_error error)
 {
-    throw EExportFile(QStringLiteral("Soubor %1 nelze zapsat:\r\n%2")
-                          .arg(path, QString::fromUtf8(lxw_strerror(error))));
+    throw EExportFile(QStringLiteral("Soubor %1 se nepodařilo uložit: knihovna sešitů ohlásila chybu „%2“.")
+                          .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(error))));
+}
+
+// The errors of the library's own file work; errno then tells why.
+bool isFileError(lxw_error e)
+{
+    return e == LXW_ERROR_CREATING_XLSX_FILE || e == LXW_ERROR_CREATING_TMPFILE || e == LXW_ERROR_READING_TMPFILE
+        || e == LXW_ERROR_ZIP_FILE_OPERATION || e == LXW_ERROR_ZIP_FILE_ADD || e == LXW_ERROR_ZIP_CLOSE;
 }
 
 struct WorkbookCloser
@@ -42,11 +53,15 @@ struct WorkbookCloser
 void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const QString &sheetName, const QString &path,
                        const Progress &progress)
 {
-    QTemporaryDir tmp;
-    if (!tmp.isValid())
-        throw EExportFile(QStringLiteral("Soubor %1 nelze zapsat:\r\nnelze vytvořit dočasnou složku.").arg(path));
-    const QByteArray tmpDir = QFile::encodeName(tmp.path());
-    const QByteArray tmpFile = QFile::encodeName(tmp.filePath(QStringLiteral("sesit.xlsx")));
+    // The library writes the workbook into the writer's temporary file, its own scratch files
+    // into a private folder.
+    AtomicFileWriter file(path);
+    file.begin();
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw EExportFile(AtomicFileWriter::message(path, errno, QFileInfo::exists(path)));
+    const QByteArray tmpDir = QFile::encodeName(scratch.path());
+    const QByteArray tmpFile = QFile::encodeName(file.temporaryPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = const_cast<char *>(tmpDir.constData());
@@ -134,15 +149,15 @@ void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const Q
     }
     if (!cells.empty())
         worksheet_autofilter(ws, 0, 0, lxw_row_t(total), lxw_col_t(cells.size() - 1));
-    closer.wb = nullptr;
-    if (const lxw_error e = workbook_close(wb); e != LXW_NO_ERROR)
-        fail(path, e);
+    // Told before the file is put in place: a Storno now still keeps the old file.
     if (progress && total % kProgressStep != 0)
         progress(total, total);
-
-    QFile made(tmp.filePath(QStringLiteral("sesit.xlsx")));
-    if (!made.open(QIODevice::ReadOnly))
-        throw EExportFile(QStringLiteral("Soubor %1 nelze zapsat:\r\n%2").arg(path, made.errorString()));
-    const QByteArray bytes = made.readAll();
-    writeExportFile(path, [&bytes](QIODevice &out) { out.write(bytes); });
+    closer.wb = nullptr;
+    errno = 0;
+    if (const lxw_error e = workbook_close(wb); e != LXW_NO_ERROR) {
+        if (!isFileError(e))
+            fail(path, e);
+        file.fail(errno);
+    }
+    file.commit();
 }
