@@ -1,8 +1,10 @@
 #include "print/PruvodniList.h"
 
 #include "app/Exception.h"
+#include "data/ESpisZurnal.h"
 #include "data/MainWindowLink.h"
 #include "data/Tdm.h"
+#include "data/backend/EDatabaseError.h"
 #include "data/condition/Condition.h"
 #include "print/AttachmentText.h"
 #include "print/ReportPrinting.h"
@@ -40,6 +42,7 @@ PruvodniList::~PruvodniList()
 void PruvodniList::CloseAll()
 {
     m_dm.qrPruvodniListFaktury->Close();
+    m_dm.qrPruvodniListFakturyCekajici->Close();
     ZahodTiskovouSadu();
 }
 
@@ -97,11 +100,20 @@ QString PruvodniList::ObnovText(Text t)
 
 void PruvodniList::OtevriKandidaty(const QDate &od)
 {
-    TSqlDataSet *q = m_dm.qrPruvodniListFaktury;
-    q->Close();
-    q->SetParameter(QStringLiteral("StrediskoCislo"), m_dm.qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger());
-    q->SetParameter(QStringLiteral("DatumPrijeti"), QDateTime(od, QTime(0, 0)));
-    q->Open();
+    const int stredisko = m_dm.qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger();
+    const auto otevri = [&](TSqlDataSet *q) {
+        q->Close();
+        q->SetParameter(QStringLiteral("StrediskoCislo"), stredisko);
+        q->SetParameter(QStringLiteral("DatumPrijeti"), QDateTime(od, QTime(0, 0)));
+        q->Open();
+    };
+    m_cekajici.clear();
+    TSqlDataSet *cekajici = m_dm.qrPruvodniListFakturyCekajici;
+    otevri(cekajici);
+    for (cekajici->First(); !cekajici->Eof(); cekajici->Next())
+        m_cekajici << text(cekajici, "EvidencniCisloFaktury");
+    cekajici->Close();
+    otevri(m_dm.qrPruvodniListFaktury);
 }
 
 void PruvodniList::SestavTiskovouSadu(const QStringList &guids, const QDate &datumOdeslani)
@@ -292,25 +304,51 @@ void PruvodniList::Tiskni(const QString &printer, int copies, ProgressWindow *pr
     q->First();
 }
 
+QStringList PruvodniList::Oznacovane(const char *pole)
+{
+    TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
+    QStringList hodnoty;
+    for (q->First(); !q->Eof(); q->Next())
+        if (!m_odeslane.contains(Pole("FakturaGuid")))
+            hodnoty << Pole(pole);
+    q->First();
+    return hodnoty;
+}
+
 void PruvodniList::Oznac()
 {
     TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
     if (!q->Active())
         return;
+    const QStringList oznacovane = Oznacovane("FakturaGuid");
     try {
         q->ApplyUpdates();
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        QStringList cisla;
-        for (q->First(); !q->Eof(); q->Next())
-            if (!m_odeslane.contains(Pole("FakturaGuid")))
-                cisla << Pole("EvidencniCisloFaktury");
-        q->First();
+        QString duvod = e.Message();
+        const auto *odmitnuti = dynamic_cast<const EDatabaseError *>(&e);
+        if (odmitnuti && odmitnuti->EngineText().contains(ESpisZurnal::ZpravaOdeslaniCekajici())) {
+            // Pending in eSpis since the list was read: name it, the server's text says no more.
+            const QVariantMap cekajici = m_dm.FirstRecord(
+                QStringLiteral("DfpFaktury"), {QStringLiteral("EvidencniCisloFaktury")},
+                Condition::all(Condition::in(QStringLiteral("FakturaGuid"), ColumnType::String,
+                                             QVariantList(oznacovane.begin(), oznacovane.end())),
+                               Condition::in(QStringLiteral("ESpisOperace"), ColumnType::String,
+                                             {ESpisZurnal::Zalozeni, ESpisZurnal::Zruseni})),
+                {QStringLiteral("Cislo")});
+            const QString cislo = cekajici.value(QStringLiteral("EvidencniCisloFaktury")).toString();
+            duvod = cislo.isEmpty()
+                ? ESpisZurnal::ZpravaOdeslaniCekajici()
+                : QStringLiteral("Faktura %1 mezitím začala čekat na dokončení práce s eSpisem (založení nebo "
+                                 "zrušení písemnosti), proto ji nelze označit jako odeslanou. Průvodce ji nabídne, "
+                                 "až se práce s eSpisem dokončí.")
+                      .arg(cislo);
+        }
         throw Exception(QStringLiteral("Průvodní listy faktur %1 byly vytištěny, ale datum odeslání se nepodařilo zapsat."
                                        "\r\n\r\nŽádná z těchto faktur proto není označena jako odeslaná a průvodce "
                                        "ji příště nabídne znovu.\r\n\r\n%2")
-                            .arg(cisla.join(QStringLiteral(", ")), e.Message()));
+                            .arg(Oznacovane("EvidencniCisloFaktury").join(QStringLiteral(", ")), duvod));
     }
     m_oznacovane = 0;
     if (m_dm.qrDfpFaktury->Active())

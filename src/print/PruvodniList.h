@@ -50,8 +50,12 @@ public:
     // Deletes the stored value and gives the default.
     QString ObnovText(Text text);
 
-    // Reopens the candidates of the workplace received on or after `od`.
+    // Reopens the candidates of the workplace received on or after `od`. An invoice whose change in
+    // eSpis is pending (registration or cancellation) is not a candidate; those left out for that
+    // reason are in Cekajici().
     void OtevriKandidaty(const QDate &od);
+    // Registration numbers of the invoices the last OtevriKandidaty left out for eSpis, in order.
+    const QStringList &Cekajici() const { return m_cekajici; }
 
     // The print set: the invoices with these keys (one IN list per 1,000 keys), ordered by cost
     // centre and serial number; each invoice not sent yet gets `datumOdeslani` in the cache, an
@@ -83,7 +87,9 @@ public:
 
     // Writes the cached send dates in one transaction: all of them or none. A failure throws
     // Exception naming the printed invoices and saying that none of them was marked; the cache
-    // stays as it was. Afterwards the invoice list is refreshed and the main window recoloured.
+    // stays as it was. The server refuses the date of an invoice whose change in eSpis became
+    // pending meanwhile, and the message names it. Afterwards the invoice list is refreshed and the
+    // main window recoloured.
     void Oznac();
 
     // The printed cover sheet of one invoice already sent, marked "KOPIE"; nothing is written.
@@ -92,6 +98,8 @@ public:
 private:
     QString Pole(const char *name) const;
     void CloseAll();
+    // A field of each invoice of the print set that the marking dates.
+    QStringList Oznacovane(const char *pole);
 
     Tdm &m_dm;
     PodpisyPruvodnihoListu m_podpisy;
@@ -100,5 +108,6 @@ private:
     QSet<QString> m_odeslane; // print-set invoices sent before: their sheets are copies
     int m_oznacovane = 0;
     QStringList m_vytistene;
+    QStringList m_cekajici;
     Tiskarna m_tiskarna;
 };

@@ -1,6 +1,6 @@
 // The cover-sheet wizard offscreen over a real book: the forward checks of every page, the
 // signatory questions, the copies, cancelling on each page, going back from "Tisk", printing on
-// "Konec" and marking on its button. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
+// "Konec" and marking on its button, invoices waiting for eSpis. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
 #include "PruvodniListFixture.h"
 
 #include "ui/controls/TComboBoxPrinter.h"
@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -319,6 +320,31 @@ private slots:
         QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
         QVERIFY(p.w->isVisible());
         QCOMPARE(p.x.odeslane(p.printSet()), 0);
+    }
+
+    // An invoice waiting for eSpis is not offered, and the list page says which and why.
+    void pendingInvoiceNamedOnTheList()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        PruvodniList pl(*p.x.m);
+        const QString g = p.x.kandidati(pl).first();
+        const QString ev = p.x.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
+                                      {g}).toString();
+        p.x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = 'Z' WHERE \"FakturaGuid\" = ?"), {g});
+        p.forwardTo(QStringLiteral("Seznam"));
+        QVERIFY(!p.x.m->qrPruvodniListFaktury->Locate(QStringLiteral("FakturaGuid"), g));
+        QLabel *note = p.c<QLabel>("lCekajici");
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("čekají na dokončení práce s eSpisem")));
+        QVERIFY(note->text().contains(ev));
+        // Settled: offered again, no note.
+        p.x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = NULL WHERE \"FakturaGuid\" = ?"), {g});
+        p.click("bZpet");
+        p.forwardTo(QStringLiteral("Seznam"));
+        QVERIFY(p.x.m->qrPruvodniListFaktury->Locate(QStringLiteral("FakturaGuid"), g));
+        QVERIFY(!note->isVisible());
     }
 
     // Saved texts: "Uloží" keeps a text for the next wizard of the cost centre, "Obnoví" puts the

@@ -193,6 +193,10 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     akce("aVyberVse", QStringLiteral("Vyber všechny záznamy"), QKeySequence(Qt::ALT | Qt::Key_A), [this] { VyberVse(); });
     akce("aZrusVyber", QStringLiteral("Zruš výběr všech záznamů"), {}, [this] { DBGrid1->ClearSelectedRows(); });
     l->addWidget(DBGrid1, 1);
+    lCekajici = popis(QString(), w);
+    lCekajici->setObjectName(QStringLiteral("lCekajici"));
+    lCekajici->hide();
+    l->addWidget(lCekajici);
     return w;
 }
 
@@ -330,6 +334,7 @@ void TFPruvodcePruvodnListFaktura::UkazStranu(int index, bool dopredu)
         if (index == sSeznam && dopredu) {
             m_logika.OtevriKandidaty(datum(eDatumOd));
             VyberVse();
+            UkazCekajici();
         } else if (index == sTisk) {
             SestavTiskovouSadu();
         } else if (index == sKonec) {
@@ -339,6 +344,27 @@ void TFPruvodcePruvodnListFaktura::UkazStranu(int index, bool dopredu)
     } catch (const Exception &e) {
         dialogs().error(e.Message());
     }
+}
+
+// Invoices left out of the list because their change in eSpis is pending: the clerk is told why.
+void TFPruvodcePruvodnListFaktura::UkazCekajici()
+{
+    const QStringList &cekajici = m_logika.Cekajici();
+    lCekajici->setVisible(!cekajici.isEmpty());
+    if (cekajici.isEmpty()) {
+        lCekajici->clear();
+        return;
+    }
+    constexpr int kVypsat = 10;
+    QString cisla = cekajici.mid(0, kVypsat).join(QStringLiteral(", "));
+    if (cekajici.size() > kVypsat)
+        cisla += QStringLiteral(" a další");
+    lCekajici->setText(QStringLiteral("<p><b>Nenabízejí se faktury, které čekají na dokončení práce s eSpisem</b> "
+                                      "(založení nebo zrušení písemnosti; celkem %1): %2. Takovou fakturu nelze "
+                                      "označit jako odeslanou. Průvodce ji nabídne, až se práce s eSpisem dokončí "
+                                      "(po příštím přihlášení k eSpisu).</p>")
+                           .arg(cekajici.size())
+                           .arg(cisla.toHtmlEscaped()));
 }
 
 void TFPruvodcePruvodnListFaktura::VyberVse()

@@ -51,6 +51,7 @@ private:
     bool OpustitDopredu(int index);
     bool KontrolaPodpisu();
     void SestavTiskovouSadu();
+    void UkazCekajici();
     void Tisk();
     void Nahled();
     void VyberVse();
@@ -66,6 +67,7 @@ private:
     QPushButton *bZpet, *bDalsi, *bKonec, *bStorno, *bNapoveda;
     QLineEdit *eDatumOd, *eDatumOdeslani;
     TDBGrid *DBGrid1;
+    QLabel *lCekajici;
     QLineEdit *eVecnouDatum, *eVecnouJmeno, *eVecnouFunkce;
     QLineEdit *ePrikazceDatum, *ePrikazceJmeno, *ePrikazceFunkce, *ePrikazceStredisko;
     TComboBoxPrinter *cbPrinter;
