@@ -3,6 +3,7 @@
 #include "app/Exception.h"
 #include "data/ESpisZurnal.h"
 #include "data/MainWindowLink.h"
+#include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/condition/Condition.h"
@@ -351,8 +352,7 @@ void PruvodniList::Oznac()
                             .arg(Oznacovane("EvidencniCisloFaktury").join(QStringLiteral(", ")), duvod));
     }
     m_oznacovane = 0;
-    if (m_dm.qrDfpFaktury->Active())
-        m_dm.qrDfpFaktury->Refresh();
+    m_dm.Faktury().ObnovitFaktury(oznacovane);
     m_dm.MainWindow().SetVisibleRozsirenePolozkyOdeslano();
 }
 

@@ -88,8 +88,8 @@ public:
     // Writes the cached send dates in one transaction: all of them or none. A failure throws
     // Exception naming the printed invoices and saying that none of them was marked; the cache
     // stays as it was. The server refuses the date of an invoice whose change in eSpis became
-    // pending meanwhile, and the message names it. Afterwards the invoice list is refreshed and the
-    // main window recoloured.
+    // pending meanwhile, and the message names it. Afterwards the marked invoices are read again
+    // into the invoice list (their send date and version) and the main window recoloured.
     void Oznac();
 
     // The printed cover sheet of one invoice already sent, marked "KOPIE"; nothing is written.

@@ -1,6 +1,6 @@
 // The cover-sheet wizard offscreen over a real book: the forward checks of every page, the
 // signatory questions, the copies, cancelling on each page, going back from "Tisk", printing on
-// "Konec" and marking on its button, invoices waiting for eSpis. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
+// "Konec" and marking on its button, the main list after it, invoices waiting for eSpis. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
 #include "PruvodniListFixture.h"
 
 #include "ui/controls/TComboBoxPrinter.h"
@@ -320,6 +320,50 @@ private slots:
         QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
         QVERIFY(p.w->isVisible());
         QCOMPARE(p.x.odeslane(p.printSet()), 0);
+    }
+
+    // After the marking the main list's rows of the marked invoices are read again: their send date
+    // shows and editing meets the sent lock, not a conflict with another user.
+    void mainListSeesTheMarking()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        TDataSet *f = p.x.m->qrDfpFaktury;
+        f->Open();
+        p.forwardTo(QStringLiteral("Seznam"));
+        p.c<QAction>("aZrusVyber")->trigger();
+        TDataSet *k = p.x.m->qrPruvodniListFaktury;
+        QStringList chosen;
+        for (int recNo : {1, 2}) {
+            k->SetRecNo(recNo);
+            p.c<TDBGrid>("DBGrid1")->ToggleCurrentRow();
+            chosen << k->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        }
+        // The main list stands on an invoice the wizard does not mark.
+        for (f->First(); chosen.contains(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString()); f->Next()) {
+        }
+        const QString current = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        p.forwardTo(QStringLiteral("Konec"));
+        p.click("bKonec");
+        QCOMPARE(p.x.odeslane(chosen), 2);
+        QCOMPARE(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(), current);
+        const QString zamek = QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
+        for (const QString &g : chosen) {
+            QVERIFY(f->Locate(QStringLiteral("FakturaGuid"), g));
+            QVERIFY(!f->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull());
+            p.x.d.clear();
+            try {
+                f->Edit();
+                f->FieldByName(QStringLiteral("Predmet"))->SetAsString(QStringLiteral("Oprava"));
+                f->Post();
+                QFAIL("a sent invoice was edited");
+            } catch (const EAbort &) {
+            }
+            if (f->GetState() != TDataSet::State::Browse)
+                f->Cancel();
+            QCOMPARE(p.x.d.texts(), QStringList{zamek});
+        }
     }
 
     // An invoice waiting for eSpis is not offered, and the list page says which and why.
