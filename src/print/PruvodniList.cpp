@@ -8,6 +8,7 @@
 #include "data/backend/EDatabaseError.h"
 #include "data/condition/Condition.h"
 #include "print/AttachmentText.h"
+#include "print/ReportPdfFile.h"
 #include "print/ReportPrinting.h"
 #include "print/ReportTemplates.h"
 
@@ -294,15 +295,24 @@ ReportDocument PruvodniList::Priprav(ProgressWindow *progress)
     return r.prepare(progress);
 }
 
-void PruvodniList::Tiskni(const QString &printer, int copies, ProgressWindow *progress)
+void PruvodniList::Vytiskni(const std::function<void(const ReportDocument &)> &vystup, ProgressWindow *progress)
 {
     m_vytistene.clear();
-    const ReportDocument doc = Priprav(progress);
-    m_tiskarna(doc, printer, qBound(1, copies, 9999), progress);
+    vystup(Priprav(progress));
     TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
     for (q->First(); !q->Eof(); q->Next())
         m_vytistene << Pole("EvidencniCisloFaktury");
     q->First();
+}
+
+void PruvodniList::Tiskni(const QString &printer, int copies, ProgressWindow *progress)
+{
+    Vytiskni([&](const ReportDocument &doc) { m_tiskarna(doc, printer, qBound(1, copies, 9999), progress); }, progress);
+}
+
+void PruvodniList::TiskniDoPdf(const QString &path, ProgressWindow *progress)
+{
+    Vytiskni([&](const ReportDocument &doc) { ReportPdfFile::save(doc, path); }, progress);
 }
 
 QStringList PruvodniList::Oznacovane(const char *pole)

@@ -81,6 +81,8 @@ public:
     // Prepares and prints; afterwards Vytistene() lists the registration numbers printed. A failure
     // or a cancel leaves the list empty.
     void Tiskni(const QString &printer, int copies, ProgressWindow *progress = nullptr);
+    // The same into a PDF file (ReportPdfFile): printed once the file is written whole.
+    void TiskniDoPdf(const QString &path, ProgressWindow *progress = nullptr);
     bool Vytisteno() const { return !m_vytistene.isEmpty(); }
     const QStringList &Vytistene() const { return m_vytistene; }
     void SetTiskarna(Tiskarna tiskarna) { m_tiskarna = std::move(tiskarna); }
@@ -98,6 +100,8 @@ public:
 private:
     QString Pole(const char *name) const;
     void CloseAll();
+    // Prepares the report, hands it to `vystup` and then lists the invoices printed.
+    void Vytiskni(const std::function<void(const ReportDocument &)> &vystup, ProgressWindow *progress);
     // A field of each invoice of the print set that the marking dates.
     QStringList Oznacovane(const char *pole);
 

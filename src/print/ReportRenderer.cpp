@@ -127,20 +127,24 @@ void ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw Exception(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        pdf.setTitle(doc.title);
-        pdf.setCreator(QStringLiteral("Ledvora"));
-        pdf.setPageLayout(doc.pageLayout());
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            throw Exception(QStringLiteral("Soubor %1 nelze zapsat.").arg(path));
-        paintPages(doc, pdf, painter);
-        painter.end();
-    }
+    writePdf(doc, file, path);
     if (file.error() != QFileDevice::NoError)
         throw Exception(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(path, file.errorString()));
+}
+
+void ReportRenderer::writePdf(const ReportDocument &doc, QIODevice &device, const QString &name)
+{
+    QPdfWriter pdf(&device);
+    pdf.setResolution(600);
+    pdf.setTitle(doc.title);
+    pdf.setCreator(QStringLiteral("Ledvora"));
+    pdf.setPageLayout(doc.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        throw Exception(QStringLiteral("Soubor %1 nelze zapsat.").arg(name));
+    paintPages(doc, pdf, painter);
+    if (!painter.end())
+        throw Exception(QStringLiteral("Soubor %1 nelze zapsat.").arg(name));
 }
 
 QString ReportRenderer::textDump(const ReportDocument &doc)

@@ -1,6 +1,7 @@
 // The cover-sheet wizard offscreen over a real book: the forward checks of every page, the
 // signatory questions, the copies, cancelling on each page, going back from "Tisk", printing on
-// "Konec" and marking on its button, the main list after it, invoices waiting for eSpis. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
+// "Konec" (to a printer or a PDF file) and marking on its button, the main list after it, invoices
+// waiting for eSpis. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
 #include "PruvodniListFixture.h"
 
 #include "ui/controls/TComboBoxPrinter.h"
@@ -9,11 +10,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -43,6 +49,8 @@ struct Pruvodce
         c<QLineEdit>("eDatumOd")->setText(QStringLiteral("1.1.2000"));
         // The approving person has no default.
         c<QLineEdit>("eVecnouJmeno")->setText(QStringLiteral("Ing. Šárka Dvořáková"));
+        // The stand-in printer, also where the machine has none (the wizard then offers PDF first).
+        c<QRadioButton>("rbTiskarna")->setChecked(true);
         return true;
     }
     template <typename T = QWidget>
@@ -364,6 +372,77 @@ private slots:
                 f->Cancel();
             QCOMPARE(p.x.d.texts(), QStringList{zamek});
         }
+    }
+
+    // A PDF file as the destination: written whole, it counts as printed and Konec marks every
+    // invoice; a file that cannot be written marks none, and the clerk is told why.
+    void pdfDestination_data()
+    {
+        QTest::addColumn<QString>("kase");
+        QTest::newRow("written") << "written";
+        QTest::newRow("existing file replaced") << "existing file replaced";
+        QTest::newRow("existing file kept") << "existing file kept";
+        QTest::newRow("folder missing") << "folder missing";
+        QTest::newRow("folder not writable") << "folder not writable";
+    }
+    void pdfDestination()
+    {
+        QFETCH(QString, kase);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        QTemporaryDir dir;
+        QString soubor = dir.filePath(QStringLiteral("pruvodni-listy.pdf"));
+        if (kase.startsWith(QLatin1String("existing"))) {
+            QFile stary(soubor);
+            QVERIFY(stary.open(QIODevice::WriteOnly));
+            stary.write("stary obsah");
+        } else if (kase == QLatin1String("folder missing")) {
+            soubor = dir.filePath(QStringLiteral("chybi/pruvodni-listy.pdf"));
+        } else if (kase == QLatin1String("folder not writable")) {
+            if (!QFileInfo(QStringLiteral("/proc/self")).exists())
+                QSKIP("no /proc here to stand for a folder nobody may write");
+            soubor = QStringLiteral("/proc/pruvodni-listy.pdf");
+        }
+        p.forwardTo(QStringLiteral("Tisk"));
+        const QStringList set = p.printSet();
+        QVERIFY(set.size() >= 3);
+        p.c<QRadioButton>("rbPdf")->setChecked(true);
+        QVERIFY(!p.c<QSpinBox>("ePocetKopii")->isEnabled());
+        p.c<QLineEdit>("ePdfSoubor")->setText(soubor);
+        p.x.d.clear();
+        if (kase.startsWith(QLatin1String("existing")))
+            p.x.d.answer({kase.endsWith(QLatin1String("replaced")) ? Dialogs::Answer::Yes : Dialogs::Answer::No});
+        p.click("bDalsi");
+        if (kase == QLatin1String("existing file kept")) {
+            QCOMPARE(p.w->Stranka(), QStringLiteral("Tisk"));
+            QVERIFY(p.x.d.last().startsWith(QStringLiteral("Soubor %1 už existuje.").arg(QDir::toNativeSeparators(soubor))));
+            QFile stary(soubor);
+            QVERIFY(stary.open(QIODevice::ReadOnly));
+            QCOMPARE(stary.readAll(), QByteArray("stary obsah"));
+            return;
+        }
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
+        QVERIFY(p.copies.isEmpty()); // no printer took part
+        const bool written = kase == QLatin1String("written") || kase == QLatin1String("existing file replaced");
+        if (written) {
+            QFile pdf(soubor);
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QVERIFY(pdf.read(5) == "%PDF-");
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pruvodni-listy.pdf")});
+            p.click("bKonec");
+            QCOMPARE(p.w->result(), int(QDialog::Accepted));
+            QCOMPARE(p.x.odeslane(set), set.size());
+            return;
+        }
+        QVERIFY2(p.x.d.last().startsWith(QStringLiteral("Soubor PDF %1 nelze uložit: ").arg(QDir::toNativeSeparators(soubor))),
+                 qPrintable(p.x.d.last()));
+        QVERIFY(!QFileInfo::exists(soubor));
+        p.click("bKonec");
+        QVERIFY(p.x.d.last().startsWith(QStringLiteral("Průvodní listy nebyly uloženy do souboru PDF, faktury proto "
+                                                       "nelze označit jako odeslané.")));
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
+        QCOMPARE(p.x.odeslane(set), 0);
     }
 
     // An invoice waiting for eSpis is not offered, and the list page says which and why.

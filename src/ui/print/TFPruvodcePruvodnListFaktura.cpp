@@ -15,6 +15,9 @@
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +25,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -269,13 +274,41 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
 {
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
-    l->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), w));
-    cbPrinter = new TComboBoxPrinter(w);
+    auto *cil = new QGroupBox(QStringLiteral("Kam se průvodní listy vytisknou"), w);
+    auto *lc = new QVBoxLayout(cil);
+    rbTiskarna = new QRadioButton(QStringLiteral("&Tiskárna"), cil);
+    rbTiskarna->setObjectName(QStringLiteral("rbTiskarna"));
+    lc->addWidget(rbTiskarna);
+    lc->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), cil));
+    cbPrinter = new TComboBoxPrinter(cil);
     cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
-    l->addWidget(cbPrinter);
-    if (cbPrinter->count() == 0)
-        l->addWidget(popis(QStringLiteral("<p><b>Není nainstalována žádná tiskárna.</b> Průvodní listy si můžete "
-                                          "prohlédnout v náhledu a uložit do PDF.</p>"), w));
+    lc->addWidget(cbPrinter);
+    rbPdf = new QRadioButton(QStringLiteral("&PDF soubor (průvodní listy se pošlou dál jako soubor)"), cil);
+    rbPdf->setObjectName(QStringLiteral("rbPdf"));
+    lc->addWidget(rbPdf);
+    auto *soubor = new QHBoxLayout;
+    ePdfSoubor = new QLineEdit(cil);
+    ePdfSoubor->setObjectName(QStringLiteral("ePdfSoubor"));
+    QString slozka = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (slozka.isEmpty() || !QDir(slozka).exists())
+        slozka = QDir::homePath();
+    ePdfSoubor->setText(QDir::toNativeSeparators(
+        QDir(slozka).filePath(QStringLiteral("Pruvodni-listy-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)))));
+    auto *bPdfSoubor = new QToolButton(cil);
+    bPdfSoubor->setObjectName(QStringLiteral("bPdfSoubor"));
+    bPdfSoubor->setText(QStringLiteral("…"));
+    bPdfSoubor->setToolTip(QStringLiteral("Vybere soubor PDF, do kterého se průvodní listy uloží"));
+    connect(bPdfSoubor, &QToolButton::clicked, this, &TFPruvodcePruvodnListFaktura::VyberPdfSoubor);
+    soubor->addWidget(ePdfSoubor, 1);
+    soubor->addWidget(bPdfSoubor);
+    lc->addLayout(soubor);
+    l->addWidget(cil);
+    const bool tiskarna = cbPrinter->count() > 0;
+    if (!tiskarna)
+        l->addWidget(popis(QStringLiteral("<p><b>Není nainstalována žádná tiskárna.</b> Průvodní listy můžete uložit "
+                                          "do souboru PDF a poslat je dál jako soubor.</p>"), w));
+    rbTiskarna->setEnabled(tiskarna);
+    (tiskarna ? rbTiskarna : rbPdf)->setChecked(true);
     l->addWidget(new QLabel(QStringLiteral("Počet kopií Průvodního listu"), w));
     ePocetKopii = new QSpinBox(w);
     ePocetKopii->setObjectName(QStringLiteral("ePocetKopii"));
@@ -283,6 +316,15 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     ePocetKopii->setValue(1);
     ePocetKopii->setMaximumWidth(90);
     l->addWidget(ePocetKopii);
+    const auto povol = [this, bPdfSoubor] {
+        const bool pdf = DoPdf();
+        cbPrinter->setEnabled(!pdf && cbPrinter->count() > 0);
+        ePocetKopii->setEnabled(!pdf);
+        ePdfSoubor->setEnabled(pdf);
+        bPdfSoubor->setEnabled(pdf);
+    };
+    connect(rbPdf, &QRadioButton::toggled, this, povol);
+    povol();
     auto *bNahled = new QPushButton(QStringLiteral("Náhled Průvodního listu"), w);
     bNahled->setObjectName(QStringLiteral("bNahled"));
     bNahled->setToolTip(QStringLiteral("Zobrazí tiskový náhled Průvodního listu faktur"));
@@ -290,9 +332,44 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     connect(bNahled, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Nahled);
     l->addWidget(bNahled, 0, Qt::AlignLeft);
     l->addWidget(popis(QStringLiteral("<p>Stisknutím tlačítka <b>Další</b> se vybrané průvodní listy vytisknou "
-                                      "na zvolené tiskárně.</p>"), w));
+                                      "na zvolené tiskárně, nebo uloží do zvoleného souboru PDF. Průvodní list "
+                                      "uložený do PDF a poslaný dál jako soubor je odeslaný stejně jako "
+                                      "vytištěný.</p>"), w));
     l->addStretch();
     return w;
+}
+
+bool TFPruvodcePruvodnListFaktura::DoPdf() const
+{
+    return rbPdf->isChecked();
+}
+
+void TFPruvodcePruvodnListFaktura::VyberPdfSoubor()
+{
+    const QString soubor = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit průvodní listy do souboru PDF"),
+                                                        ePdfSoubor->text(), QStringLiteral("Soubory PDF (*.pdf)"));
+    if (!soubor.isEmpty())
+        ePdfSoubor->setText(QDir::toNativeSeparators(soubor));
+}
+
+// The PDF file chosen: named, and an existing one replaced only when the user says so.
+bool TFPruvodcePruvodnListFaktura::KontrolaCile()
+{
+    if (!DoPdf())
+        return true;
+    const QString soubor = ePdfSoubor->text().trimmed();
+    if (soubor.isEmpty()) {
+        dialogs().error(QStringLiteral("Není zadán soubor PDF, do kterého se mají průvodní listy uložit."));
+        ePdfSoubor->setFocus();
+        return false;
+    }
+    if (QFileInfo(soubor).isFile()
+        && !dialogs().questionYesNo(QStringLiteral("Soubor %1 už existuje.\r\n\r\nPřejete si ho přepsat?")
+                                        .arg(QDir::toNativeSeparators(QFileInfo(soubor).absoluteFilePath())))) {
+        ePdfSoubor->setFocus();
+        return false;
+    }
+    return true;
 }
 
 QWidget *TFPruvodcePruvodnListFaktura::StranaKonec()
@@ -304,7 +381,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaKonec()
     lVysledekTisku->setWordWrap(true);
     l->addWidget(lVysledekTisku);
     l->addWidget(popis(QStringLiteral(
-        "<p>Zkontrolujte, zda se průvodní listy vytiskly správně. Průvodce ukončete tlačítkem <b>Konec</b>, "
+        "<p>Zkontrolujte, zda se průvodní listy vytiskly (nebo uložily do souboru PDF) správně. Průvodce ukončete "
+        "tlačítkem <b>Konec</b>, "
         "nebo se tlačítkem <b>Zpět</b> vraťte a tisk opakujte.</p>"
         "<p>Tlačítko <b>Konec</b> zapíše zadané datum do pole <b>Datum odeslání</b>; takto vytištěné a označené "
         "faktury se už v průvodci nenabízejí.</p>"
@@ -406,6 +484,8 @@ bool TFPruvodcePruvodnListFaktura::OpustitDopredu(int index)
         return true;
     case sPodepisuje:
         return KontrolaPodpisu();
+    case sTisk:
+        return KontrolaCile();
     default:
         return true;
     }
@@ -476,18 +556,28 @@ void TFPruvodcePruvodnListFaktura::Tisk()
     lVysledekTisku->clear();
     if (!m_logika.MaTiskovouSadu())
         return;
+    const bool pdf = DoPdf();
+    const QString soubor = ePdfSoubor->text().trimmed();
     TFPrubehTisku prubeh(this);
     try {
-        m_logika.Tiskni(cbPrinter->PrinterName(), ePocetKopii->value(), &prubeh);
+        if (pdf)
+            m_logika.TiskniDoPdf(soubor, &prubeh);
+        else
+            m_logika.Tiskni(cbPrinter->PrinterName(), ePocetKopii->value(), &prubeh);
     } catch (const EAbort &) {
         lVysledekTisku->setText(QStringLiteral("<b>Tisk průvodních listů byl zrušen.</b>"));
         throw;
     } catch (const Exception &) {
-        lVysledekTisku->setText(QStringLiteral("<b>Průvodní listy se nepodařilo vytisknout.</b>"));
+        lVysledekTisku->setText(pdf ? QStringLiteral("<b>Průvodní listy se nepodařilo uložit do souboru PDF.</b>")
+                                    : QStringLiteral("<b>Průvodní listy se nepodařilo vytisknout.</b>"));
         throw;
     }
-    lVysledekTisku->setText(QStringLiteral("Vytištěno průvodních listů: <b>%1</b>.")
-                                .arg(m_logika.Vytistene().size()));
+    const int pocet = int(m_logika.Vytistene().size());
+    lVysledekTisku->setText(
+        pdf ? QStringLiteral("Do souboru PDF <b>%1</b> uloženo průvodních listů: <b>%2</b>.")
+                  .arg(QDir::toNativeSeparators(QFileInfo(soubor).absoluteFilePath()).toHtmlEscaped())
+                  .arg(pocet)
+            : QStringLiteral("Vytištěno průvodních listů: <b>%1</b>.").arg(pocet));
 }
 
 void TFPruvodcePruvodnListFaktura::Nahled()
@@ -538,9 +628,12 @@ void TFPruvodcePruvodnListFaktura::Konec()
     if (pcPruvodce->currentIndex() != sKonec)
         return;
     if (m_logika.MaTiskovouSadu() && !m_logika.Vytisteno()) {
-        dialogs().error(QStringLiteral("Průvodní listy nebyly vytištěny, faktury proto nelze označit jako odeslané."
-                                       "\r\n\r\nVraťte se tlačítkem Zpět a tisk opakujte, nebo průvodce ukončete "
-                                       "tlačítkem Storno."));
+        dialogs().error(DoPdf() ? QStringLiteral("Průvodní listy nebyly uloženy do souboru PDF, faktury proto nelze "
+                                                 "označit jako odeslané.\r\n\r\nVraťte se tlačítkem Zpět a uložení "
+                                                 "opakujte, nebo průvodce ukončete tlačítkem Storno.")
+                                : QStringLiteral("Průvodní listy nebyly vytištěny, faktury proto nelze označit jako "
+                                                 "odeslané.\r\n\r\nVraťte se tlačítkem Zpět a tisk opakujte, nebo "
+                                                 "průvodce ukončete tlačítkem Storno."));
         return;
     }
     try {
