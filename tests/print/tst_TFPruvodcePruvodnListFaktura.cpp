@@ -1,11 +1,13 @@
 // The cover-sheet wizard offscreen over a real book: the forward checks of every page, the
 // signatory questions, the copies, cancelling on each page, going back from "Tisk", printing on
 // "Konec" (to a printer or a PDF file) and marking on its button, the main list after it, invoices
-// waiting for eSpis. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
+// waiting for eSpis, the help. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
 #include "PruvodniListFixture.h"
 
 #include "ui/controls/TComboBoxPrinter.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/print/TFPruvodcePruvodnListFaktura.h"
 
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -468,6 +471,39 @@ private slots:
         p.forwardTo(QStringLiteral("Seznam"));
         QVERIFY(p.x.m->qrPruvodniListFaktury->Locate(QStringLiteral("FakturaGuid"), g));
         QVERIFY(!note->isVisible());
+    }
+
+    // "Nápověda" and F1 open the wizard's own page of the help.
+    void helpShowsTheWizardsPage_data()
+    {
+        QTest::addColumn<bool>("f1");
+        QTest::newRow("button") << false;
+        QTest::newRow("F1") << true;
+    }
+    void helpShowsTheWizardsPage()
+    {
+        QFETCH(bool, f1);
+        InstalujNapovedu(*qApp);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.forwardTo(QStringLiteral("Datum"));
+        p.x.d.clear();
+        if (f1) {
+            QLineEdit *e = p.c<QLineEdit>("eDatumOdeslani");
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_F1);
+        } else {
+            p.click("bNapoveda");
+        }
+        TFNapoveda *help = TFNapoveda::Existujici();
+        QVERIFY2(help, qPrintable(p.x.d.last()));
+        QCOMPARE(help->Stranka(), StrankaNapovedy(HelpContext::PruvodniList));
+        QCOMPARE(help->Stranka().toString(), QStringLiteral("qrc:/napoveda/pruvodni-list.html"));
+        QVERIFY(help->isVisible());
+        QVERIFY(help->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Průvodní list")));
+        QCOMPARE(p.x.d.count(), 0);
+        delete help;
     }
 
     // Saved texts: "Uloží" keeps a text for the next wizard of the cost centre, "Obnoví" puts the

@@ -11,6 +11,7 @@
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
+#include "ui/help/Napoveda.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPrubehTisku.h"
 
@@ -126,10 +127,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     connect(bDalsi, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Dalsi);
     connect(bKonec, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Konec);
     connect(bStorno, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::reject);
-    connect(bNapoveda, &QPushButton::clicked, this, [] {
-        dialogs().information(QStringLiteral("Nápověda k průvodci tiskem průvodních listů (téma 4057) není "
-                                             "v této instalaci k dispozici."));
-    });
+    SetHelpContext(this, HelpContext::PruvodniList);
+    connect(bNapoveda, &QPushButton::clicked, this, [this] { ZobrazNapovedu(HelpContext::PruvodniList, this); });
     auto *tlacitka = new QHBoxLayout;
     tlacitka->addWidget(bNapoveda);
     tlacitka->addStretch();
