@@ -12,8 +12,9 @@ void ESpisZurnal::Selhani(const QSqlQuery &q) const
     EDatabaseError e = EDatabaseError::fromSql(q.lastError(), m_db);
     if (e.kind() == EDatabaseError::Kind::Other)
         e = EDatabaseError(QStringLiteral("Zápis do databáze faktur se nezdařil.")
-                               + (e.EngineText().isEmpty() ? QString()
-                                                           : QStringLiteral("\r\n\r\nHlášení databáze: ") + e.EngineText()),
+                               + (e.EngineText().isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("\r\n\r\nHlášení databáze: ") + e.EngineText()),
                            e.kind(), e.EngineText());
     EDatabaseError::raise(e);
 }

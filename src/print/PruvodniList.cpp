@@ -341,13 +341,13 @@ void PruvodniList::Oznac()
         const auto *odmitnuti = dynamic_cast<const EDatabaseError *>(&e);
         if (odmitnuti && odmitnuti->EngineText().contains(ESpisZurnal::ZpravaOdeslaniCekajici())) {
             // Pending in eSpis since the list was read: name it, the server's text says no more.
-            const QVariantMap cekajici = m_dm.FirstRecord(
-                QStringLiteral("DfpFaktury"), {QStringLiteral("EvidencniCisloFaktury")},
-                Condition::all(Condition::in(QStringLiteral("FakturaGuid"), ColumnType::String,
-                                             QVariantList(oznacovane.begin(), oznacovane.end())),
-                               Condition::in(QStringLiteral("ESpisOperace"), ColumnType::String,
-                                             {ESpisZurnal::Zalozeni, ESpisZurnal::Zruseni})),
-                {QStringLiteral("Cislo")});
+            const QVariantMap cekajici =
+                m_dm.FirstRecord(QStringLiteral("DfpFaktury"), {QStringLiteral("EvidencniCisloFaktury")},
+                                 Condition::all(Condition::in(QStringLiteral("FakturaGuid"), ColumnType::String,
+                                                              QVariantList(oznacovane.begin(), oznacovane.end())),
+                                                Condition::in(QStringLiteral("ESpisOperace"), ColumnType::String,
+                                                              {ESpisZurnal::Zalozeni, ESpisZurnal::Zruseni})),
+                                 {QStringLiteral("Cislo")});
             const QString cislo = cekajici.value(QStringLiteral("EvidencniCisloFaktury")).toString();
             duvod = cislo.isEmpty()
                 ? ESpisZurnal::ZpravaOdeslaniCekajici()
@@ -356,10 +356,11 @@ void PruvodniList::Oznac()
                                  "až se práce s eSpisem dokončí.")
                       .arg(cislo);
         }
-        throw Exception(QStringLiteral("Průvodní listy faktur %1 byly vytištěny, ale datum odeslání se nepodařilo zapsat."
-                                       "\r\n\r\nŽádná z těchto faktur proto není označena jako odeslaná a průvodce "
-                                       "ji příště nabídne znovu.\r\n\r\n%2")
-                            .arg(Oznacovane("EvidencniCisloFaktury").join(QStringLiteral(", ")), duvod));
+        throw Exception(
+            QStringLiteral("Průvodní listy faktur %1 byly vytištěny, ale datum odeslání se nepodařilo zapsat."
+                           "\r\n\r\nŽádná z těchto faktur proto není označena jako odeslaná a průvodce "
+                           "ji příště nabídne znovu.\r\n\r\n%2")
+                .arg(Oznacovane("EvidencniCisloFaktury").join(QStringLiteral(", ")), duvod));
     }
     m_oznacovane = 0;
     m_dm.Faktury().ObnovitFaktury(oznacovane);

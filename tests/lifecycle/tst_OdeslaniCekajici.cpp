@@ -49,7 +49,8 @@ void oznacit(LifecycleFixture &f, const QString &guid, const QString &operace, q
                              "\"DokumentUID\" = NULL, \"ESpisOperace\" = 'Z' WHERE \"FakturaGuid\" = ?"),
               {guid});
     else
-        f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DokumentSID\" = ?, \"ESpisOperace\" = 'R' WHERE \"FakturaGuid\" = ?"),
+        f.sql(QStringLiteral(
+                  "UPDATE \"DfpFaktury\" SET \"DokumentSID\" = ?, \"ESpisOperace\" = 'R' WHERE \"FakturaGuid\" = ?"),
               {sid, guid});
 }
 
@@ -87,8 +88,10 @@ private slots:
         const QStringList pred = kandidati(*f.dm, p);
         QVERIFY(pred.size() >= 2);
         const QString g = pred[0], h = pred[1];
-        const QString ev = f.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
-                                    {g}).toString();
+        const QString ev =
+            f.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
+                     {g})
+                .toString();
         const qint64 sid = dokument(f, g);
 
         // Chosen and printed, then pending before the marking: the server refuses, nothing is sent.
@@ -101,7 +104,8 @@ private slots:
         } catch (const EAbort &) {
             QFAIL("abort instead of the message");
         } catch (const Exception &e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("Faktura %1 mezitím začala čekat na dokončení práce s eSpisem").arg(ev)),
+            QVERIFY2(e.Message().contains(
+                         QStringLiteral("Faktura %1 mezitím začala čekat na dokončení práce s eSpisem").arg(ev)),
                      qPrintable(e.Message()));
             QVERIFY(e.Message().contains(QStringLiteral("Žádná z těchto faktur proto není označena jako odeslaná")));
             bezAnglictiny(e.Message());
@@ -119,8 +123,10 @@ private slots:
         f.dialogs.clear();
         QCOMPARE(f.dm->DokoncitESpis(), 1);
         bezAnglictiny(f.dialogs.last());
-        QVERIFY(f.scalar(QStringLiteral("SELECT \"ESpisOperace\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {g}).isNull());
-        QCOMPARE(f.scalar(QStringLiteral("SELECT \"DokumentSID\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {g}).toLongLong(),
+        QVERIFY(f.scalar(QStringLiteral("SELECT \"ESpisOperace\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {g})
+                    .isNull());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT \"DokumentSID\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {g})
+                     .toLongLong(),
                  sid);
         QVERIFY(kandidati(*f.dm, dalsi).contains(g));
         QVERIFY(dalsi.Cekajici().isEmpty());
@@ -146,34 +152,44 @@ private slots:
         if (!f.start(engine))
             return;
         const bool sqlite = engine == QLatin1String("sqlite");
-        const QString g = f.scalar(QStringLiteral("SELECT MIN(\"FakturaGuid\") FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = ?"),
-                                   {f.dm->qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger()})
-                              .toString();
+        const QString g =
+            f.scalar(QStringLiteral("SELECT MIN(\"FakturaGuid\") FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" = ?"),
+                     {f.dm->qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger()})
+                .toString();
         QVERIFY(!g.isEmpty());
         dokument(f, g);
         QString expected;
         if (kase == QLatin1String("write-back refused")) {
             oznacit(f, g, QStringLiteral("Z"), 0);
             if (sqlite) {
-                ddl(f, QStringLiteral("CREATE TRIGGER \"tstOdmitni\" BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
-                                     "WHEN NEW.\"DokumentSID\" IS NOT NULL BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END"));
+                ddl(f,
+                    QStringLiteral(
+                        "CREATE TRIGGER \"tstOdmitni\" BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
+                        "WHEN NEW.\"DokumentSID\" IS NOT NULL BEGIN SELECT RAISE(ABORT, 'zapis odmitnut'); END"));
             } else {
-                ddl(f, QStringLiteral("CREATE FUNCTION tst_odmitni() RETURNS trigger AS $$ BEGIN "
-                                     "RAISE EXCEPTION 'zapis odmitnut'; END $$ LANGUAGE plpgsql"));
-                ddl(f, QStringLiteral("CREATE TRIGGER tst_odmitni BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
-                                     "FOR EACH ROW WHEN (NEW.\"DokumentSID\" IS NOT NULL) EXECUTE FUNCTION tst_odmitni()"));
+                ddl(f,
+                    QStringLiteral("CREATE FUNCTION tst_odmitni() RETURNS trigger AS $$ BEGIN "
+                                   "RAISE EXCEPTION 'zapis odmitnut'; END $$ LANGUAGE plpgsql"));
+                ddl(f,
+                    QStringLiteral(
+                        "CREATE TRIGGER tst_odmitni BEFORE UPDATE OF \"DokumentSID\" ON \"DfpFaktury\" "
+                        "FOR EACH ROW WHEN (NEW.\"DokumentSID\" IS NOT NULL) EXECUTE FUNCTION tst_odmitni()"));
             }
             expected = QStringLiteral("zapis odmitnut");
         } else {
             // Sent, then marked behind the server's locks.
-            f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\" WHERE \"FakturaGuid\" = ?"), {g});
+            f.sql(QStringLiteral(
+                      "UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\" WHERE \"FakturaGuid\" = ?"),
+                  {g});
             if (sqlite) {
                 f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DokumentSID\" = NULL, \"ESpisOperace\" = 'Z', "
-                                     "\"Verze\" = \"Verze\" + 1 WHERE \"FakturaGuid\" = ?"), {g});
+                                     "\"Verze\" = \"Verze\" + 1 WHERE \"FakturaGuid\" = ?"),
+                      {g});
             } else {
                 ddl(f, QStringLiteral("ALTER TABLE \"DfpFaktury\" DISABLE TRIGGER USER"));
                 f.sql(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DokumentSID\" = NULL, \"ESpisOperace\" = 'Z' "
-                                     "WHERE \"FakturaGuid\" = ?"), {g});
+                                     "WHERE \"FakturaGuid\" = ?"),
+                      {g});
                 ddl(f, QStringLiteral("ALTER TABLE \"DfpFaktury\" ENABLE TRIGGER USER"));
             }
             expected = QStringLiteral("už je odeslaná (má vyplněno Datum odeslání)");
@@ -183,7 +199,8 @@ private slots:
         const QString text = f.dialogs.last();
         QVERIFY2(text.contains(expected), qPrintable(text));
         bezAnglictiny(text);
-        QCOMPARE(f.scalar(QStringLiteral("SELECT \"ESpisOperace\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {g}).toString(),
+        QCOMPARE(f.scalar(QStringLiteral("SELECT \"ESpisOperace\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"), {g})
+                     .toString(),
                  QStringLiteral("Z"));
     }
 };

@@ -352,14 +352,14 @@ private slots:
             chosen << k->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
         }
         // The main list stands on an invoice the wizard does not mark.
-        for (f->First(); chosen.contains(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString()); f->Next()) {
-        }
+        for (f->First(); chosen.contains(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString()); f->Next()) { }
         const QString current = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
         p.forwardTo(QStringLiteral("Konec"));
         p.click("bKonec");
         QCOMPARE(p.x.odeslane(chosen), 2);
         QCOMPARE(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(), current);
-        const QString zamek = QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
+        const QString zamek =
+            QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
         for (const QString &g : chosen) {
             QVERIFY(f->Locate(QStringLiteral("FakturaGuid"), g));
             QVERIFY(!f->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull());
@@ -369,8 +369,7 @@ private slots:
                 f->FieldByName(QStringLiteral("Predmet"))->SetAsString(QStringLiteral("Oprava"));
                 f->Post();
                 QFAIL("a sent invoice was edited");
-            } catch (const EAbort &) {
-            }
+            } catch (const EAbort &) { }
             if (f->GetState() != TDataSet::State::Browse)
                 f->Cancel();
             QCOMPARE(p.x.d.texts(), QStringList{zamek});
@@ -419,7 +418,8 @@ private slots:
         p.click("bDalsi");
         if (kase == QLatin1String("existing file kept")) {
             QCOMPARE(p.w->Stranka(), QStringLiteral("Tisk"));
-            QVERIFY(p.x.d.last().startsWith(QStringLiteral("Soubor %1 už existuje.").arg(QDir::toNativeSeparators(soubor))));
+            QVERIFY(p.x.d.last().startsWith(
+                QStringLiteral("Soubor %1 už existuje.").arg(QDir::toNativeSeparators(soubor))));
             QFile stary(soubor);
             QVERIFY(stary.open(QIODevice::ReadOnly));
             QCOMPARE(stary.readAll(), QByteArray("stary obsah"));
@@ -438,7 +438,8 @@ private slots:
             QCOMPARE(p.x.odeslane(set), set.size());
             return;
         }
-        QVERIFY2(p.x.d.last().startsWith(QStringLiteral("Soubor PDF %1 nelze uložit: ").arg(QDir::toNativeSeparators(soubor))),
+        QVERIFY2(p.x.d.last().startsWith(
+                     QStringLiteral("Soubor PDF %1 nelze uložit: ").arg(QDir::toNativeSeparators(soubor))),
                  qPrintable(p.x.d.last()));
         QVERIFY(!QFileInfo::exists(soubor));
         p.click("bKonec");
@@ -456,8 +457,10 @@ private slots:
             return;
         PruvodniList pl(*p.x.m);
         const QString g = p.x.kandidati(pl).first();
-        const QString ev = p.x.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
-                                      {g}).toString();
+        const QString ev =
+            p.x.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
+                       {g})
+                .toString();
         p.x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = 'Z' WHERE \"FakturaGuid\" = ?"), {g});
         p.forwardTo(QStringLiteral("Seznam"));
         QVERIFY(!p.x.m->qrPruvodniListFaktury->Locate(QStringLiteral("FakturaGuid"), g));

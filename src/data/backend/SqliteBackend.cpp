@@ -36,7 +36,8 @@ QString pruvodniListFaktury(const QString &mark)
 {
     return QStringLiteral("SELECT * FROM \"VPruvodniListFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo "
                           "AND julianday(\"DatumPrijeti\") >= julianday(:DatumPrijeti) AND \"DatumOdeslani\" IS NULL "
-                          "AND ROUND(\"Castka\", 4) = \"UcetniPolozkyCastka\" AND ROUND(\"Castka\", 4) = \"RozpoctovePolozkyCastka\" "
+                          "AND ROUND(\"Castka\", 4) = \"UcetniPolozkyCastka\" "
+                          "AND ROUND(\"Castka\", 4) = \"RozpoctovePolozkyCastka\" "
                           "AND \"ESpisOperace\" %1 ORDER BY \"StrediskoCislo\", \"Cislo\"")
         .arg(mark);
 }

@@ -291,8 +291,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     QString slozka = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (slozka.isEmpty() || !QDir(slozka).exists())
         slozka = QDir::homePath();
-    ePdfSoubor->setText(QDir::toNativeSeparators(
-        QDir(slozka).filePath(QStringLiteral("Pruvodni-listy-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)))));
+    ePdfSoubor->setText(QDir::toNativeSeparators(QDir(slozka).filePath(
+        QStringLiteral("Pruvodni-listy-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)))));
     auto *bPdfSoubor = new QToolButton(cil);
     bPdfSoubor->setObjectName(QStringLiteral("bPdfSoubor"));
     bPdfSoubor->setText(QStringLiteral("…"));
@@ -381,8 +381,7 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaKonec()
     l->addWidget(lVysledekTisku);
     l->addWidget(popis(QStringLiteral(
         "<p>Zkontrolujte, zda se průvodní listy vytiskly (nebo uložily do souboru PDF) správně. Průvodce ukončete "
-        "tlačítkem <b>Konec</b>, "
-        "nebo se tlačítkem <b>Zpět</b> vraťte a tisk opakujte.</p>"
+        "tlačítkem <b>Konec</b>, nebo se tlačítkem <b>Zpět</b> vraťte a tisk opakujte.</p>"
         "<p>Tlačítko <b>Konec</b> zapíše zadané datum do pole <b>Datum odeslání</b>; takto vytištěné a označené "
         "faktury se už v průvodci nenabízejí.</p>"
         "<p>Tlačítko <b>Storno</b> ukončí průvodce bez zápisu; tyto faktury se příště nabídnou znovu.</p>"), w));
