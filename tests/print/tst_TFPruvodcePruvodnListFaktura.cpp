@@ -93,6 +93,7 @@ class tst_TFPruvodcePruvodnListFaktura : public QObject
 
 private slots:
     void init() { QSettings(QStringLiteral("Korval"), QStringLiteral("Ledvora")).clear(); }
+    void cleanup() { delete TFNapoveda::Existujici(); }
 
     // An empty or impossible date stays on its page with the page's error.
     void dates_data()
@@ -476,20 +477,41 @@ private slots:
         QVERIFY(!note->isVisible());
     }
 
-    // "Nápověda" and F1 open the wizard's own page of the help.
+    // "Nápověda" and F1 open the wizard's own page of the help, in a help window that the modal
+    // wizard does not block (also when it was open before the wizard).
     void helpShowsTheWizardsPage_data()
     {
         QTest::addColumn<bool>("f1");
-        QTest::newRow("button") << false;
-        QTest::newRow("F1") << true;
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("button") << false << false;
+        QTest::newRow("F1") << true << false;
+        QTest::newRow("button, help open before") << false << true;
     }
     void helpShowsTheWizardsPage()
     {
         QFETCH(bool, f1);
+        QFETCH(bool, openBefore);
         InstalujNapovedu(*qApp);
+        // Whether the help window is blocked by a modal window, as Qt last told it.
+        struct Blokovani : QObject
+        {
+            bool blocked = false;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (o->isWidgetType() && o->objectName() == QLatin1String("FNapoveda")
+                    && (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked))
+                    blocked = e->type() == QEvent::WindowBlocked;
+                return false;
+            }
+        } blokovani;
+        qApp->installEventFilter(&blokovani);
+        if (openBefore)
+            ObsahNapovedy();
         Pruvodce p;
         if (!p.start())
             return;
+        QVERIFY(p.w->isModal());
+        QCOMPARE(blokovani.blocked, openBefore);
         p.forwardTo(QStringLiteral("Datum"));
         p.x.d.clear();
         if (f1) {
@@ -504,9 +526,9 @@ private slots:
         QCOMPARE(help->Stranka(), StrankaNapovedy(HelpContext::PruvodniList));
         QCOMPARE(help->Stranka().toString(), QStringLiteral("qrc:/napoveda/pruvodni-list.html"));
         QVERIFY(help->isVisible());
+        QVERIFY(!blokovani.blocked);
         QVERIFY(help->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Průvodní list")));
         QCOMPARE(p.x.d.count(), 0);
-        delete help;
     }
 
     // Saved texts: "Uloží" keeps a text for the next wizard of the cost centre, "Obnoví" puts the
