@@ -16,7 +16,7 @@ void ReportPdfFile::save(const ReportDocument &doc, const QString &path)
         return Exception(QStringLiteral("Soubor PDF %1 nelze uložit: %2").arg(shown, why));
     };
     if (path.trimmed().isEmpty())
-        throw Exception(QStringLiteral("Není zadán soubor PDF, do kterého se mají průvodní listy uložit."));
+        throw Exception(QStringLiteral("Není zadán název souboru PDF."));
     if (target.isDir())
         throw refused(QStringLiteral("je to složka."));
     if (!target.absoluteDir().exists())
