@@ -59,6 +59,14 @@ int ESpisObnova::Proved()
                 continue;
             }
             // registration pending
+            if (!r.value(S("DatumOdeslani")).isNull()) {
+                // sent while it waited (a book from before the lock): the numbers cannot be written
+                m_zpravy << QStringLiteral("%1: čeká na založení v eSpisu, ale už je odeslaná (má vyplněno Datum "
+                                           "odeslání), proto do ní nelze zapsat číslo jednací. Zrušte u faktury datum "
+                                           "odeslání a přihlaste se k eSpisu znovu.")
+                                .arg(kdo);
+                continue;
+            }
             const QList<TNalezenaPisemnost> nalezene = espis->NajitPodleExtId(guid);
             QList<TNalezenaPisemnost> ziva;
             for (const TNalezenaPisemnost &n : nalezene)

@@ -8,7 +8,8 @@ class Tdm;
 // Finishes what an interrupted run left between the book and eSpis: every invoice of the chosen
 // centre with a journal mark is settled by a search in eSpis. Registration pending: one live
 // document with its ext_id gets its numbers written back, several keep the oldest and the others
-// are cancelled, none is registered again (full rights only, else it is listed). Cancellation
+// are cancelled, none is registered again (full rights only, else it is listed); one sent
+// meanwhile (a book from before the send date was refused) is listed untouched. Cancellation
 // pending: a cancelled or missing document lets the invoice go; a live one keeps it. What was
 // done, and what could not be, is told in one message.
 class ESpisObnova

@@ -6,15 +6,28 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+void ESpisZurnal::Selhani(const QSqlQuery &q) const
+{
+    // The engine's refusal in a Czech sentence, its own text (not the driver's) after it.
+    EDatabaseError e = EDatabaseError::fromSql(q.lastError(), m_db);
+    if (e.kind() == EDatabaseError::Kind::Other)
+        e = EDatabaseError(QStringLiteral("Zápis do databáze faktur se nezdařil.")
+                               + (e.EngineText().isEmpty()
+                                      ? QString()
+                                      : QStringLiteral("\r\n\r\nHlášení databáze: ") + e.EngineText()),
+                           e.kind(), e.EngineText());
+    EDatabaseError::raise(e);
+}
+
 int ESpisZurnal::Provest(const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(m_db);
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        Selhani(q);
     for (const QVariant &v : values)
         q.addBindValue(v);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        Selhani(q);
     return q.numRowsAffected();
 }
 
@@ -61,10 +74,10 @@ QList<ESpisZurnal::Cekajici> ESpisZurnal::CekajiciFaktury(int stredisko)
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT * FROM \"DfpFaktury\" WHERE \"ESpisOperace\" IS NOT NULL "
                                   "AND \"StrediskoCislo\" = ? ORDER BY \"ESpisOperaceCas\", \"FakturaGuid\"")))
-        throw EDatabaseError(q.lastError().text());
+        Selhani(q);
     q.addBindValue(stredisko);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+        Selhani(q);
     QList<Cekajici> out;
     while (q.next()) {
         Cekajici c;

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QVariantMap>
 
+class QSqlQuery;
+
 // The eSpis journal of the invoices in the book: an invoice whose change in eSpis has two steps
 // (the document, then the book) carries a mark from before the request until the book has
 // caught up. Registration: the mark comes with the insert and goes with the write-back of the
 // document's numbers, in the same UPDATE. Deletion: the mark is committed before the document is
-// cancelled and goes with the invoice.
+// cancelled and goes with the invoice. While the mark is set the book refuses the invoice's send date.
 class ESpisZurnal
 {
 public:
@@ -21,6 +23,13 @@ public:
     static inline const QString Server = QStringLiteral("ESpisOperaceServer");
 
     explicit ESpisZurnal(QSqlDatabase db) : m_db(std::move(db)) {}
+
+    // The server's refusal of a send date while the invoice has a mark.
+    static QString ZpravaOdeslaniCekajici()
+    {
+        return QStringLiteral("Fakturu nelze označit jako odeslanou, protože čeká na dokončení práce s eSpisem "
+                              "(založení nebo zrušení písemnosti).");
+    }
 
     // A pending invoice: every column of its row.
     struct Cekajici
@@ -50,6 +59,8 @@ private:
     bool Oznacit(const QString &operace, const QString &guid, const QString &server, int osc, const QVariant &verze,
                  bool bezZnacky);
     int Provest(const QString &sql, const QVariantList &values);
+    // Throws the failure of the statement as EDatabaseError with a Czech message.
+    [[noreturn]] void Selhani(const QSqlQuery &q) const;
 
     QSqlDatabase m_db;
 };

@@ -93,6 +93,24 @@ void PravidlaFaktur::RefreshFaktura()
         m_dm.qrDfpFaktury->Locate(S("FakturaGuid"), guid);
 }
 
+void PravidlaFaktur::ObnovitFaktury(const QStringList &guids)
+{
+    TADODataSetPK1 *f = m_dm.qrDfpFaktury;
+    if (guids.isEmpty() || !f->Active() || f->IsEmpty() || f->GetState() != TDataSet::State::Browse)
+        return;
+    const TDataSet::Bookmark zpet = f->GetBookmark();
+    f->DisableControls();
+    withFinally([&] {
+        for (const QString &guid : guids)
+            if (f->Locate(S("FakturaGuid"), guid))
+                f->Resync();
+    }, [&] {
+        if (f->BookmarkValid(zpet))
+            f->GotoBookmark(zpet);
+        f->EnableControls();
+    });
+}
+
 void PravidlaFaktur::SetriditFaktury()
 {
     if (!m_raditFaktury || !m_dm.qrDfpFaktury->Active())

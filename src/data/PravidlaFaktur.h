@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class TField;
 class Tdm;
@@ -23,6 +24,9 @@ public:
     explicit PravidlaFaktur(Tdm &dm);
 
     void RefreshFaktura();
+    // Re-reads these invoices of the list from the server (a change made outside the list, such
+    // as their send date), staying on the current row. Nothing is read while a row is edited.
+    void ObnovitFaktury(const QStringList &guids);
     bool ExistujeCisloFaktury();
     static bool HodnotaZmenena(const TField *field);
     void SetriditFaktury();

@@ -122,9 +122,10 @@ public:
 
     TSqlDataSet *qrSTiskoveSestavy, *qrSTiskoveSestavyNapovedaFileName;
 
-    // Cover sheets: the candidates, the invoices to print and their items.
-    TSqlDataSet *qrPruvodniListFaktury, *qrPruvodniListFakturyTisk, *qrPruvodniListFakturyTiskUcetniPolozky,
-        *qrPruvodniListFakturyTiskRozpoctovePolozky;
+    // Cover sheets: the candidates, those left out while their change in eSpis is pending, the
+    // invoices to print and their items.
+    TSqlDataSet *qrPruvodniListFaktury, *qrPruvodniListFakturyCekajici, *qrPruvodniListFakturyTisk,
+        *qrPruvodniListFakturyTiskUcetniPolozky, *qrPruvodniListFakturyTiskRozpoctovePolozky;
     TDataSource *dsPruvodniListFakturyTisk;
 
     TDataSource *dsDfpFaktury, *dsDfpFakturyUcetniPolozky, *dsDfpFakturyRozpoctovePolozky, *dsDfpKontaktniAdresy,

@@ -362,6 +362,9 @@ void Tdm::CreateDatasets()
     qrPruvodniListFaktury = Query(QStringLiteral("qrPruvodniListFaktury"), QString(), true);
     qrPruvodniListFaktury->SetRoutine(QStringLiteral("FIPruvodniListFaktury"),
                                       {QStringLiteral("StrediskoCislo"), QStringLiteral("DatumPrijeti")});
+    qrPruvodniListFakturyCekajici = Query(QStringLiteral("qrPruvodniListFakturyCekajici"), QString(), true);
+    qrPruvodniListFakturyCekajici->SetRoutine(QStringLiteral("FIPruvodniListFakturyCekajici"),
+                                              {QStringLiteral("StrediskoCislo"), QStringLiteral("DatumPrijeti")});
     qrPruvodniListFakturyTisk =
         Query(QStringLiteral("qrPruvodniListFakturyTisk"), QStringLiteral("SELECT * FROM \"VPruvodniListFaktury\""), false);
     qrPruvodniListFakturyTisk->SetUniqueTable(QStringLiteral("DfpFaktury"));
@@ -402,8 +405,8 @@ void Tdm::CreateDatasets()
         {QStringLiteral("Castka"), TFieldType::Currency}, {QStringLiteral("UcetniPolozkyCastka"), TFieldType::Currency},
         {QStringLiteral("RozpoctovePolozkyCastka"), TFieldType::Currency},
         {QStringLiteral("FakturaObsahujePozastavku"), TFieldType::Boolean}};
-    for (TSqlDataSet *q : {qrPruvodniListFaktury, qrPruvodniListFakturyTisk, qrPruvodniListFakturyTiskUcetniPolozky,
-                           qrPruvodniListFakturyTiskRozpoctovePolozky})
+    for (TSqlDataSet *q : {qrPruvodniListFaktury, qrPruvodniListFakturyCekajici, qrPruvodniListFakturyTisk,
+                           qrPruvodniListFakturyTiskUcetniPolozky, qrPruvodniListFakturyTiskRozpoctovePolozky})
         q->SetDerivedTypes(typy);
 
     dsPfuNabidkaStredisek = new TDataSource(PfpNabidkaStredisek, this);

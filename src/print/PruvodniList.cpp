@@ -1,11 +1,15 @@
 #include "print/PruvodniList.h"
 
 #include "app/Exception.h"
+#include "data/ESpisZurnal.h"
 #include "data/MainWindowLink.h"
+#include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
+#include "data/backend/EDatabaseError.h"
 #include "data/condition/Condition.h"
 #include "print/AttachmentText.h"
 #include "print/ReportPrinting.h"
+#include "print/ReportRenderer.h"
 #include "print/ReportTemplates.h"
 
 #include <QSettings>
@@ -40,6 +44,7 @@ PruvodniList::~PruvodniList()
 void PruvodniList::CloseAll()
 {
     m_dm.qrPruvodniListFaktury->Close();
+    m_dm.qrPruvodniListFakturyCekajici->Close();
     ZahodTiskovouSadu();
 }
 
@@ -97,11 +102,20 @@ QString PruvodniList::ObnovText(Text t)
 
 void PruvodniList::OtevriKandidaty(const QDate &od)
 {
-    TSqlDataSet *q = m_dm.qrPruvodniListFaktury;
-    q->Close();
-    q->SetParameter(QStringLiteral("StrediskoCislo"), m_dm.qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger());
-    q->SetParameter(QStringLiteral("DatumPrijeti"), QDateTime(od, QTime(0, 0)));
-    q->Open();
+    const int stredisko = m_dm.qrCAdresyUP->FieldByName(QStringLiteral("StrediskoCislo"))->AsInteger();
+    const auto otevri = [&](TSqlDataSet *q) {
+        q->Close();
+        q->SetParameter(QStringLiteral("StrediskoCislo"), stredisko);
+        q->SetParameter(QStringLiteral("DatumPrijeti"), QDateTime(od, QTime(0, 0)));
+        q->Open();
+    };
+    m_cekajici.clear();
+    TSqlDataSet *cekajici = m_dm.qrPruvodniListFakturyCekajici;
+    otevri(cekajici);
+    for (cekajici->First(); !cekajici->Eof(); cekajici->Next())
+        m_cekajici << text(cekajici, "EvidencniCisloFaktury");
+    cekajici->Close();
+    otevri(m_dm.qrPruvodniListFaktury);
 }
 
 void PruvodniList::SestavTiskovouSadu(const QStringList &guids, const QDate &datumOdeslani)
@@ -281,15 +295,35 @@ ReportDocument PruvodniList::Priprav(ProgressWindow *progress)
     return r.prepare(progress);
 }
 
-void PruvodniList::Tiskni(const QString &printer, int copies, ProgressWindow *progress)
+void PruvodniList::Vytiskni(const std::function<void(const ReportDocument &)> &vystup, ProgressWindow *progress)
 {
     m_vytistene.clear();
-    const ReportDocument doc = Priprav(progress);
-    m_tiskarna(doc, printer, qBound(1, copies, 9999), progress);
+    vystup(Priprav(progress));
     TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
     for (q->First(); !q->Eof(); q->Next())
         m_vytistene << Pole("EvidencniCisloFaktury");
     q->First();
+}
+
+void PruvodniList::Tiskni(const QString &printer, int copies, ProgressWindow *progress)
+{
+    Vytiskni([&](const ReportDocument &doc) { m_tiskarna(doc, printer, qBound(1, copies, 9999), progress); }, progress);
+}
+
+void PruvodniList::TiskniDoPdf(const QString &path, ProgressWindow *progress)
+{
+    Vytiskni([&](const ReportDocument &doc) { ReportRenderer::writePdf(doc, path); }, progress);
+}
+
+QStringList PruvodniList::Oznacovane(const char *pole)
+{
+    TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
+    QStringList hodnoty;
+    for (q->First(); !q->Eof(); q->Next())
+        if (!m_odeslane.contains(Pole("FakturaGuid")))
+            hodnoty << Pole(pole);
+    q->First();
+    return hodnoty;
 }
 
 void PruvodniList::Oznac()
@@ -297,24 +331,39 @@ void PruvodniList::Oznac()
     TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
     if (!q->Active())
         return;
+    const QStringList oznacovane = Oznacovane("FakturaGuid");
     try {
         q->ApplyUpdates();
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        QStringList cisla;
-        for (q->First(); !q->Eof(); q->Next())
-            if (!m_odeslane.contains(Pole("FakturaGuid")))
-                cisla << Pole("EvidencniCisloFaktury");
-        q->First();
-        throw Exception(QStringLiteral("Průvodní listy faktur %1 byly vytištěny, ale datum odeslání se nepodařilo zapsat."
-                                       "\r\n\r\nŽádná z těchto faktur proto není označena jako odeslaná a průvodce "
-                                       "ji příště nabídne znovu.\r\n\r\n%2")
-                            .arg(cisla.join(QStringLiteral(", ")), e.Message()));
+        QString duvod = e.Message();
+        const auto *odmitnuti = dynamic_cast<const EDatabaseError *>(&e);
+        if (odmitnuti && odmitnuti->EngineText().contains(ESpisZurnal::ZpravaOdeslaniCekajici())) {
+            // Pending in eSpis since the list was read: name it, the server's text says no more.
+            const QVariantMap cekajici =
+                m_dm.FirstRecord(QStringLiteral("DfpFaktury"), {QStringLiteral("EvidencniCisloFaktury")},
+                                 Condition::all(Condition::in(QStringLiteral("FakturaGuid"), ColumnType::String,
+                                                              QVariantList(oznacovane.begin(), oznacovane.end())),
+                                                Condition::in(QStringLiteral("ESpisOperace"), ColumnType::String,
+                                                              {ESpisZurnal::Zalozeni, ESpisZurnal::Zruseni})),
+                                 {QStringLiteral("Cislo")});
+            const QString cislo = cekajici.value(QStringLiteral("EvidencniCisloFaktury")).toString();
+            duvod = cislo.isEmpty()
+                ? ESpisZurnal::ZpravaOdeslaniCekajici()
+                : QStringLiteral("Faktura %1 mezitím začala čekat na dokončení práce s eSpisem (založení nebo "
+                                 "zrušení písemnosti), proto ji nelze označit jako odeslanou. Průvodce ji nabídne, "
+                                 "až se práce s eSpisem dokončí.")
+                      .arg(cislo);
+        }
+        throw Exception(
+            QStringLiteral("Průvodní listy faktur %1 byly vytištěny, ale datum odeslání se nepodařilo zapsat."
+                           "\r\n\r\nŽádná z těchto faktur proto není označena jako odeslaná a průvodce "
+                           "ji příště nabídne znovu.\r\n\r\n%2")
+                .arg(Oznacovane("EvidencniCisloFaktury").join(QStringLiteral(", ")), duvod));
     }
     m_oznacovane = 0;
-    if (m_dm.qrDfpFaktury->Active())
-        m_dm.qrDfpFaktury->Refresh();
+    m_dm.Faktury().ObnovitFaktury(oznacovane);
     m_dm.MainWindow().SetVisibleRozsirenePolozkyOdeslano();
 }
 

@@ -50,8 +50,12 @@ public:
     // Deletes the stored value and gives the default.
     QString ObnovText(Text text);
 
-    // Reopens the candidates of the workplace received on or after `od`.
+    // Reopens the candidates of the workplace received on or after `od`. An invoice whose change in
+    // eSpis is pending (registration or cancellation) is not a candidate; those left out for that
+    // reason are in Cekajici().
     void OtevriKandidaty(const QDate &od);
+    // Registration numbers of the invoices the last OtevriKandidaty left out for eSpis, in order.
+    const QStringList &Cekajici() const { return m_cekajici; }
 
     // The print set: the invoices with these keys (one IN list per 1,000 keys), ordered by cost
     // centre and serial number; each invoice not sent yet gets `datumOdeslani` in the cache, an
@@ -77,13 +81,17 @@ public:
     // Prepares and prints; afterwards Vytistene() lists the registration numbers printed. A failure
     // or a cancel leaves the list empty.
     void Tiskni(const QString &printer, int copies, ProgressWindow *progress = nullptr);
+    // The same into a PDF file (written whole or not at all): printed once the file is written whole.
+    void TiskniDoPdf(const QString &path, ProgressWindow *progress = nullptr);
     bool Vytisteno() const { return !m_vytistene.isEmpty(); }
     const QStringList &Vytistene() const { return m_vytistene; }
     void SetTiskarna(Tiskarna tiskarna) { m_tiskarna = std::move(tiskarna); }
 
     // Writes the cached send dates in one transaction: all of them or none. A failure throws
     // Exception naming the printed invoices and saying that none of them was marked; the cache
-    // stays as it was. Afterwards the invoice list is refreshed and the main window recoloured.
+    // stays as it was. The server refuses the date of an invoice whose change in eSpis became
+    // pending meanwhile, and the message names it. Afterwards the marked invoices are read again
+    // into the invoice list (their send date and version) and the main window recoloured.
     void Oznac();
 
     // The printed cover sheet of one invoice already sent, marked "KOPIE"; nothing is written.
@@ -92,6 +100,10 @@ public:
 private:
     QString Pole(const char *name) const;
     void CloseAll();
+    // Prepares the report, hands it to `vystup` and then lists the invoices printed.
+    void Vytiskni(const std::function<void(const ReportDocument &)> &vystup, ProgressWindow *progress);
+    // A field of each invoice of the print set that the marking dates.
+    QStringList Oznacovane(const char *pole);
 
     Tdm &m_dm;
     PodpisyPruvodnihoListu m_podpisy;
@@ -100,5 +112,6 @@ private:
     QSet<QString> m_odeslane; // print-set invoices sent before: their sheets are copies
     int m_oznacovane = 0;
     QStringList m_vytistene;
+    QStringList m_cekajici;
     Tiskarna m_tiskarna;
 };

@@ -126,21 +126,27 @@ void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, Progres
 
 void ReportRenderer::writePdf(const ReportDocument &doc, const QString &path)
 {
+    if (path.trimmed().isEmpty())
+        throw EExportFile(QStringLiteral("Není zadán název souboru."));
     AtomicFileWriter file(path);
     file.begin();
-    {
-        QPdfWriter pdf(&file);
-        pdf.setResolution(600);
-        pdf.setTitle(doc.title);
-        pdf.setCreator(QStringLiteral("Ledvora"));
-        pdf.setPageLayout(doc.pageLayout());
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            throw EExportFile(AtomicFileWriter::message(path, 0, QFileInfo::exists(path)));
-        paintPages(doc, pdf, painter);
-        painter.end();
-    }
+    writePdf(doc, file, path);
     file.commit();
+}
+
+void ReportRenderer::writePdf(const ReportDocument &doc, QIODevice &device, const QString &name)
+{
+    QPdfWriter pdf(&device);
+    pdf.setResolution(600);
+    pdf.setTitle(doc.title);
+    pdf.setCreator(QStringLiteral("Ledvora"));
+    pdf.setPageLayout(doc.pageLayout());
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        throw EExportFile(AtomicFileWriter::message(name, 0, QFileInfo::exists(name)));
+    paintPages(doc, pdf, painter);
+    if (!painter.end())
+        throw EExportFile(AtomicFileWriter::message(name, 0, QFileInfo::exists(name)));
 }
 
 QString ReportRenderer::textDump(const ReportDocument &doc)

@@ -3,6 +3,7 @@
 #include "print/ReportDocument.h"
 
 class ProgressWindow;
+class QIODevice;
 class QPainter;
 class QPrinter;
 
@@ -18,6 +19,9 @@ void renderPage(const ReportDocument &doc, int page, QPainter &painter);
 void print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress = nullptr);
 // Writes a PDF file; throws Exception naming the file when it cannot be written.
 void writePdf(const ReportDocument &doc, const QString &path);
+// The same into an open device; `name` names it in the message. The device's own errors are the
+// caller's to check.
+void writePdf(const ReportDocument &doc, QIODevice &device, const QString &name);
 QString textDump(const ReportDocument &doc);
 
 } // namespace ReportRenderer

@@ -1,19 +1,29 @@
 // The cover-sheet wizard offscreen over a real book: the forward checks of every page, the
 // signatory questions, the copies, cancelling on each page, going back from "Tisk", printing on
-// "Konec" and marking on its button. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
+// "Konec" (to a printer or a PDF file) and marking on its button, the main list after it, invoices
+// waiting for eSpis, the help. Screenshots of the pages land in /tmp/pruvodce-<page>.png.
 #include "PruvodniListFixture.h"
 
 #include "ui/controls/TComboBoxPrinter.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/print/TFPruvodcePruvodnListFaktura.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -42,6 +52,8 @@ struct Pruvodce
         c<QLineEdit>("eDatumOd")->setText(QStringLiteral("1.1.2000"));
         // The approving person has no default.
         c<QLineEdit>("eVecnouJmeno")->setText(QStringLiteral("Ing. Šárka Dvořáková"));
+        // The stand-in printer, also where the machine has none (the wizard then offers PDF first).
+        c<QRadioButton>("rbTiskarna")->setChecked(true);
         return true;
     }
     template <typename T = QWidget>
@@ -81,6 +93,7 @@ class tst_TFPruvodcePruvodnListFaktura : public QObject
 
 private slots:
     void init() { QSettings(QStringLiteral("Korval"), QStringLiteral("Ledvora")).clear(); }
+    void cleanup() { delete TFNapoveda::Existujici(); }
 
     // An empty or impossible date stays on its page with the page's error.
     void dates_data()
@@ -319,6 +332,203 @@ private slots:
         QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
         QVERIFY(p.w->isVisible());
         QCOMPARE(p.x.odeslane(p.printSet()), 0);
+    }
+
+    // After the marking the main list's rows of the marked invoices are read again: their send date
+    // shows and editing meets the sent lock, not a conflict with another user.
+    void mainListSeesTheMarking()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        TDataSet *f = p.x.m->qrDfpFaktury;
+        f->Open();
+        p.forwardTo(QStringLiteral("Seznam"));
+        p.c<QAction>("aZrusVyber")->trigger();
+        TDataSet *k = p.x.m->qrPruvodniListFaktury;
+        QStringList chosen;
+        for (int recNo : {1, 2}) {
+            k->SetRecNo(recNo);
+            p.c<TDBGrid>("DBGrid1")->ToggleCurrentRow();
+            chosen << k->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        }
+        // The main list stands on an invoice the wizard does not mark.
+        for (f->First(); chosen.contains(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString()); f->Next()) { }
+        const QString current = f->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        p.forwardTo(QStringLiteral("Konec"));
+        p.click("bKonec");
+        QCOMPARE(p.x.odeslane(chosen), 2);
+        QCOMPARE(f->FieldByName(QStringLiteral("FakturaGuid"))->AsString(), current);
+        const QString zamek =
+            QStringLiteral("Fakturu nelze upravovat, protože už byla odeslána (má vyplněno Datum odeslání).");
+        for (const QString &g : chosen) {
+            QVERIFY(f->Locate(QStringLiteral("FakturaGuid"), g));
+            QVERIFY(!f->FieldByName(QStringLiteral("DatumOdeslani"))->IsNull());
+            p.x.d.clear();
+            try {
+                f->Edit();
+                f->FieldByName(QStringLiteral("Predmet"))->SetAsString(QStringLiteral("Oprava"));
+                f->Post();
+                QFAIL("a sent invoice was edited");
+            } catch (const EAbort &) { }
+            if (f->GetState() != TDataSet::State::Browse)
+                f->Cancel();
+            QCOMPARE(p.x.d.texts(), QStringList{zamek});
+        }
+    }
+
+    // A PDF file as the destination: written whole, it counts as printed and Konec marks every
+    // invoice; a file that cannot be written marks none, and the clerk is told why.
+    void pdfDestination_data()
+    {
+        QTest::addColumn<QString>("kase");
+        QTest::newRow("written") << "written";
+        QTest::newRow("existing file replaced") << "existing file replaced";
+        QTest::newRow("existing file kept") << "existing file kept";
+        QTest::newRow("folder missing") << "folder missing";
+        QTest::newRow("folder not writable") << "folder not writable";
+    }
+    void pdfDestination()
+    {
+        QFETCH(QString, kase);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        QTemporaryDir dir;
+        QString soubor = dir.filePath(QStringLiteral("pruvodni-listy.pdf"));
+        if (kase.startsWith(QLatin1String("existing"))) {
+            QFile stary(soubor);
+            QVERIFY(stary.open(QIODevice::WriteOnly));
+            stary.write("stary obsah");
+        } else if (kase == QLatin1String("folder missing")) {
+            soubor = dir.filePath(QStringLiteral("chybi/pruvodni-listy.pdf"));
+        } else if (kase == QLatin1String("folder not writable")) {
+            if (!QFileInfo(QStringLiteral("/proc/self")).exists())
+                QSKIP("no /proc here to stand for a folder nobody may write");
+            soubor = QStringLiteral("/proc/pruvodni-listy.pdf");
+        }
+        p.forwardTo(QStringLiteral("Tisk"));
+        const QStringList set = p.printSet();
+        QVERIFY(set.size() >= 3);
+        p.c<QRadioButton>("rbPdf")->setChecked(true);
+        QVERIFY(!p.c<QSpinBox>("ePocetKopii")->isEnabled());
+        p.c<QLineEdit>("ePdfSoubor")->setText(soubor);
+        p.x.d.clear();
+        if (kase.startsWith(QLatin1String("existing")))
+            p.x.d.answer({kase.endsWith(QLatin1String("replaced")) ? Dialogs::Answer::Yes : Dialogs::Answer::No});
+        p.click("bDalsi");
+        if (kase == QLatin1String("existing file kept")) {
+            QCOMPARE(p.w->Stranka(), QStringLiteral("Tisk"));
+            QVERIFY(p.x.d.last().startsWith(
+                QStringLiteral("Soubor %1 už existuje.").arg(QDir::toNativeSeparators(soubor))));
+            QFile stary(soubor);
+            QVERIFY(stary.open(QIODevice::ReadOnly));
+            QCOMPARE(stary.readAll(), QByteArray("stary obsah"));
+            return;
+        }
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
+        QVERIFY(p.copies.isEmpty()); // no printer took part
+        const bool written = kase == QLatin1String("written") || kase == QLatin1String("existing file replaced");
+        if (written) {
+            QFile pdf(soubor);
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QVERIFY(pdf.read(5) == "%PDF-");
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pruvodni-listy.pdf")});
+            p.click("bKonec");
+            QCOMPARE(p.w->result(), int(QDialog::Accepted));
+            QCOMPARE(p.x.odeslane(set), set.size());
+            return;
+        }
+        QVERIFY2(p.x.d.last().startsWith(
+                     QStringLiteral("Soubor %1 se nepodařilo uložit: ").arg(QDir::toNativeSeparators(soubor))),
+                 qPrintable(p.x.d.last()));
+        QVERIFY(!QFileInfo::exists(soubor));
+        p.click("bKonec");
+        QVERIFY(p.x.d.last().startsWith(QStringLiteral("Průvodní listy nebyly uloženy do souboru PDF, faktury proto "
+                                                       "nelze označit jako odeslané.")));
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Konec"));
+        QCOMPARE(p.x.odeslane(set), 0);
+    }
+
+    // An invoice waiting for eSpis is not offered, and the list page says which and why.
+    void pendingInvoiceNamedOnTheList()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        PruvodniList pl(*p.x.m);
+        const QString g = p.x.kandidati(pl).first();
+        const QString ev =
+            p.x.scalar(QStringLiteral("SELECT \"EvidencniCisloFaktury\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?"),
+                       {g})
+                .toString();
+        p.x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = 'Z' WHERE \"FakturaGuid\" = ?"), {g});
+        p.forwardTo(QStringLiteral("Seznam"));
+        QVERIFY(!p.x.m->qrPruvodniListFaktury->Locate(QStringLiteral("FakturaGuid"), g));
+        QLabel *note = p.c<QLabel>("lCekajici");
+        QVERIFY(note->isVisible());
+        QVERIFY(note->text().contains(QStringLiteral("čekají na dokončení práce s eSpisem")));
+        QVERIFY(note->text().contains(ev));
+        // Settled: offered again, no note.
+        p.x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"ESpisOperace\" = NULL WHERE \"FakturaGuid\" = ?"), {g});
+        p.click("bZpet");
+        p.forwardTo(QStringLiteral("Seznam"));
+        QVERIFY(p.x.m->qrPruvodniListFaktury->Locate(QStringLiteral("FakturaGuid"), g));
+        QVERIFY(!note->isVisible());
+    }
+
+    // "Nápověda" and F1 open the wizard's own page of the help, in a help window that the modal
+    // wizard does not block (also when it was open before the wizard).
+    void helpShowsTheWizardsPage_data()
+    {
+        QTest::addColumn<bool>("f1");
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("button") << false << false;
+        QTest::newRow("F1") << true << false;
+        QTest::newRow("button, help open before") << false << true;
+    }
+    void helpShowsTheWizardsPage()
+    {
+        QFETCH(bool, f1);
+        QFETCH(bool, openBefore);
+        InstalujNapovedu(*qApp);
+        // Whether the help window is blocked by a modal window, as Qt last told it.
+        struct Blokovani : QObject
+        {
+            bool blocked = false;
+            bool eventFilter(QObject *o, QEvent *e) override
+            {
+                if (o->isWidgetType() && o->objectName() == QLatin1String("FNapoveda")
+                    && (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked))
+                    blocked = e->type() == QEvent::WindowBlocked;
+                return false;
+            }
+        } blokovani;
+        qApp->installEventFilter(&blokovani);
+        if (openBefore)
+            ObsahNapovedy();
+        Pruvodce p;
+        if (!p.start())
+            return;
+        QVERIFY(p.w->isModal());
+        QCOMPARE(blokovani.blocked, openBefore);
+        p.forwardTo(QStringLiteral("Datum"));
+        p.x.d.clear();
+        if (f1) {
+            QLineEdit *e = p.c<QLineEdit>("eDatumOdeslani");
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_F1);
+        } else {
+            p.click("bNapoveda");
+        }
+        TFNapoveda *help = TFNapoveda::Existujici();
+        QVERIFY2(help, qPrintable(p.x.d.last()));
+        QCOMPARE(help->Stranka(), StrankaNapovedy(HelpContext::PruvodniList));
+        QCOMPARE(help->Stranka().toString(), QStringLiteral("qrc:/napoveda/pruvodni-list.html"));
+        QVERIFY(help->isVisible());
+        QVERIFY(!blokovani.blocked);
+        QVERIFY(help->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Průvodní list")));
+        QCOMPARE(p.x.d.count(), 0);
     }
 
     // Saved texts: "Uloží" keeps a text for the next wizard of the cost centre, "Obnoví" puts the

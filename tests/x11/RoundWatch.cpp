@@ -11,6 +11,7 @@
 
 RoundWatch::RoundWatch(QObject *parent) : QObject(parent)
 {
+    m_tally = qEnvironmentVariableIsSet("LEDVORA_ROUND_EVENTS");
     m_clock.start();
     m_lastBeat = m_clock.elapsed();
     m_beatAt = m_lastBeat;
@@ -59,6 +60,12 @@ bool RoundWatch::settle(int timeoutMs, int *events)
         const quint64 before = m_events;
         QTest::qWait(kStretchMs);
         last = m_events - before;
+        if (m_tally && last > 40) {
+            for (auto it = m_kinds.cbegin(); it != m_kinds.cend(); ++it)
+                if (it.value() > 5)
+                    std::fprintf(stderr, "  %5d %s\n", it.value(), qPrintable(it.key()));
+        }
+        m_kinds.clear();
         if (last < kQuiet) {
             *events = int(last);
             return true;
@@ -70,8 +77,11 @@ bool RoundWatch::settle(int timeoutMs, int *events)
 
 bool RoundWatch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!(event->type() == QEvent::Timer && watched == &m_beat))
+    if (!(event->type() == QEvent::Timer && watched == &m_beat)) {
         ++m_events;
+        if (m_tally)
+            ++m_kinds[QStringLiteral("%1 %2 %3").arg(QLatin1String(watched->metaObject()->className()), watched->objectName()).arg(int(event->type()))];
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -41,6 +42,8 @@ private:
     qint64 m_lastBeat = 0;
     int m_longest = 0;
     quint64 m_events = 0;
+    bool m_tally = false;
+    QHash<QString, int> m_kinds;
     std::atomic<qint64> m_beatAt{0};
     std::atomic<bool> m_stop{false};
     QMutex m_labelLock;

@@ -36,6 +36,8 @@ const QHash<QString, QStringList> &parameterOrder()
 {
     static const QHash<QString, QStringList> order{
         {QStringLiteral("FIPruvodniListFaktury"), {QStringLiteral("StrediskoCislo"), QStringLiteral("DatumPrijeti")}},
+        {QStringLiteral("FIPruvodniListFakturyCekajici"),
+         {QStringLiteral("StrediskoCislo"), QStringLiteral("DatumPrijeti")}},
     };
     return order;
 }

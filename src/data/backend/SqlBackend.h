@@ -31,8 +31,10 @@ public:
     // so " WHERE …" and " ORDER BY …" over the result's column names may be appended. Besides the
     // routines of the server: "FIAdresyUP" (:UPCisloDlouhe; with JeKraj), "FIAdresyUPKraj"
     // (:StrediskoCislo; the office of the centre's region), "FIPruvodniListFaktury" (:StrediskoCislo,
-    // :DatumPrijeti; cover-sheet candidates), and the views "VZamestnanci" (employees with PlneJmeno
-    // and TelefonLinka), "VPruvodniListFaktury" and "VAdresyUP" (no parameters; also usable by name in SQL).
+    // :DatumPrijeti; cover-sheet candidates), "FIPruvodniListFakturyCekajici" (the same parameters;
+    // those left out because their change in eSpis is pending), and the views "VZamestnanci"
+    // (employees with PlneJmeno and TelefonLinka), "VPruvodniListFaktury" and "VAdresyUP" (no
+    // parameters; also usable by name in SQL).
     virtual QString routineSelect(const QString &routine, const QStringList &paramNames) const = 0;
 
     // A procedure with output parameters (PGetLastVerzeDB): inputs by name, outputs by name.

@@ -30,6 +30,18 @@ SchemaMigrator directoryMigrator()
                           QStringLiteral("SELECT 1 FROM \"adresar\".sqlite_master WHERE type = 'table' AND name = 'SchemaMigrace'"));
 }
 
+// The cover-sheet candidates of a centre received from a day on: unsent, complete in both kinds of
+// items, and with the eSpis journal mark as `mark` says (free: offered; set: left out for eSpis).
+QString pruvodniListFaktury(const QString &mark)
+{
+    return QStringLiteral("SELECT * FROM \"VPruvodniListFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo "
+                          "AND julianday(\"DatumPrijeti\") >= julianday(:DatumPrijeti) AND \"DatumOdeslani\" IS NULL "
+                          "AND ROUND(\"Castka\", 4) = \"UcetniPolozkyCastka\" "
+                          "AND ROUND(\"Castka\", 4) = \"RozpoctovePolozkyCastka\" "
+                          "AND \"ESpisOperace\" %1 ORDER BY \"StrediskoCislo\", \"Cislo\"")
+        .arg(mark);
+}
+
 // The SELECT of each routine; every parameter occurs once. Routines not listed are views or
 // tables of the same name filtered by each parameter as a column.
 const QHash<QString, QString> &routineTexts()
@@ -62,11 +74,8 @@ const QHash<QString, QString> &routineTexts()
          QStringLiteral("SELECT * FROM \"VAdresyUP\" WHERE \"UPCisloDlouhe\" = :UPCisloDlouhe")},
         {QStringLiteral("FIAdresyUPKraj"),
          QStringLiteral("SELECT * FROM \"VAdresyUP\" WHERE \"UPCisloDlouhe\" = CAST(:StrediskoCislo AS INTEGER) / 1000 * 1000 + 100")},
-        {QStringLiteral("FIPruvodniListFaktury"),
-         QStringLiteral("SELECT * FROM \"VPruvodniListFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo "
-                        "AND julianday(\"DatumPrijeti\") >= julianday(:DatumPrijeti) AND \"DatumOdeslani\" IS NULL "
-                        "AND ROUND(\"Castka\", 4) = \"UcetniPolozkyCastka\" AND ROUND(\"Castka\", 4) = \"RozpoctovePolozkyCastka\" "
-                        "ORDER BY \"StrediskoCislo\", \"Cislo\"")},
+        {QStringLiteral("FIPruvodniListFaktury"), pruvodniListFaktury(QStringLiteral("IS NULL"))},
+        {QStringLiteral("FIPruvodniListFakturyCekajici"), pruvodniListFaktury(QStringLiteral("IS NOT NULL"))},
     };
     return texts;
 }

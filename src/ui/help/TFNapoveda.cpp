@@ -16,6 +16,7 @@
 #include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace {
 
@@ -178,6 +179,10 @@ void TFNapoveda::Otevri(const QUrl &page)
         tbStranka->scrollToAnchor(page.fragment());
     else
         tbStranka->setSource(page);
+    // Asked from a modal window: held as that window's transient, which the modality does not block.
+    const QWidget *modal = QApplication::activeModalWidget();
+    winId(); // the window handle
+    windowHandle()->setTransientParent(modal && modal != this ? modal->windowHandle() : nullptr);
     show();
     raise();
     activateWindow();

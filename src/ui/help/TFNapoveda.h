@@ -19,6 +19,7 @@ public:
     static TFNapoveda *Existujici();
     ~TFNapoveda() override;
 
+    // Shows the page; opened from a modal window, the help window stays usable beside it.
     void Otevri(const QUrl &page);
     QUrl Stranka() const;
     // Finds the text in the page, forward or backward from the selection, wrapping once.

@@ -11,10 +11,14 @@
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
+#include "ui/help/Napoveda.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +26,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -121,10 +127,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     connect(bDalsi, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Dalsi);
     connect(bKonec, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Konec);
     connect(bStorno, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::reject);
-    connect(bNapoveda, &QPushButton::clicked, this, [] {
-        dialogs().information(QStringLiteral("Nápověda k průvodci tiskem průvodních listů (téma 4057) není "
-                                             "v této instalaci k dispozici."));
-    });
+    SetHelpContext(this, HelpContext::PruvodniList);
+    connect(bNapoveda, &QPushButton::clicked, this, [this] { ZobrazNapovedu(HelpContext::PruvodniList, this); });
     auto *tlacitka = new QHBoxLayout;
     tlacitka->addWidget(bNapoveda);
     tlacitka->addStretch();
@@ -193,6 +197,10 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     akce("aVyberVse", QStringLiteral("Vyber všechny záznamy"), QKeySequence(Qt::ALT | Qt::Key_A), [this] { VyberVse(); });
     akce("aZrusVyber", QStringLiteral("Zruš výběr všech záznamů"), {}, [this] { DBGrid1->ClearSelectedRows(); });
     l->addWidget(DBGrid1, 1);
+    lCekajici = popis(QString(), w);
+    lCekajici->setObjectName(QStringLiteral("lCekajici"));
+    lCekajici->hide();
+    l->addWidget(lCekajici);
     return w;
 }
 
@@ -265,13 +273,41 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
 {
     auto *w = new QWidget;
     auto *l = new QVBoxLayout(w);
-    l->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), w));
-    cbPrinter = new TComboBoxPrinter(w);
+    auto *cil = new QGroupBox(QStringLiteral("Kam se průvodní listy vytisknou"), w);
+    auto *lc = new QVBoxLayout(cil);
+    rbTiskarna = new QRadioButton(QStringLiteral("&Tiskárna"), cil);
+    rbTiskarna->setObjectName(QStringLiteral("rbTiskarna"));
+    lc->addWidget(rbTiskarna);
+    lc->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), cil));
+    cbPrinter = new TComboBoxPrinter(cil);
     cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
-    l->addWidget(cbPrinter);
-    if (cbPrinter->count() == 0)
-        l->addWidget(popis(QStringLiteral("<p><b>Není nainstalována žádná tiskárna.</b> Průvodní listy si můžete "
-                                          "prohlédnout v náhledu a uložit do PDF.</p>"), w));
+    lc->addWidget(cbPrinter);
+    rbPdf = new QRadioButton(QStringLiteral("&PDF soubor (průvodní listy se pošlou dál jako soubor)"), cil);
+    rbPdf->setObjectName(QStringLiteral("rbPdf"));
+    lc->addWidget(rbPdf);
+    auto *soubor = new QHBoxLayout;
+    ePdfSoubor = new QLineEdit(cil);
+    ePdfSoubor->setObjectName(QStringLiteral("ePdfSoubor"));
+    QString slozka = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (slozka.isEmpty() || !QDir(slozka).exists())
+        slozka = QDir::homePath();
+    ePdfSoubor->setText(QDir::toNativeSeparators(QDir(slozka).filePath(
+        QStringLiteral("Pruvodni-listy-%1.pdf").arg(QDate::currentDate().toString(Qt::ISODate)))));
+    auto *bPdfSoubor = new QToolButton(cil);
+    bPdfSoubor->setObjectName(QStringLiteral("bPdfSoubor"));
+    bPdfSoubor->setText(QStringLiteral("…"));
+    bPdfSoubor->setToolTip(QStringLiteral("Vybere soubor PDF, do kterého se průvodní listy uloží"));
+    connect(bPdfSoubor, &QToolButton::clicked, this, &TFPruvodcePruvodnListFaktura::VyberPdfSoubor);
+    soubor->addWidget(ePdfSoubor, 1);
+    soubor->addWidget(bPdfSoubor);
+    lc->addLayout(soubor);
+    l->addWidget(cil);
+    const bool tiskarna = cbPrinter->count() > 0;
+    if (!tiskarna)
+        l->addWidget(popis(QStringLiteral("<p><b>Není nainstalována žádná tiskárna.</b> Průvodní listy můžete uložit "
+                                          "do souboru PDF a poslat je dál jako soubor.</p>"), w));
+    rbTiskarna->setEnabled(tiskarna);
+    (tiskarna ? rbTiskarna : rbPdf)->setChecked(true);
     l->addWidget(new QLabel(QStringLiteral("Počet kopií Průvodního listu"), w));
     ePocetKopii = new QSpinBox(w);
     ePocetKopii->setObjectName(QStringLiteral("ePocetKopii"));
@@ -279,6 +315,15 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     ePocetKopii->setValue(1);
     ePocetKopii->setMaximumWidth(90);
     l->addWidget(ePocetKopii);
+    const auto povol = [this, bPdfSoubor] {
+        const bool pdf = DoPdf();
+        cbPrinter->setEnabled(!pdf && cbPrinter->count() > 0);
+        ePocetKopii->setEnabled(!pdf);
+        ePdfSoubor->setEnabled(pdf);
+        bPdfSoubor->setEnabled(pdf);
+    };
+    connect(rbPdf, &QRadioButton::toggled, this, povol);
+    povol();
     auto *bNahled = new QPushButton(QStringLiteral("Náhled Průvodního listu"), w);
     bNahled->setObjectName(QStringLiteral("bNahled"));
     bNahled->setToolTip(QStringLiteral("Zobrazí tiskový náhled Průvodního listu faktur"));
@@ -286,9 +331,44 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     connect(bNahled, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Nahled);
     l->addWidget(bNahled, 0, Qt::AlignLeft);
     l->addWidget(popis(QStringLiteral("<p>Stisknutím tlačítka <b>Další</b> se vybrané průvodní listy vytisknou "
-                                      "na zvolené tiskárně.</p>"), w));
+                                      "na zvolené tiskárně, nebo uloží do zvoleného souboru PDF. Průvodní list "
+                                      "uložený do PDF a poslaný dál jako soubor je odeslaný stejně jako "
+                                      "vytištěný.</p>"), w));
     l->addStretch();
     return w;
+}
+
+bool TFPruvodcePruvodnListFaktura::DoPdf() const
+{
+    return rbPdf->isChecked();
+}
+
+void TFPruvodcePruvodnListFaktura::VyberPdfSoubor()
+{
+    const QString soubor = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit průvodní listy do souboru PDF"),
+                                                        ePdfSoubor->text(), QStringLiteral("Soubory PDF (*.pdf)"));
+    if (!soubor.isEmpty())
+        ePdfSoubor->setText(QDir::toNativeSeparators(soubor));
+}
+
+// The PDF file chosen: named, and an existing one replaced only when the user says so.
+bool TFPruvodcePruvodnListFaktura::KontrolaCile()
+{
+    if (!DoPdf())
+        return true;
+    const QString soubor = ePdfSoubor->text().trimmed();
+    if (soubor.isEmpty()) {
+        dialogs().error(QStringLiteral("Není zadán soubor PDF, do kterého se mají průvodní listy uložit."));
+        ePdfSoubor->setFocus();
+        return false;
+    }
+    if (QFileInfo(soubor).isFile()
+        && !dialogs().questionYesNo(QStringLiteral("Soubor %1 už existuje.\r\n\r\nPřejete si ho přepsat?")
+                                        .arg(QDir::toNativeSeparators(QFileInfo(soubor).absoluteFilePath())))) {
+        ePdfSoubor->setFocus();
+        return false;
+    }
+    return true;
 }
 
 QWidget *TFPruvodcePruvodnListFaktura::StranaKonec()
@@ -300,8 +380,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaKonec()
     lVysledekTisku->setWordWrap(true);
     l->addWidget(lVysledekTisku);
     l->addWidget(popis(QStringLiteral(
-        "<p>Zkontrolujte, zda se průvodní listy vytiskly správně. Průvodce ukončete tlačítkem <b>Konec</b>, "
-        "nebo se tlačítkem <b>Zpět</b> vraťte a tisk opakujte.</p>"
+        "<p>Zkontrolujte, zda se průvodní listy vytiskly (nebo uložily do souboru PDF) správně. Průvodce ukončete "
+        "tlačítkem <b>Konec</b>, nebo se tlačítkem <b>Zpět</b> vraťte a tisk opakujte.</p>"
         "<p>Tlačítko <b>Konec</b> zapíše zadané datum do pole <b>Datum odeslání</b>; takto vytištěné a označené "
         "faktury se už v průvodci nenabízejí.</p>"
         "<p>Tlačítko <b>Storno</b> ukončí průvodce bez zápisu; tyto faktury se příště nabídnou znovu.</p>"), w));
@@ -330,6 +410,7 @@ void TFPruvodcePruvodnListFaktura::UkazStranu(int index, bool dopredu)
         if (index == sSeznam && dopredu) {
             m_logika.OtevriKandidaty(datum(eDatumOd));
             VyberVse();
+            UkazCekajici();
         } else if (index == sTisk) {
             SestavTiskovouSadu();
         } else if (index == sKonec) {
@@ -339,6 +420,27 @@ void TFPruvodcePruvodnListFaktura::UkazStranu(int index, bool dopredu)
     } catch (const Exception &e) {
         dialogs().error(e.Message());
     }
+}
+
+// Invoices left out of the list because their change in eSpis is pending: the clerk is told why.
+void TFPruvodcePruvodnListFaktura::UkazCekajici()
+{
+    const QStringList &cekajici = m_logika.Cekajici();
+    lCekajici->setVisible(!cekajici.isEmpty());
+    if (cekajici.isEmpty()) {
+        lCekajici->clear();
+        return;
+    }
+    constexpr int kVypsat = 10;
+    QString cisla = cekajici.mid(0, kVypsat).join(QStringLiteral(", "));
+    if (cekajici.size() > kVypsat)
+        cisla += QStringLiteral(" a další");
+    lCekajici->setText(QStringLiteral("<p><b>Nenabízejí se faktury, které čekají na dokončení práce s eSpisem</b> "
+                                      "(založení nebo zrušení písemnosti; celkem %1): %2. Takovou fakturu nelze "
+                                      "označit jako odeslanou. Průvodce ji nabídne, až se práce s eSpisem dokončí "
+                                      "(po příštím přihlášení k eSpisu).</p>")
+                           .arg(cekajici.size())
+                           .arg(cisla.toHtmlEscaped()));
 }
 
 void TFPruvodcePruvodnListFaktura::VyberVse()
@@ -380,6 +482,8 @@ bool TFPruvodcePruvodnListFaktura::OpustitDopredu(int index)
         return true;
     case sPodepisuje:
         return KontrolaPodpisu();
+    case sTisk:
+        return KontrolaCile();
     default:
         return true;
     }
@@ -450,18 +554,28 @@ void TFPruvodcePruvodnListFaktura::Tisk()
     lVysledekTisku->clear();
     if (!m_logika.MaTiskovouSadu())
         return;
+    const bool pdf = DoPdf();
+    const QString soubor = ePdfSoubor->text().trimmed();
     TFPrubehTisku prubeh(this);
     try {
-        m_logika.Tiskni(cbPrinter->PrinterName(), ePocetKopii->value(), &prubeh);
+        if (pdf)
+            m_logika.TiskniDoPdf(soubor, &prubeh);
+        else
+            m_logika.Tiskni(cbPrinter->PrinterName(), ePocetKopii->value(), &prubeh);
     } catch (const EAbort &) {
         lVysledekTisku->setText(QStringLiteral("<b>Tisk průvodních listů byl zrušen.</b>"));
         throw;
     } catch (const Exception &) {
-        lVysledekTisku->setText(QStringLiteral("<b>Průvodní listy se nepodařilo vytisknout.</b>"));
+        lVysledekTisku->setText(pdf ? QStringLiteral("<b>Průvodní listy se nepodařilo uložit do souboru PDF.</b>")
+                                    : QStringLiteral("<b>Průvodní listy se nepodařilo vytisknout.</b>"));
         throw;
     }
-    lVysledekTisku->setText(QStringLiteral("Vytištěno průvodních listů: <b>%1</b>.")
-                                .arg(m_logika.Vytistene().size()));
+    const int pocet = int(m_logika.Vytistene().size());
+    lVysledekTisku->setText(
+        pdf ? QStringLiteral("Do souboru PDF <b>%1</b> uloženo průvodních listů: <b>%2</b>.")
+                  .arg(QDir::toNativeSeparators(QFileInfo(soubor).absoluteFilePath()).toHtmlEscaped())
+                  .arg(pocet)
+            : QStringLiteral("Vytištěno průvodních listů: <b>%1</b>.").arg(pocet));
 }
 
 void TFPruvodcePruvodnListFaktura::Nahled()
@@ -512,9 +626,12 @@ void TFPruvodcePruvodnListFaktura::Konec()
     if (pcPruvodce->currentIndex() != sKonec)
         return;
     if (m_logika.MaTiskovouSadu() && !m_logika.Vytisteno()) {
-        dialogs().error(QStringLiteral("Průvodní listy nebyly vytištěny, faktury proto nelze označit jako odeslané."
-                                       "\r\n\r\nVraťte se tlačítkem Zpět a tisk opakujte, nebo průvodce ukončete "
-                                       "tlačítkem Storno."));
+        dialogs().error(DoPdf() ? QStringLiteral("Průvodní listy nebyly uloženy do souboru PDF, faktury proto nelze "
+                                                 "označit jako odeslané.\r\n\r\nVraťte se tlačítkem Zpět a uložení "
+                                                 "opakujte, nebo průvodce ukončete tlačítkem Storno.")
+                                : QStringLiteral("Průvodní listy nebyly vytištěny, faktury proto nelze označit jako "
+                                                 "odeslané.\r\n\r\nVraťte se tlačítkem Zpět a tisk opakujte, nebo "
+                                                 "průvodce ukončete tlačítkem Storno."));
         return;
     }
     try {

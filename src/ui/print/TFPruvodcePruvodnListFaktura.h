@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QStackedWidget;
 class TComboBoxPrinter;
@@ -18,9 +19,9 @@ class TDataSource;
 class Tdm;
 
 // "Průvodce tiskem průvodních listů faktur": six pages (Podminka, Datum, Seznam, Podepisuje,
-// Tisk, Konec) with forward checks. The page "Tisk" builds the print set, "Konec" prints it, and
-// the button "&Konec" marks the printed invoices as sent (PruvodniList). Messages go through
-// dialogs(); widgets carry object names for the tests.
+// Tisk, Konec) with forward checks. The page "Tisk" builds the print set and chooses where it goes
+// (a printer or a PDF file), "Konec" prints it, and the button "&Konec" marks the printed invoices
+// as sent (PruvodniList). Messages go through dialogs(); widgets carry object names for the tests.
 class TFPruvodcePruvodnListFaktura final : public QDialog
 {
     Q_OBJECT
@@ -51,6 +52,10 @@ private:
     bool OpustitDopredu(int index);
     bool KontrolaPodpisu();
     void SestavTiskovouSadu();
+    void UkazCekajici();
+    bool DoPdf() const;
+    bool KontrolaCile();
+    void VyberPdfSoubor();
     void Tisk();
     void Nahled();
     void VyberVse();
@@ -66,9 +71,12 @@ private:
     QPushButton *bZpet, *bDalsi, *bKonec, *bStorno, *bNapoveda;
     QLineEdit *eDatumOd, *eDatumOdeslani;
     TDBGrid *DBGrid1;
+    QLabel *lCekajici;
     QLineEdit *eVecnouDatum, *eVecnouJmeno, *eVecnouFunkce;
     QLineEdit *ePrikazceDatum, *ePrikazceJmeno, *ePrikazceFunkce, *ePrikazceStredisko;
+    QRadioButton *rbTiskarna, *rbPdf;
     TComboBoxPrinter *cbPrinter;
+    QLineEdit *ePdfSoubor;
     QSpinBox *ePocetKopii;
     QLabel *lVysledekTisku;
 };
