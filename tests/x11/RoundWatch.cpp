@@ -50,13 +50,14 @@ void RoundWatch::beat()
 
 bool RoundWatch::settle(int timeoutMs, int *events)
 {
-    constexpr int kStretchMs = 400;
+    constexpr int kStretchMs = 300;
     // An idle window still blinks its cursor and beats; a loop that never rests delivers thousands.
     constexpr quint64 kQuiet = 80;
     QElapsedTimer waited;
     waited.start();
     quint64 last = 0;
-    do {
+    // The first stretch takes the burst of the step's own layout; the next ones must be quiet.
+    for (int stretch = 0;; ++stretch) {
         const quint64 before = m_events;
         QTest::qWait(kStretchMs);
         last = m_events - before;
@@ -66,13 +67,15 @@ bool RoundWatch::settle(int timeoutMs, int *events)
                     std::fprintf(stderr, "  %5d %s\n", it.value(), qPrintable(it.key()));
         }
         m_kinds.clear();
-        if (last < kQuiet) {
+        if (stretch > 0 && last < kQuiet) {
             *events = int(last);
             return true;
         }
-    } while (waited.elapsed() < timeoutMs);
-    *events = int(last);
-    return false;
+        if (waited.elapsed() >= timeoutMs) {
+            *events = int(last);
+            return false;
+        }
+    }
 }
 
 bool RoundWatch::eventFilter(QObject *watched, QEvent *event)

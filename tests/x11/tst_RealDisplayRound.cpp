@@ -147,7 +147,7 @@ void tst_RealDisplayRound::zaznam(const QString &okno, const QString &radky, QWi
     Krok k{okno, radky};
     int udalosti = 0;
     if (!m_watch->settle(8000, &udalosti))
-        chyba(k, S("smyčka událostí se neuklidnila (%1 událostí za 0,4 s)").arg(udalosti));
+        chyba(k, S("smyčka událostí se neuklidnila (%1 událostí za 0,3 s)").arg(udalosti));
     k.udalosti = udalosti;
     QString proc;
     for (const QWidget *o : {static_cast<const QWidget *>(m_w), static_cast<const QWidget *>(w)})
