@@ -17,8 +17,14 @@ const QPaintDevice *measureDevice()
 
 } // namespace
 
+QFont ReportMetrics::textFont(QFont font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
 ReportMetrics::ReportMetrics(const QFont &font)
-    : m_fm(font, measureDevice()), m_lineHeight(m_fm.lineSpacing() * kMmPerPx), m_maxCharWidth(m_fm.maxWidth() * kMmPerPx)
+    : m_fm(textFont(font), measureDevice()), m_lineHeight(m_fm.lineSpacing() * kMmPerPx), m_maxCharWidth(m_fm.maxWidth() * kMmPerPx)
 {
 }
 

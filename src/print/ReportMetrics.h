@@ -15,6 +15,10 @@ public:
 
     explicit ReportMetrics(const QFont &font);
 
+    // The font as reports measure and paint it: letters without ligatures, so that the text a PDF
+    // reader takes off the page ("Profi Office") is the text printed.
+    static QFont textFont(QFont font);
+
     qreal lineHeight() const { return m_lineHeight; }
     // Widths of texts seen before come from a small cache: suppliers and dates repeat in a list.
     qreal width(const QString &text) const;

@@ -3,6 +3,7 @@
 #include "app/Exception.h"
 #include "app/ProgressWindow.h"
 #include "print/QrKod.h"
+#include "print/ReportMetrics.h"
 #include "print/ReportTemplate.h"
 #include "print/export/AtomicFileWriter.h"
 #include "print/export/ExportFile.h"
@@ -76,7 +77,7 @@ void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &p
         }
         if (font != it.font) {
             font = it.font;
-            painter.setFont(doc.fonts.value(font));
+            painter.setFont(ReportMetrics::textFont(doc.fonts.value(font)));
             painter.setPen(Qt::black);
         }
         const int flags = int(it.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine;

@@ -69,6 +69,33 @@ class tst_Report : public QObject
 {
     Q_OBJECT
 private slots:
+    // The PDF's text gives the letters back: no ligature glyph stands for "fi", "ffi" or "fl", so a
+    // copied supplier name or a search finds it.
+    void pdfTextHasNoLigatures_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"Profi Office", "Kaufhof efficient", "fluff shuffle", "Šafránek & syn, Třeboň"})
+            QTest::newRow(t) << QString::fromUtf8(t);
+    }
+    void pdfTextHasNoLigatures()
+    {
+        QFETCH(QString, text);
+        ReportDocument doc;
+        doc.title = text;
+        doc.fonts << QFont(QStringLiteral("DejaVu Sans"), 11);
+        ReportItem it;
+        it.rect = QRectF(20, 20, 150, 8);
+        it.lines = QStringList{text};
+        it.lineHeight = 5;
+        doc.pages << ReportPageModel{{it}};
+        QTemporaryDir dir;
+        QString pdfText, whyNot;
+        render(doc, dir.filePath(QStringLiteral("text.pdf")), &pdfText, &whyNot);
+        if (pdfText.isEmpty() && !whyNot.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        QVERIFY2(pdfText.contains(text), qPrintable(pdfText));
+    }
+
     void knihaFakturMatchesReference()
     {
         auto f = faktury(60);
