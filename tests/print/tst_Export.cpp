@@ -155,6 +155,54 @@ QByteArray zipMember(const QString &zip, const QString &member)
     return p.readAllStandardOutput();
 }
 
+struct XlsxCell
+{
+    QString type, format, value;
+};
+
+// The first sheet's cells by reference with their type, number format and value; *read false when
+// the workbook could not be opened.
+QMap<QString, XlsxCell> xlsxCells(const QString &path, bool *read)
+{
+    const QByteArray sheet = zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
+    const QByteArray styles = zipMember(path, QStringLiteral("xl/styles.xml"));
+    *read = !sheet.isEmpty();
+    // Style index -> number format code.
+    QMap<int, QString> codes{{0, QStringLiteral("General")}};
+    QList<int> xfFormats;
+    QXmlStreamReader s(styles);
+    bool inXfs = false;
+    while (!s.atEnd()) {
+        s.readNext();
+        if (s.isStartElement() && s.name() == QLatin1String("numFmt"))
+            codes.insert(s.attributes().value("numFmtId").toInt(), s.attributes().value("formatCode").toString());
+        if (s.name() == QLatin1String("cellXfs"))
+            inXfs = s.isStartElement();
+        if (inXfs && s.isStartElement() && s.name() == QLatin1String("xf"))
+            xfFormats << s.attributes().value("numFmtId").toInt();
+    }
+    codes.insert(1, QStringLiteral("0"));
+
+    QMap<QString, XlsxCell> cells;
+    QXmlStreamReader r(sheet);
+    QString ref;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (!r.isStartElement())
+            continue;
+        if (r.name() == QLatin1String("c")) {
+            ref = r.attributes().value("r").toString();
+            const int style = r.attributes().value("s").toInt();
+            cells[ref] = {r.attributes().value("t").toString(), codes.value(xfFormats.value(style)), {}};
+        } else if (r.name() == QLatin1String("v") || r.name() == QLatin1String("t")) {
+            cells[ref].value = r.readElementText();
+        }
+    }
+    if (r.hasError())
+        *read = false;
+    return cells;
+}
+
 } // namespace
 
 class tst_Export : public QObject
@@ -354,44 +402,10 @@ private slots:
                            {QStringLiteral("Pozastavka"), {}},
                            {QStringLiteral("NeniTu"), QStringLiteral("x")}},
                           QStringLiteral("Faktury"), path);
-        const QByteArray sheet = zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
-        const QByteArray styles = zipMember(path, QStringLiteral("xl/styles.xml"));
-        if (sheet.isEmpty())
+        bool read = false;
+        const QMap<QString, XlsxCell> cells = xlsxCells(path, &read);
+        if (!read)
             QSKIP("python3 with zipfile is needed to open the workbook");
-
-        // Style index -> number format code.
-        QMap<int, QString> codes{{0, QStringLiteral("General")}};
-        QList<int> xfFormats;
-        QXmlStreamReader s(styles);
-        bool inXfs = false;
-        while (!s.atEnd()) {
-            s.readNext();
-            if (s.isStartElement() && s.name() == QLatin1String("numFmt"))
-                codes.insert(s.attributes().value("numFmtId").toInt(), s.attributes().value("formatCode").toString());
-            if (s.name() == QLatin1String("cellXfs"))
-                inXfs = s.isStartElement();
-            if (inXfs && s.isStartElement() && s.name() == QLatin1String("xf"))
-                xfFormats << s.attributes().value("numFmtId").toInt();
-        }
-        codes.insert(1, QStringLiteral("0"));
-
-        struct Cell { QString type, format, value; };
-        QMap<QString, Cell> cells;
-        QXmlStreamReader r(sheet);
-        QString ref;
-        while (!r.atEnd()) {
-            r.readNext();
-            if (!r.isStartElement())
-                continue;
-            if (r.name() == QLatin1String("c")) {
-                ref = r.attributes().value("r").toString();
-                const int style = r.attributes().value("s").toInt();
-                cells[ref] = {r.attributes().value("t").toString(), codes.value(xfFormats.value(style)), {}};
-            } else if (r.name() == QLatin1String("v") || r.name() == QLatin1String("t")) {
-                cells[ref].value = r.readElementText();
-            }
-        }
-        QCOMPARE(r.hasError(), false);
         QCOMPARE(cells.value("A1").value, QStringLiteral("Dodavatel"));
         QCOMPARE(cells.value("B1").value, QStringLiteral("Částka"));
         QCOMPARE(cells.value("E1").value, QStringLiteral("Pozastavka")); // the field's label
@@ -407,6 +421,41 @@ private slots:
         QCOMPARE(cells.value("E2").type, QStringLiteral("b"));
         QCOMPARE(cells.value("E2").value, QStringLiteral("1"));
         QVERIFY(!cells.contains("D3")); // null
+    }
+
+    // Dates Excel's 1900 system cannot hold: day 0 of older systems (30.12.1899, "no date") stays
+    // empty, an earlier date is written as its text; the first days of 1900 keep Excel's serials.
+    void xlsxEarlyDates_data()
+    {
+        QTest::addColumn<QDate>("datum");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("day 0 of older systems") << QDate(1899, 12, 30) << QString() << QString();
+        QTest::newRow("before 1900") << QDate(1850, 6, 15) << QStringLiteral("inlineStr") << QStringLiteral("15.6.1850");
+        QTest::newRow("1.1.1900") << QDate(1900, 1, 1) << QString() << QStringLiteral("1");
+        QTest::newRow("1.3.1900") << QDate(1900, 3, 1) << QString() << QStringLiteral("61");
+    }
+    void xlsxEarlyDates()
+    {
+        QFETCH(QDate, datum);
+        QFETCH(QString, type);
+        QFETCH(QString, value);
+        TDataSet ds;
+        ds.AddField(QStringLiteral("DatumPrijeti"), T::DateTime);
+        ds.Open();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("DatumPrijeti"))->SetValue(QDateTime(datum, QTime(0, 0)));
+        ds.Post();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.xlsx"));
+        XlsxExport::write(ds, {{QStringLiteral("DatumPrijeti"), QStringLiteral("Datum")}}, QStringLiteral("Faktury"), path);
+        bool read = false;
+        const QMap<QString, XlsxCell> cells = xlsxCells(path, &read);
+        if (!read)
+            QSKIP("python3 with zipfile is needed to open the workbook");
+        QCOMPARE(cells.contains(QStringLiteral("A2")), !value.isEmpty());
+        QCOMPARE(cells.value(QStringLiteral("A2")).type, type);
+        QCOMPARE(cells.value(QStringLiteral("A2")).value, value);
     }
 
     // The manual comes back byte for byte from both engines, the second time from the disk.

@@ -135,6 +135,15 @@ void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const Q
             case TFieldType::DateTime: {
                 const QDateTime dt = v.toDateTime();
                 const QTime t = dt.time();
+                // Excel's dates begin with 1900: day 0 of older systems means no date, an earlier
+                // date goes as its text.
+                if (dt.date() == QDate(1899, 12, 30) && t == QTime(0, 0))
+                    break;
+                if (dt.date() < QDate(1900, 1, 1)) {
+                    e = worksheet_write_string(ws, r, col, dt.date().toString(QStringLiteral("d.M.yyyy")).toUtf8().constData(),
+                                               nullptr);
+                    break;
+                }
                 lxw_datetime x{dt.date().year(), dt.date().month(), dt.date().day(), t.hour(), t.minute(),
                                t.second() + t.msec() / 1000.0};
                 e = worksheet_write_datetime(ws, r, col, &x, t == QTime(0, 0) ? date : dateTime);
