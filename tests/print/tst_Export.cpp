@@ -88,6 +88,8 @@ struct Recordset
         QString attribute, name, type, dbtype;
         int maxLength = 0;
         bool maybeNull = true;
+        bool nullable = false, key = false;
+        QString baseTable, baseColumn;
     };
     QList<Column> columns;
     QList<QVariantMap> rows; // by column name, typed by dt:type
@@ -109,6 +111,10 @@ struct Recordset
                 Column c;
                 c.attribute = a.value(QLatin1String("name")).toString();
                 c.name = a.hasAttribute(kRs, QLatin1String("name")) ? a.value(kRs, QLatin1String("name")).toString() : c.attribute;
+                c.nullable = a.value(kRs, QLatin1String("nullable")) == QLatin1String("true");
+                c.key = a.value(kRs, QLatin1String("keycolumn")) == QLatin1String("true");
+                c.baseTable = a.value(kRs, QLatin1String("basetable")).toString();
+                c.baseColumn = a.value(kRs, QLatin1String("basecolumn")).toString();
                 columns << c;
             } else if (ns == kS && r.name() == QLatin1String("datatype")) {
                 Column &c = columns.last();
@@ -261,6 +267,36 @@ private slots:
         QVERIFY(!xml.contains("Jmeno"));
         QVERIFY(!QString::fromLatin1(xml).contains(QRegularExpression(QStringLiteral("[^\\r]\\n"))));
         QCOMPARE(told, (QList<int>{0, 2, 2, 2}));
+    }
+
+    // The schema of the invoice list as ADO reads it: the key is not nullable, a column the
+    // table has names its base column, a column the query computes (a staff name) names none.
+    void xmlSchemaOfTheInvoiceList()
+    {
+        ScriptedDialogs d;
+        TdmFixture f;
+        if (!f.prepare(QStringLiteral("sqlite"), 3))
+            return;
+        std::unique_ptr<Tdm> m = f.create();
+        m->dmCreate(CommandLine::fromText(QStringLiteral("ledvora")), f.directory, QStringLiteral("clen"), f.site);
+        m->qrDfpFaktury->Open();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        RecordsetXml::write(*m->qrDfpFaktury, out);
+        Recordset rs;
+        QCOMPARE(rs.read(out.data()), QString());
+        QHash<QString, Recordset::Column> byName;
+        for (const auto &c : std::as_const(rs.columns))
+            byName.insert(c.name, c);
+        const Recordset::Column key = byName.value(QStringLiteral("FakturaGuid"));
+        QVERIFY(key.key);
+        QVERIFY(!key.nullable);
+        QVERIFY(!key.maybeNull);
+        QCOMPARE(byName.value(QStringLiteral("Dodavatel")).baseColumn, QStringLiteral("Dodavatel"));
+        QCOMPARE(byName.value(QStringLiteral("Dodavatel")).baseTable, QStringLiteral("DfpFaktury"));
+        QVERIFY(byName.contains(QStringLiteral("VyrizovalPlneJmeno")));
+        QCOMPARE(byName.value(QStringLiteral("VyrizovalPlneJmeno")).baseColumn, QString());
+        QCOMPARE(byName.value(QStringLiteral("VyrizovalPlneJmeno")).baseTable, QString());
     }
 
     // The rows the dataset shows: its filter and order.

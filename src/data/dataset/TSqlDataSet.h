@@ -98,6 +98,8 @@ public:
     const QString &UniqueTable() const { return m_uniqueTable; }
     void SetKeyFields(const QString &keys) { m_keyFields = keys; }
     const QString &KeyFields() const { return m_keyFields; }
+    // The unique table's columns as the engine names them; EDatabaseError when there is no table.
+    QStringList TableColumns() const;
     // Resync routine taking the key (e.g. "PDfpFakturyResync"); without one the unique table is read.
     void SetResyncRoutine(const QString &routine) { m_resyncRoutine = routine; }
     const QString &ResyncRoutine() const { return m_resyncRoutine; }
@@ -222,7 +224,6 @@ private:
     // Resync straight through libpq; false when the driver must read the row.
     bool ResyncPostgres(int row, const QString &sql, const QVariantMap &params, bool *found);
     void OnMasterChanged();
-    QStringList TableColumns() const;
     QStringList KeyList() const;
     QString Quote(const QString &identifier) const;
     QString QuoteTable() const;

@@ -1,12 +1,14 @@
 #include "print/export/RecordsetXml.h"
 
 #include "app/Currency.h"
+#include "app/Exception.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TSqlDataSet.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <vector>
 
 namespace {
@@ -136,7 +138,8 @@ void appendValue(QByteArray &out, const Column &c, const QVariant &v)
 }
 
 // The datatype element of a field, as ADO describes the SQL Server type behind it.
-QByteArray datatype(const TField &f)
+// A key column is never null, whatever the field says.
+QByteArray datatype(const TField &f, bool key)
 {
     QByteArray d;
     switch (f.DataType()) {
@@ -169,7 +172,7 @@ QByteArray datatype(const TField &f)
         d = "dt:type='float' dt:maxLength='8' rs:precision='15' rs:fixedlength='true'";
         break;
     }
-    if (f.Required())
+    if (f.Required() || key)
         d += " rs:maybenull='false'";
     return d;
 }
@@ -203,10 +206,21 @@ void RecordsetXml::write(const TDataSet &ds, QIODevice &out, const Progress &pro
     if (ds.CanModify())
         buf += " rs:updatable='true'";
     buf += ">\r\n";
+    // Only the table's own columns have a base column; the query computes the others.
+    QSet<QString> tableColumns;
+    if (sql && !table.isEmpty()) {
+        try {
+            for (const QString &c : sql->TableColumns())
+                tableColumns.insert(c.toLower());
+        } catch (const Exception &) {
+            // No table to name: the columns go without base columns.
+        }
+    }
     for (int i = 0; i < ds.FieldCount(); ++i) {
         const TField *f = ds.Fields(i);
         if (f->FieldKind() != TFieldKind::Data)
             continue;
+        const bool key = keys.contains(f->FieldName(), Qt::CaseInsensitive);
         const int number = int(columns.size()) + 1;
         const bool plain = isXmlName(f->FieldName());
         const QByteArray name = plain ? quoted(f->FieldName()) : "c" + QByteArray::number(number - 1);
@@ -215,15 +229,15 @@ void RecordsetXml::write(const TDataSet &ds, QIODevice &out, const Progress &pro
         if (!plain)
             buf += " rs:name='" + quoted(f->FieldName()) + "'";
         buf += " rs:number='" + QByteArray::number(number) + "'";
-        if (!f->Required())
+        if (!f->Required() && !key)
             buf += " rs:nullable='true'";
         if (!f->ReadOnly())
             buf += " rs:writeunknown='true'";
-        if (!table.isEmpty())
+        if (tableColumns.contains(f->FieldName().toLower()))
             buf += " rs:basetable='" + quoted(table) + "' rs:basecolumn='" + quoted(f->FieldName()) + "'";
-        if (keys.contains(f->FieldName(), Qt::CaseInsensitive))
+        if (key)
             buf += " rs:keycolumn='true'";
-        buf += ">\r\n\t\t\t<s:datatype " + datatype(*f) + "/>\r\n\t\t</s:AttributeType>\r\n";
+        buf += ">\r\n\t\t\t<s:datatype " + datatype(*f, key) + "/>\r\n\t\t</s:AttributeType>\r\n";
     }
     buf += "\t\t<s:extends type='rs:rowbase'/>\r\n"
            "\t</s:ElementType>\r\n"
