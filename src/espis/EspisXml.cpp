@@ -1,6 +1,7 @@
 #include "espis/EspisXml.h"
 
 #include "app/Exception.h"
+#include "app/XmlText.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -14,12 +15,13 @@
 
 namespace EspisXml {
 
-QString escape(const QString &text)
+QString escape(const QString &value)
 {
     const auto zvlastni = [](QChar c) {
         const char16_t u = c.unicode();
         return u == '&' || u == '<' || u == '>' || u == '"' || u == '\r';
     };
+    const QString text = XmlText::clean(value);
     if (std::none_of(text.cbegin(), text.cend(), zvlastni))
         return text;
     QString out;

@@ -1,6 +1,7 @@
 #include "espis/TESpis.h"
 
 #include "app/Dialogs.h"
+#include "app/XmlText.h"
 #include "espis/EspisReplyReader.h"
 #include "espis/EspisXml.h"
 #include "espis/THttpKlient.h"
@@ -22,7 +23,7 @@ QDomElement pridat(QDomElement &rodic, const QString &jmeno, const QString &text
     QDomDocument doc = rodic.ownerDocument();
     QDomElement e = doc.createElement(jmeno);
     if (!text.isEmpty())
-        e.appendChild(doc.createTextNode(text));
+        e.appendChild(doc.createTextNode(XmlText::clean(text)));
     rodic.appendChild(e);
     return e;
 }

@@ -80,6 +80,8 @@ class tst_TDataSet : public QObject
     Q_OBJECT
 private slots:
     void navigation();
+    void textRefusesControlCharacters_data();
+    void textRefusesControlCharacters();
     void sort_data();
     void sort();
     void locate_data();
@@ -489,6 +491,40 @@ void tst_TDataSet::disableControlsNests()
     src.SetAutoEdit(false);
     QVERIFY(!src.Edit());
     QCOMPARE(ds.GetState(), TDataSet::State::Browse);
+}
+
+void tst_TDataSet::textRefusesControlCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("tab, line breaks") << QStringLiteral("řádek 1\r\nřádek 2\tdál") << true;
+    QTest::newRow("vertical tab") << QStringLiteral("Kovo\u000BBeroun") << false;
+    QTest::newRow("nul") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")) << false;
+    QTest::newRow("escape") << QStringLiteral("\u001B[31m") << false;
+}
+
+// A control character (pasted from a PDF) is refused with a Czech message and never stored:
+// no XML or HTML the program writes could carry it.
+void tst_TDataSet::textRefusesControlCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, stored);
+    TDataSet ds;
+    ds.AddField(QStringLiteral("Predmet"), TFieldType::String, 0)->SetDisplayLabel(QStringLiteral("Předmět"));
+    ds.Open();
+    ds.Append();
+    if (stored) {
+        ds.FieldByName(QStringLiteral("Predmet"))->SetAsString(text);
+        QCOMPARE(ds.FieldByName(QStringLiteral("Predmet"))->AsString(), text);
+        return;
+    }
+    try {
+        ds.FieldByName(QStringLiteral("Predmet"))->SetAsString(text);
+        QFAIL("stored");
+    } catch (const EConvertError &e) {
+        QVERIFY2(e.Message().startsWith(QStringLiteral("Položka „Předmět“ obsahuje řídicí znak (U+")), qPrintable(e.Message()));
+    }
+    QVERIFY(ds.FieldByName(QStringLiteral("Predmet"))->IsNull());
 }
 
 QTEST_GUILESS_MAIN(tst_TDataSet)

@@ -45,18 +45,27 @@ private slots:
 void tst_EspisWire::escapedValuesSurviveBothBuilds_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::newRow("plain") << QStringLiteral("novakovaj");
-    QTest::newRow("markup") << QStringLiteral("a&b<c>d\"e'f");
-    QTest::newRow("entity-like") << QStringLiteral("&amp; &lt;");
-    QTest::newRow("czech") << QStringLiteral("Účtárna – Žluťoučký kůň");
-    QTest::newRow("line break") << QStringLiteral("první\r\ndruhý");
-    QTest::newRow("percent") << QStringLiteral("%1 %2 %s");
+    QTest::addColumn<QString>("sent"); // empty: the value itself
+    QTest::newRow("plain") << QStringLiteral("novakovaj") << QString();
+    QTest::newRow("markup") << QStringLiteral("a&b<c>d\"e'f") << QString();
+    QTest::newRow("entity-like") << QStringLiteral("&amp; &lt;") << QString();
+    QTest::newRow("czech") << QStringLiteral("Účtárna – Žluťoučký kůň") << QString();
+    QTest::newRow("line break") << QStringLiteral("první\r\ndruhý") << QString();
+    QTest::newRow("percent") << QStringLiteral("%1 %2 %s") << QString();
+    // Characters XML 1.0 cannot carry (a vertical tab pasted from a PDF) keep the request well-formed.
+    QTest::newRow("vertical tab") << QStringLiteral("Kovo\u000BBeroun") << QStringLiteral("Kovo?Beroun");
+    QTest::newRow("nul and escape") << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b\u001Bc"))
+                                    << QStringLiteral("a?b?c");
+    QTest::newRow("noncharacter") << QStringLiteral("x\uFFFEy") << QStringLiteral("x?y");
 }
 
 // The text-built block and the document-built block carry the same values.
 void tst_EspisWire::escapedValuesSurviveBothBuilds()
 {
     QFETCH(QString, value);
+    QFETCH(QString, sent);
+    if (sent.isEmpty())
+        sent = value;
     TESpis e;
     e.PrihlasovaciJmeno = value;
     e.FunkcniMisto.kod = value + QStringLiteral("X");
@@ -76,9 +85,9 @@ void tst_EspisWire::escapedValuesSurviveBothBuilds()
     for (const QDomDocument &d : {fromText, fromDom}) {
         const QDomElement a = d.documentElement().firstChildElement(QStringLiteral("autentizace"));
         QCOMPARE(a.firstChildElement(QStringLiteral("login")).firstChildElement(QStringLiteral("prihlasovaci_jmeno")).text(),
-                 value);
+                 sent);
         QCOMPARE(a.firstChildElement(QStringLiteral("funkcni_misto")).firstChildElement(QStringLiteral("kod")).text(),
-                 value + QStringLiteral("X"));
+                 sent + QStringLiteral("X"));
     }
     QCOMPARE(AutentizaceXmlPro(QStringLiteral("espisapi"), QStringLiteral("API_ESPIS")),
              QStringLiteral("<autentizace><login><prihlasovaci_jmeno>espisapi</prihlasovaci_jmeno></login>"

@@ -1,6 +1,7 @@
 #include "data/dataset/TDataSet.h"
 
 #include "app/Exception.h"
+#include "app/XmlText.h"
 
 #include <QCollator>
 #include <QHash>
@@ -193,6 +194,14 @@ void TDataSet::SetFieldValue(TField &f, const QVariant &value)
             : f.LookupDataSet()->Lookup(f.LookupResultField(), {value}, f.LookupKeyFields());
         key->SetValue(listKey);
         return;
+    }
+    if (f.DataType() == TFieldType::String && value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (const qsizetype at = XmlText::firstControl(text); at >= 0)
+            throw EConvertError(QStringLiteral("Položka „%1“ obsahuje řídicí znak (U+%2), který do textu nepatří; "
+                                               "text nebyl uložen.")
+                                    .arg(f.DisplayLabel())
+                                    .arg(uint(text[at].unicode()), 4, 16, QLatin1Char('0')));
     }
     m_buffer[f.Index()] = f.Coerce(value);
     m_modified = true;

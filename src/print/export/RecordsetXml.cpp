@@ -2,6 +2,7 @@
 
 #include "app/Currency.h"
 #include "app/Exception.h"
+#include "app/XmlText.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TSqlDataSet.h"
 
@@ -116,7 +117,7 @@ void appendValue(QByteArray &out, const Column &c, const QVariant &v)
 {
     switch (c.type) {
     case TFieldType::String:
-        appendEscaped(out, v.toString().toUtf8());
+        appendEscaped(out, XmlText::clean(v.toString()).toUtf8());
         break;
     case TFieldType::SmallInt: case TFieldType::Integer: case TFieldType::LargeInt:
         out.append(QByteArray::number(v.toLongLong()));
@@ -180,7 +181,7 @@ QByteArray datatype(const TField &f, bool key)
 QByteArray quoted(const QString &text)
 {
     QByteArray out;
-    appendEscaped(out, text.toUtf8());
+    appendEscaped(out, XmlText::clean(text).toUtf8());
     return out;
 }
 

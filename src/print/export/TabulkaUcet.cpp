@@ -1,5 +1,6 @@
 #include "print/export/TabulkaUcet.h"
 
+#include "app/XmlText.h"
 #include "data/dataset/TDataSet.h"
 
 #include <QStringDecoder>
@@ -49,7 +50,7 @@ QString TabulkaUcet::cellText(const QString &value)
 {
     QString out;
     out.reserve(value.size());
-    for (const QChar c : value) {
+    for (const QChar c : XmlText::clean(value)) {
         if (c == QLatin1Char('&'))
             out += QLatin1String("&amp;");
         else if (c == QLatin1Char('<'))
