@@ -78,6 +78,24 @@ struct AllTypes
     }
 };
 
+// One row holding a text as it was read from the book, past the check a typed value meets (an
+// older book may hold anything).
+class StoredText final : public TDataSet
+{
+public:
+    explicit StoredText(QString text) : m_text(std::move(text)) {}
+
+protected:
+    void InternalOpen() override
+    {
+        TDataSet::InternalOpen();
+        Store().Set(Store().AppendRow(), 0, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
 // A reader of the recordset XML as the format describes it: the schema names each column
 // (name, or rs:name when the attribute name is generated) and its dt:type; rows are z:row
 // elements of rs:data whose attributes are the non-null values.
@@ -492,6 +510,46 @@ private slots:
         QCOMPARE(cells.contains(QStringLiteral("A2")), !value.isEmpty());
         QCOMPARE(cells.value(QStringLiteral("A2")).type, type);
         QCOMPARE(cells.value(QStringLiteral("A2")).value, value);
+    }
+
+    // Texts no cell or attribute can hold as they are: the workbook and the XML are still written
+    // and well-formed, a NUL does not end the text, a text over Excel's 32,767 characters is cut
+    // to them.
+    void hostileTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cell"); // what the workbook's cell holds
+        QTest::newRow("nul") << QString(QStringLiteral("před") + QChar(0) + QStringLiteral("po"))
+                             << QStringLiteral("před?po");
+        QTest::newRow("noncharacters") << QStringLiteral("a\uFFFEb\uFFFFc") << QStringLiteral("a?b?c");
+        QTest::newRow("vertical tab") << QStringLiteral("Kovo\u000BBeroun") << QStringLiteral("Kovo?Beroun");
+        const QString dlouhy = QString(40000, QLatin1Char('x'));
+        QTest::newRow("over 32767") << dlouhy << dlouhy.left(32767);
+        QTest::newRow("emoji at the cut") << QString(32766, QLatin1Char('y')) + QStringLiteral("😀😀")
+                                          << QString(32766, QLatin1Char('y')) + QStringLiteral("😀");
+    }
+    void hostileTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cell);
+        StoredText ds(text);
+        ds.AddField(QStringLiteral("Poznamka"), T::String, 0);
+        ds.Open();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("data.xlsx"));
+        XlsxExport::write(ds, {{QStringLiteral("Poznamka"), QStringLiteral("Poznámka")}}, QStringLiteral("Faktury"), path);
+        bool read = false;
+        const QMap<QString, XlsxCell> cells = xlsxCells(path, &read);
+        if (!read)
+            QSKIP("python3 with zipfile is needed to open the workbook");
+        QCOMPARE(cells.value(QStringLiteral("A2")).value, cell);
+
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        RecordsetXml::write(ds, out);
+        Recordset rs;
+        QCOMPARE(rs.read(out.data()), QString());
+        QCOMPARE(rs.rows.size(), 1);
     }
 
     // The manual comes back byte for byte from both engines, the second time from the disk.

@@ -1,6 +1,7 @@
 #include "print/export/XlsxExport.h"
 
 #include "app/Currency.h"
+#include "app/XmlText.h"
 #include "data/dataset/TDataSet.h"
 #include "print/export/AtomicFileWriter.h"
 #include "print/export/ExportFile.h"
@@ -16,6 +17,21 @@
 #include <vector>
 
 namespace {
+
+// A text as a cell can hold it: what XML cannot carry (a NUL would also end the C string) as "?",
+// and no more than Excel's 32,767 characters.
+QByteArray cellText(const QString &text)
+{
+    constexpr qsizetype kMaxCharacters = 32767;
+    QString t = XmlText::clean(text);
+    if (t.size() > kMaxCharacters) {
+        qsizetype units = 0;
+        for (qsizetype chars = 0; units < t.size() && chars < kMaxCharacters; ++chars)
+            units += t[units].isHighSurrogate() && units + 1 < t.size() ? 2 : 1;
+        t.truncate(units);
+    }
+    return t.toUtf8();
+}
 
 constexpr int kProgressStep = 1000;
 
@@ -92,7 +108,7 @@ void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const Q
             continue;
         const auto col = lxw_col_t(cells.size());
         const QString text = c.title.isEmpty() ? f->DisplayLabel() : c.title;
-        lxw_error e = worksheet_write_string(ws, 0, col, text.toUtf8().constData(), title);
+        lxw_error e = worksheet_write_string(ws, 0, col, cellText(text).constData(), title);
         if (e != LXW_NO_ERROR)
             fail(path, e);
         const double width = f->DataType() == TFieldType::String ? qBound(10, f->Size() > 0 ? f->Size() : 40, 40) : 14;
@@ -116,7 +132,7 @@ void XlsxExport::write(const TDataSet &ds, const QList<Column> &columns, const Q
             lxw_error e = LXW_NO_ERROR;
             switch (c.type) {
             case TFieldType::String:
-                e = worksheet_write_string(ws, r, col, v.toString().toUtf8().constData(), nullptr);
+                e = worksheet_write_string(ws, r, col, cellText(v.toString()).constData(), nullptr);
                 break;
             case TFieldType::SmallInt: case TFieldType::Integer: case TFieldType::LargeInt:
                 e = worksheet_write_number(ws, r, col, double(v.toLongLong()), whole);
