@@ -26,6 +26,11 @@ QFont ReportMetrics::textFont(QFont font)
 ReportMetrics::ReportMetrics(const QFont &font)
     : m_fm(textFont(font), measureDevice()), m_lineHeight(m_fm.lineSpacing() * kMmPerPx), m_maxCharWidth(m_fm.maxWidth() * kMmPerPx)
 {
+    qreal narrowest = m_fm.averageCharWidth();
+    for (const QChar c : QStringLiteral("il.,'|!:;"))
+        if (const qreal w = m_fm.horizontalAdvance(c); w > 0)
+            narrowest = qMin(narrowest, w);
+    m_minCharWidth = qMax(narrowest, 1.0) * kMmPerPx;
 }
 
 qreal ReportMetrics::width(const QString &text) const
@@ -58,13 +63,17 @@ QStringList ReportMetrics::wrap(const QString &text, qreal widthMm) const
             if (!line.isEmpty())
                 lines.append(line);
             line = word;
-            // A word wider than the line: as many characters as fit on each line.
-            while (width(line) > widthMm && line.size() > 1) {
-                qsizetype n = line.size() - 1;
-                while (n > 1 && width(line.left(n)) > widthMm)
-                    --n;
-                lines.append(line.left(n));
-                line = line.mid(n);
+            // A word wider than the line: as many characters as fit on each line, found by halving
+            // among no more characters than the narrowest letters could fill.
+            const qsizetype most = qsizetype(widthMm / m_minCharWidth) + 1;
+            while (line.size() > 1 && (line.size() > most || width(line) > widthMm)) {
+                qsizetype fits = 1, over = qMin(line.size(), most + 1);
+                while (over - fits > 1) {
+                    const qsizetype n = (fits + over) / 2;
+                    (width(line.left(n)) <= widthMm ? fits : over) = n;
+                }
+                lines.append(line.left(fits));
+                line = line.mid(fits);
             }
         }
         lines.append(line);

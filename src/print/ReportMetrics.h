@@ -30,5 +30,6 @@ private:
     QFontMetricsF m_fm;
     qreal m_lineHeight;
     qreal m_maxCharWidth;
+    qreal m_minCharWidth;
     mutable QHash<QString, qreal> m_widths;
 };

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <cmath>
 
 namespace {
 
@@ -19,7 +20,7 @@ public:
             fail(QStringLiteral("není šablona tiskové sestavy (kořen je <%1>, čeká se <report>)").arg(m_xml.name()));
         const QString version = attr(QStringLiteral("version"), QStringLiteral("1"));
         if (version != QLatin1String("1"))
-            fail(QStringLiteral("neznámá verze šablony „%1“").arg(version));
+            fail(QStringLiteral("neznámá verze šablony „%1“").arg(shown(version)));
         m_t.title = attr(QStringLiteral("title"));
         QFont base(QStringLiteral("DejaVu Sans"));
         base.setPointSizeF(9);
@@ -35,7 +36,7 @@ public:
             else if (n == QLatin1String("band"))
                 readBand();
             else
-                fail(QStringLiteral("neznámý prvek <%1>").arg(n));
+                fail(QStringLiteral("neznámý prvek <%1>").arg(shown(n.toString())));
         }
         if (m_xml.hasError())
             fail(m_xml.errorString());
@@ -91,6 +92,13 @@ private:
         return {};
     }
 
+    // A value from the template as a message shows it: no longer than a line.
+    static QString shown(const QString &value)
+    {
+        constexpr qsizetype kMax = 40;
+        return value.size() <= kMax ? value : value.left(kMax) + QChar(0x2026);
+    }
+
     QString attr(const QString &name, const QString &def = {}) const
     {
         const QXmlStreamAttributes a = m_xml.attributes();
@@ -104,8 +112,8 @@ private:
             return def;
         bool ok = false;
         const qreal v = text.toDouble(&ok);
-        if (!ok || v < min || v > max)
-            fail(QStringLiteral("atribut %1=\"%2\" není číslo od %3 do %4").arg(name, text).arg(min).arg(max));
+        if (!ok || !std::isfinite(v) || v < min || v > max)
+            fail(QStringLiteral("atribut %1=\"%2\" není číslo od %3 do %4").arg(name, shown(text)).arg(min).arg(max));
         return v;
     }
 
@@ -115,7 +123,7 @@ private:
         if (text == QLatin1String("true"))
             return true;
         if (text != QLatin1String("false"))
-            fail(QStringLiteral("atribut %1=\"%2\" má být true nebo false").arg(name, text));
+            fail(QStringLiteral("atribut %1=\"%2\" má být true nebo false").arg(name, shown(text)));
         return false;
     }
 
@@ -129,7 +137,7 @@ private:
         QStringList words;
         for (const auto &v : values)
             words << QLatin1String(v.first);
-        fail(QStringLiteral("atribut %1=\"%2\" má být jedno z: %3").arg(name, text, words.join(QStringLiteral(", "))));
+        fail(QStringLiteral("atribut %1=\"%2\" má být jedno z: %3").arg(name, shown(text), words.join(QStringLiteral(", "))));
     }
 
     void checkAttributes(std::initializer_list<const char *> known) const
@@ -139,7 +147,7 @@ private:
             for (const char *k : known)
                 ok = ok || a.name() == QLatin1String(k);
             if (!ok)
-                fail(QStringLiteral("neznámý atribut %1 prvku <%2>").arg(a.name(), m_xml.name()));
+                fail(QStringLiteral("neznámý atribut %1 prvku <%2>").arg(shown(a.name().toString()), m_xml.name()));
         }
     }
 
@@ -159,13 +167,13 @@ private:
             for (const QString &s : p) {
                 bool ok = false;
                 v.append(s.toDouble(&ok));
-                if (!ok || v.last() < 0 || v.last() > 100)
+                if (!ok || !std::isfinite(v.last()) || v.last() < 0 || v.last() > 100)
                     v.clear();
                 if (v.isEmpty())
                     break;
             }
             if (v.size() != 4)
-                fail(QStringLiteral("atribut margins=\"%1\" má být čtyři čísla v mm (vlevo nahoře vpravo dole)").arg(margins));
+                fail(QStringLiteral("atribut margins=\"%1\" má být čtyři čísla v mm (vlevo nahoře vpravo dole)").arg(shown(margins)));
             m_t.margins = QMarginsF(v[0], v[1], v[2], v[3]);
         }
         m_xml.skipCurrentElement();
@@ -188,7 +196,7 @@ private:
             m_t.fonts[0] = f;
         } else {
             if (m_fontNames.contains(name))
-                fail(QStringLiteral("písmo %1 je v šabloně víckrát").arg(name));
+                fail(QStringLiteral("písmo %1 je v šabloně víckrát").arg(shown(name)));
             m_fontNames.insert(name, int(m_t.fonts.size()));
             m_t.fonts.append(f);
         }
@@ -221,7 +229,7 @@ private:
             else if (m_xml.name() == QLatin1String("qr"))
                 b.objects.append(readQr(b));
             else
-                fail(QStringLiteral("neznámý prvek <%1> v pruhu").arg(m_xml.name()));
+                fail(QStringLiteral("neznámý prvek <%1> v pruhu").arg(shown(m_xml.name().toString())));
         }
         m_t.bands.append(b);
     }
@@ -241,7 +249,7 @@ private:
                      .arg(band.height));
         const QString font = attr(QStringLiteral("font"), QStringLiteral("default"));
         if (!m_fontNames.contains(font))
-            fail(QStringLiteral("neznámé písmo %1 (písma se uvádějí před pruhy)").arg(font));
+            fail(QStringLiteral("neznámé písmo %1 (písma se uvádějí před pruhy)").arg(shown(font)));
         o.font = m_fontNames.value(font);
         const Qt::Alignment h = choice<Qt::Alignment>(
             QStringLiteral("align"), QStringLiteral("left"),
@@ -301,7 +309,7 @@ private:
             else if (side == QLatin1String("bottom"))
                 sides |= ReportTextObject::Bottom;
             else
-                fail(QStringLiteral("atribut frame=\"%1\" má být none, all nebo strany left,top,right,bottom").arg(text));
+                fail(QStringLiteral("atribut frame=\"%1\" má být none, all nebo strany left,top,right,bottom").arg(shown(text)));
         }
         return sides;
     }
@@ -347,7 +355,7 @@ private:
             const qsizetype dot = s.indexOf(QLatin1Char('.'));
             const QString ds = s.left(dot), field = s.mid(dot + 1);
             if (dot < 0 || !name.match(ds).hasMatch() || !name.match(field).hasMatch())
-                fail(QStringLiteral("výraz [%1] není ve tvaru Sada.Pole").arg(e));
+                fail(QStringLiteral("výraz [%1] není ve tvaru Sada.Pole").arg(shown(e)));
             return ReportExpression{kind, field, ds};
         };
         if (e == QLatin1String("PAGE"))
@@ -359,13 +367,13 @@ private:
         if (e.startsWith(QLatin1String("COUNT(")) && e.endsWith(QLatin1Char(')'))) {
             const QString ds = e.mid(6, e.size() - 7).trimmed();
             if (!name.match(ds).hasMatch())
-                fail(QStringLiteral("výraz [%1] není ve tvaru COUNT(Sada)").arg(e));
+                fail(QStringLiteral("výraz [%1] není ve tvaru COUNT(Sada)").arg(shown(e)));
             return {K::Count, {}, ds};
         }
         if (e.contains(QLatin1Char('.')))
             return dotted(e, K::Field);
         if (!name.match(e).hasMatch())
-            fail(QStringLiteral("výraz [%1] není jméno proměnné ani pole").arg(e));
+            fail(QStringLiteral("výraz [%1] není jméno proměnné ani pole").arg(shown(e)));
         return {K::Variable, e, {}};
     }
 

@@ -5,6 +5,7 @@
 #include "app/ProgressWindow.h"
 #include "print/AttachmentText.h"
 #include "print/KnihaFaktur.h"
+#include "print/ReportMetrics.h"
 #include "print/ReportRenderer.h"
 
 #include <QFile>
@@ -229,6 +230,11 @@ private slots:
         QTest::newRow("bad number") << "<report><band type=\"summary\" height=\"pět\"/></report>" << "height=\"pět\" není číslo";
         QTest::newRow("header and footer fill page") << "<report><band type=\"pageheader\" height=\"150\"/><band type=\"pagefooter\" height=\"150\"/></report>" << "nenechávají místo";
         QTest::newRow("detail header without detail") << "<report><band type=\"master\" dataset=\"A\"/><band type=\"detailheader\" dataset=\"B\"/></report>" << "nad kterou není pruh detail";
+        QTest::newRow("NaN") << "<report><band type=\"summary\" height=\"nan\"/></report>" << "height=\"nan\" není číslo";
+        QTest::newRow("infinity") << "<report><font name=\"a\" size=\"inf\"/></report>" << "size=\"inf\" není číslo";
+        QTest::newRow("NaN margins") << "<report><page margins=\"10 nan 10 10\"/></report>" << "margins=\"10 nan 10 10\"";
+        QTest::newRow("long value cut") << "<report><band type=\"summary\" height=\"" + QString(100000, QLatin1Char('9'))
+                                                + "\"/></report>" << "9999…\" není číslo";
     }
     void templateErrors()
     {
@@ -241,7 +247,22 @@ private slots:
             QVERIFY2(e.Message().startsWith(QStringLiteral("Šablonu tiskové sestavy TiskovaSestavaId 0 nelze načíst")),
                      qPrintable(e.Message()));
             QVERIFY2(e.Message().contains(message), qPrintable(e.Message()));
+            QVERIFY2(e.Message().size() < 300, "a message of sane length");
         }
+    }
+
+    // A word longer than many lines of a narrow cell is broken where it must, quickly: each
+    // line within the width, nothing lost.
+    void longWordInNarrowCell()
+    {
+        const ReportMetrics m(QFont(QStringLiteral("DejaVu Sans"), 9));
+        const QString slovo = QString(60000, QLatin1Char('W')) + QStringLiteral("iiiiiiii") + QString(40000, QLatin1Char('m'));
+        const QStringList lines = m.wrap(QStringLiteral("Dodavatel ") + slovo, 20);
+        QVERIFY(lines.size() > 1000);
+        QCOMPARE(lines.first(), QStringLiteral("Dodavatel"));
+        QCOMPARE(lines.mid(1).join(QString()), slovo);
+        for (const QString &l : lines)
+            QVERIFY2(m.width(l) <= 20 || l.size() == 1, qPrintable(l));
     }
 
     // What a template names must exist before a row is read.
