@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,6 +178,29 @@ QByteArray zipMember(const QString &zip, const QString &member)
                                         zip, member});
     p.waitForFinished();
     return p.readAllStandardOutput();
+}
+
+// The first sheet's values as openpyxl (Debian's python3-openpyxl) reads them, one "ref=type:value"
+// a line; empty with *whyNot set when it is not installed.
+QStringList openpyxlCells(const QString &path, QString *whyNot)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"),
+                     QStringLiteral("import sys, openpyxl\n"
+                                    "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                    "for row in ws.iter_rows():\n"
+                                    "    for c in row:\n"
+                                    "        if c.value is not None:\n"
+                                    "            v = c.value.isoformat() if hasattr(c.value, 'isoformat') else c.value\n"
+                                    "            sys.stdout.write('%s=%s:%s\\n' % (c.coordinate, type(c.value).__name__, v))\n"),
+                     path});
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0 || python.isEmpty()) {
+        *whyNot = QStringLiteral("openpyxl (python3-openpyxl) is not installed: ") + QString::fromUtf8(p.readAllStandardError()).left(200);
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 struct XlsxCell
@@ -550,6 +574,33 @@ private slots:
         Recordset rs;
         QCOMPARE(rs.read(out.data()), QString());
         QCOMPARE(rs.rows.size(), 1);
+    }
+
+    // The workbook as another reader takes it: openpyxl gets the texts, numbers, money, dates
+    // (none for day 0 of older systems) and booleans the book holds.
+    void xlsxReadByOpenpyxl()
+    {
+        AllTypes t;
+        t.add({QStringLiteral("Nulté datum"), {}, {}, {}, {}, QVariant::fromValue(Currency::fromScaled(10000)),
+               QDateTime(QDate(1899, 12, 30), QTime(0, 0))});
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("faktury.xlsx"));
+        XlsxExport::write(t.ds,
+                          {{QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel")},
+                           {QStringLiteral("Castka"), QStringLiteral("Částka")},
+                           {QStringLiteral("DatumPrijeti"), QStringLiteral("Datum přijetí faktury")},
+                           {QStringLiteral("Pozastavka"), QStringLiteral("Pozastávka")}},
+                          QStringLiteral("Faktury"), path);
+        QString whyNot;
+        const QStringList cells = openpyxlCells(path, &whyNot);
+        if (cells.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        for (const char *expected :
+             {"A1=str:Dodavatel", "B1=str:Částka", "A2=str:Žluťoučký kůň & <syn> \"O'Brien\"", "B2=float:250.5",
+              "C2=datetime:2021-03-10T00:00:00", "D2=bool:True", "C3=datetime:1999-12-31T23:59:58.120000",
+              "A4=str:Nulté datum", "B4=int:1"})
+            QVERIFY2(cells.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QStringLiteral("\n") + cells.join(QLatin1Char('\n'))));
+        QVERIFY2(!cells.join(QLatin1Char('\n')).contains(QStringLiteral("C4=")), qPrintable(cells.join(QLatin1Char('\n'))));
     }
 
     // The manual comes back byte for byte from both engines, the second time from the disk.
