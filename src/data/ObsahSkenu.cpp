@@ -37,6 +37,34 @@ void povolitVelikost()
         QImageReader::setAllocationLimit(mb);
 }
 
+// A TIFF read as far as its first directory: byte order, the directory inside the file with the
+// picture's width and height. Qt reads TIFF only with an optional plugin; this needs none.
+bool jeTiff(const QByteArray &d)
+{
+    const bool le = d.startsWith(QByteArray("II*\0", 4));
+    if (!le && !d.startsWith(QByteArray("MM\0*", 4)))
+        return false;
+    const auto cislo = [&](qsizetype at, int bytes) -> qint64 {
+        if (at < 0 || at + bytes > d.size())
+            return -1;
+        qint64 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= qint64(uchar(d.at(at + (le ? i : bytes - 1 - i)))) << (8 * i);
+        return v;
+    };
+    const qint64 ifd = cislo(4, 4);
+    const qint64 n = cislo(ifd, 2);
+    if (ifd < 8 || n < 1 || ifd + 2 + 12 * n + 4 > d.size())
+        return false;
+    bool sirka = false, vyska = false;
+    for (qint64 i = 0; i < n; ++i) {
+        const qint64 tag = cislo(ifd + 2 + 12 * i, 2);
+        sirka = sirka || tag == 256;
+        vyska = vyska || tag == 257;
+    }
+    return sirka && vyska;
+}
+
 } // namespace
 
 QString ObsahSkenu::megabajty(qint64 bytes)
@@ -81,6 +109,8 @@ QString ObsahSkenu::typ(const QByteArray &data)
 {
     if (data.startsWith("%PDF-"))
         return pdf(data) ? QStringLiteral("application/pdf") : QString();
+    if (jeTiff(data))
+        return QStringLiteral("image/tiff");
     QBuffer b;
     b.setData(data);
     b.open(QIODevice::ReadOnly);

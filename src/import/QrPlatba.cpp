@@ -279,6 +279,7 @@ QStringList QrPlatbaObrazek::platby(const QString &path, const std::atomic_bool 
     const auto zastaveno = [storno] { return storno && storno->load(); };
     QStringList platby;
     bool nejakyKod = false;
+    bool vynechano = false; // pages past the limit
     const auto hledat = [&](const QImage &img) {
         for (const QString &k : kody(img)) {
             nejakyKod = true;
@@ -291,6 +292,7 @@ QStringList QrPlatbaObrazek::platby(const QString &path, const std::atomic_bool 
         const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
         if (!doc || doc->isLocked())
             throw Exception(QStringLiteral("Soubor PDF „%1” nelze otevřít.").arg(jmeno));
+        vynechano = doc->numPages() > NejvyseStran;
         for (int i = 0; i < std::min(doc->numPages(), NejvyseStran) && !zastaveno(); ++i)
             if (const std::unique_ptr<Poppler::Page> page = doc->page(i))
                 hledat(ObsahSkenu::vykreslit(*page, 300));
@@ -303,7 +305,8 @@ QStringList QrPlatbaObrazek::platby(const QString &path, const std::atomic_bool 
     if (zastaveno())
         return {};
     if (platby.isEmpty())
-        throw Exception(!nejakyKod ? QStringLiteral("V souboru „%1” není žádný QR kód.").arg(jmeno)
+        throw Exception(!nejakyKod ? vynechano ? QStringLiteral("V prvních %1 stranách souboru „%2” není žádný QR kód.").arg(NejvyseStran).arg(jmeno)
+                                               : QStringLiteral("V souboru „%1” není žádný QR kód.").arg(jmeno)
                                    : QStringLiteral("QR kód v souboru „%1” není QR Platba.").arg(jmeno));
     return platby;
 }

@@ -1,12 +1,16 @@
 #include "QrObrazek.h"
 #include "app/Exception.h"
+#include "data/ObsahSkenu.h"
 #include "import/QrPlatba.h"
 
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -279,6 +283,123 @@ private slots:
         const QString neplatny = dir.filePath(QStringLiteral("neplatny.png"));
         QVERIFY(stranka(qrObrazek(QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:1,5")), 0, 1, 0).save(neplatny));
         QVERIFY_THROWS_EXCEPTION(Exception, QrPlatbaObrazek::nacist(neplatny));
+    }
+
+    // Two different payments in one picture are both found; reading one of them alone refuses.
+    void dvePlatby()
+    {
+        const QString a = QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:100.00*X-VS:1");
+        const QString b = QStringLiteral("SPD*1.0*ACC:CZ7801000000000000000123*AM:900.00*X-VS:2");
+        QImage page(1400, 700, QImage::Format_Grayscale8);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.drawImage(QPointF(20, 20), qrObrazek(a, 5));
+        p.drawImage(QPointF(720, 20), qrObrazek(b, 5));
+        p.drawImage(QPointF(20, 360), qrObrazek(a, 5)); // the same code twice counts once
+        p.end();
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("dve.png"));
+        QVERIFY(page.save(png));
+        QStringList nalezene = QrPlatbaObrazek::platby(png);
+        nalezene.sort();
+        QCOMPARE(nalezene, (QStringList{a, b}));
+        try {
+            QrPlatbaObrazek::nacist(png);
+            QFAIL("one of two taken");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message(), QStringLiteral("V souboru „dve.png” je 2 různých QR Plateb."));
+        }
+    }
+
+    // Only the first pages of a long PDF are searched, and Storno stops at once.
+    void mnohoStran()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dlouhy.pdf"));
+        pdfSQr(path, sCrc(kPlatba), QrPlatbaObrazek::NejvyseStran + 5);
+        try {
+            QrPlatbaObrazek::nacist(path);
+            QFAIL("page past the limit searched");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message(), QStringLiteral("V prvních 20 stranách souboru „dlouhy.pdf” není žádný QR kód."));
+        }
+        const QString kratky = dir.filePath(QStringLiteral("kratky.pdf"));
+        pdfSQr(kratky, sCrc(kPlatba), QrPlatbaObrazek::NejvyseStran);
+        QCOMPARE(QrPlatbaObrazek::platby(kratky), QStringList{sCrc(kPlatba)});
+        const std::atomic_bool storno = true;
+        QCOMPARE(QrPlatbaObrazek::platby(kratky, &storno), QStringList());
+    }
+
+    // A scanned A4 page at 600 dpi in 16 bits a channel (278 MB decoded, over Qt's default
+    // allocation limit) is read.
+    void sken600dpi()
+    {
+        QImage page(4961, 7016, QImage::Format_RGBX64);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.drawImage(QPointF(3000, 5000), qrObrazek(sCrc(kPlatba), 20));
+        p.end();
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("platba.png"));
+        QVERIFY(page.save(png));
+        page = QImage();
+        QCOMPARE(QrPlatbaObrazek::nacist(png).variabilniSymbol, QStringLiteral("2021042"));
+    }
+
+    // What is not a file is refused without being read: a device, a named pipe, a folder.
+    void neniSoubor_data()
+    {
+        QTest::addColumn<QString>("druh");
+        QTest::newRow("odkaz na /dev/zero") << "zero";
+        QTest::newRow("pojmenovaná roura") << "roura";
+        QTest::newRow("složka") << "slozka";
+    }
+
+    void neniSoubor()
+    {
+        QFETCH(QString, druh);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("platba.png"));
+        if (druh == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (druh == QLatin1String("roura"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("platba.png")));
+        try {
+            QrPlatbaObrazek::nacist(path);
+            QFAIL("read");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message(), QStringLiteral("„platba.png” není obyčejný soubor (je to zařízení, roura nebo složka); přečíst lze "
+                                                 "jen soubor."));
+        }
+    }
+
+    // A small PDF that declares a page of almost four metres: rendered within the pixel limit.
+    void obriStrana()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("obri.pdf")));
+        {
+            QPdfWriter w(f.fileName());
+            w.setPageSize(QPageSize(QSizeF(11000, 11000), QPageSize::Point));
+            QPainter p(&w);
+            p.drawText(QPointF(100, 100), QStringLiteral("Faktura"));
+        }
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        f.close();
+        try {
+            QrPlatbaObrazek::nacist(f.fileName());
+            QFAIL("a code found on an empty page");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message(), QStringLiteral("V souboru „obri.pdf” není žádný QR kód."));
+        }
+        int pocet = 0;
+        const QImage img = ObsahSkenu::strana(pdf, true, 0, 300, &pocet, 4'000'000);
+        QCOMPARE(pocet, 1);
+        QVERIFY(!img.isNull());
+        QVERIFY(qint64(img.width()) * img.height() <= 4'000'000);
     }
 };
 
