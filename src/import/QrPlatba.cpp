@@ -37,9 +37,10 @@ struct Par
 // for a wrong header or version, an unnamed pair and control characters (raw or escaped).
 QList<Par> pary(const QString &text, const char *hlavicka = "SPD", bool dekodovat = true)
 {
-    if (maRidiciZnaky(text))
+    const QString t = text.trimmed(); // a writer's line end after the code is let be
+    if (maRidiciZnaky(t))
         odmitnout(QStringLiteral("kód obsahuje řídicí znaky."));
-    const QStringList casti = text.trimmed().split(QLatin1Char('*'));
+    const QStringList casti = t.split(QLatin1Char('*'));
     if (casti.value(0) != QLatin1String(hlavicka)) {
         if (qstrcmp(hlavicka, "SPD") == 0)
             throw Exception(QStringLiteral("QR kód není QR Platba (nezačíná „SPD*”)."));
@@ -287,8 +288,7 @@ QStringList QrPlatbaObrazek::platby(const QString &path, const std::atomic_bool 
                 platby << k;
         }
     };
-    const QString typ = ObsahSkenu::typ(data);
-    if (typ == QLatin1String("application/pdf")) {
+    if (data.startsWith("%PDF-")) {
         const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
         if (!doc || doc->isLocked())
             throw Exception(QStringLiteral("Soubor PDF „%1” nelze otevřít.").arg(jmeno));
@@ -296,11 +296,12 @@ QStringList QrPlatbaObrazek::platby(const QString &path, const std::atomic_bool 
         for (int i = 0; i < std::min(doc->numPages(), NejvyseStran) && !zastaveno(); ++i)
             if (const std::unique_ptr<Poppler::Page> page = doc->page(i))
                 hledat(ObsahSkenu::vykreslit(*page, 300));
-    } else if (!typ.isEmpty()) {
-        int pocet = 0;
-        hledat(ObsahSkenu::strana(data, false, 0, 0, &pocet));
     } else {
-        throw Exception(QStringLiteral("Soubor „%1” není obrázek ani PDF.").arg(jmeno));
+        int pocet = 0;
+        const QImage img = ObsahSkenu::strana(data, false, 0, 0, &pocet);
+        if (img.isNull())
+            throw Exception(QStringLiteral("Soubor „%1” není obrázek ani PDF.").arg(jmeno));
+        hledat(img);
     }
     if (zastaveno())
         return {};

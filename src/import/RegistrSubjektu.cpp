@@ -150,7 +150,7 @@ DokladFaktury RegistrSubjektu::dodavatel(const QString &vstup, ProgressWindow *o
             ukoncit(Konec::Velikost);
     });
     // One deadline for the whole exchange, however the server trickles; Storno looked at meanwhile.
-    const QDeadlineTimer limit(qint64(m_timeout) * 1000);
+    const QDeadlineTimer limit(qint64(qMax(1, m_timeout)) * 1000);
     QTimer hlidac;
     QObject::connect(&hlidac, &QTimer::timeout, reply, [&] {
         if (okno && okno->cancelRequested())

@@ -137,6 +137,7 @@ private slots:
                "Jiný účet příjemce: CZ2508000000000300300232, BIC GIBACZPX; Měna: EUR";
         QTest::newRow("částka deset znaků") << "SPD*1.0*" + acc + "*AM:9999999.99" << "9999999.99|||||| // IBAN: CZ5855000000001265098001";
         QTest::newRow("deset milionů a víc") << "SPD*1.0*" + acc + "*AM:1234567890" << "1234567890.00|||||| // IBAN: CZ5855000000001265098001";
+        QTest::newRow("konec řádku za kódem") << "SPD*1.0*" + acc + "*AM:1\r\n" << "1.00|||||| // IBAN: CZ5855000000001265098001";
         QTest::newRow("opakované vlastní klíče X-") << "SPD*1.0*" + acc + "*X-SW:Pohoda*X-SW:13.2*X-ID:1*X-ID:2*AM:1"
                                                     << "1.00|||||| // IBAN: CZ5855000000001265098001";
         // The CRC in every form writers use, also one with leading zeros.
