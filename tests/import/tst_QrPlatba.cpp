@@ -80,6 +80,17 @@ QImage stranka(const QImage &kod, qreal uhel, qreal meritko, int sum)
     return page;
 }
 
+// The message reading `path` ends in; "přijato" when a payment was read.
+QString chyba(const QString &path)
+{
+    try {
+        QrPlatbaObrazek::nacist(path);
+        return QStringLiteral("přijato");
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+}
+
 } // namespace
 
 class tst_QrPlatba : public QObject
@@ -275,12 +286,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, QrPlatbaObrazek::nacist(bezKodu));
         const QString jiny = dir.filePath(QStringLiteral("jiny.png"));
         QVERIFY(stranka(qrObrazek(QStringLiteral("https://example.cz")), 0, 1, 0).save(jiny));
-        try {
-            QrPlatbaObrazek::nacist(jiny);
-            QFAIL("accepted");
-        } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("QR kód v souboru „jiny.png” není QR Platba."));
-        }
+        QCOMPARE(chyba(jiny), QStringLiteral("QR kód v souboru „jiny.png” není QR Platba."));
         const QString neplatny = dir.filePath(QStringLiteral("neplatny.png"));
         QVERIFY(stranka(qrObrazek(QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:1,5")), 0, 1, 0).save(neplatny));
         QVERIFY_THROWS_EXCEPTION(Exception, QrPlatbaObrazek::nacist(neplatny));
@@ -304,12 +310,7 @@ private slots:
         QStringList nalezene = QrPlatbaObrazek::platby(png);
         nalezene.sort();
         QCOMPARE(nalezene, (QStringList{a, b}));
-        try {
-            QrPlatbaObrazek::nacist(png);
-            QFAIL("one of two taken");
-        } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("V souboru „dve.png” je 2 různých QR Plateb."));
-        }
+        QCOMPARE(chyba(png), QStringLiteral("V souboru „dve.png” je 2 různých QR Plateb."));
     }
 
     // Only the first pages of a long PDF are searched, and Storno stops at once.
@@ -318,12 +319,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("dlouhy.pdf"));
         pdfSQr(path, sCrc(kPlatba), QrPlatbaObrazek::NejvyseStran + 5);
-        try {
-            QrPlatbaObrazek::nacist(path);
-            QFAIL("page past the limit searched");
-        } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("V prvních 20 stranách souboru „dlouhy.pdf” není žádný QR kód."));
-        }
+        QCOMPARE(chyba(path), QStringLiteral("V prvních 20 stranách souboru „dlouhy.pdf” není žádný QR kód."));
         const QString kratky = dir.filePath(QStringLiteral("kratky.pdf"));
         pdfSQr(kratky, sCrc(kPlatba), QrPlatbaObrazek::NejvyseStran);
         QCOMPARE(QrPlatbaObrazek::platby(kratky), QStringList{sCrc(kPlatba)});
@@ -367,13 +363,8 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("platba.png")));
-        try {
-            QrPlatbaObrazek::nacist(path);
-            QFAIL("read");
-        } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("„platba.png” není obyčejný soubor (je to zařízení, roura nebo složka); přečíst lze "
-                                                 "jen soubor."));
-        }
+        QCOMPARE(chyba(path), QStringLiteral("„platba.png” není obyčejný soubor (je to zařízení, roura nebo složka); přečíst lze "
+                                             "jen soubor."));
     }
 
     // A small PDF that declares a page of almost four metres: rendered within the pixel limit.
@@ -390,12 +381,7 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray pdf = f.readAll();
         f.close();
-        try {
-            QrPlatbaObrazek::nacist(f.fileName());
-            QFAIL("a code found on an empty page");
-        } catch (const Exception &e) {
-            QCOMPARE(e.Message(), QStringLiteral("V souboru „obri.pdf” není žádný QR kód."));
-        }
+        QCOMPARE(chyba(f.fileName()), QStringLiteral("V souboru „obri.pdf” není žádný QR kód."));
         int pocet = 0;
         const QImage img = ObsahSkenu::strana(pdf, true, 0, 300, &pocet, 4'000'000);
         QCOMPARE(pocet, 1);

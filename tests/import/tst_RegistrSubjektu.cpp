@@ -8,44 +8,18 @@
 
 namespace {
 
-// A register that misbehaves on a free loopback port, as `rezim` says: "nekonecny" an endless
-// chunked body, "kapka" a byte of the head every 300 ms, "velky" a Content-Length over the cap,
-// "jinam" a 302 to another host, "doma" a 301 to the same server, "json" the body kept in `telo`,
-// "ticho" nothing at all. Counts the requests.
-class ZlyRegistr : public QObject
+// Makes the stand-in misbehave as `rezim` says: "nekonecny" an endless chunked body, "kapka" a
+// byte of the head every 300 ms, "velky" a Content-Length over the cap, "jinam" a 302 to another
+// host, "doma" a 301 to the same server, "json" the body `telo`, "ticho" nothing at all; any
+// other a good answer.
+void zkazit(RegistrNahrada &r, const QByteArray &rezim, const QByteArray &telo = {})
 {
-public:
-    QByteArray rezim;
-    QByteArray telo;
-    int dotazu = 0;
-
-    bool start()
-    {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] { odpovedet(s); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        return m_server.listen(QHostAddress::LocalHost);
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/rest/ekonomicke-subjekty").arg(m_server.serverPort()); }
-
-private:
-    void odpovedet(QTcpSocket *s)
-    {
-        QByteArray &b = m_buffer[s];
-        b += s->readAll();
-        if (!b.contains("\r\n\r\n"))
-            return;
-        const QByteArray path = b.split(' ').value(1);
-        b.clear();
-        ++dotazu;
+    r.jinak = [&r, rezim, telo](QTcpSocket *s, const QByteArray &path) {
         const QByteArray json = R"({"ico":"25596641","obchodniJmeno":"Stavby Kolín s.r.o.","sidlo":{"nazevObce":"Kolín","psc":28002}})";
         if (rezim == "nekonecny") {
             s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
             auto *t = new QTimer(s);
-            connect(t, &QTimer::timeout, s, [s] {
+            QObject::connect(t, &QTimer::timeout, s, [s] {
                 if (s->bytesToWrite() < 1 << 20)
                     s->write("10000\r\n" + QByteArray(0x10000, ' ') + "\r\n");
             });
@@ -53,7 +27,7 @@ private:
         } else if (rezim == "kapka") {
             auto *t = new QTimer(s);
             auto zbyva = std::make_shared<QByteArray>("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
-            connect(t, &QTimer::timeout, s, [s, zbyva] {
+            QObject::connect(t, &QTimer::timeout, s, [s, zbyva] {
                 if (!zbyva->isEmpty()) {
                     s->write(zbyva->left(1));
                     zbyva->remove(0, 1);
@@ -63,8 +37,7 @@ private:
         } else if (rezim == "velky") {
             s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 900000000\r\n\r\n{\"ico\":");
         } else if (rezim == "jinam") {
-            s->write("HTTP/1.1 302 Found\r\nLocation: http://localhost:" + QByteArray::number(m_server.serverPort()) + path
-                     + "\r\nContent-Length: 0\r\n\r\n");
+            s->write("HTTP/1.1 302 Found\r\nLocation: http://localhost:" + QByteArray::number(r.port()) + path + "\r\nContent-Length: 0\r\n\r\n");
         } else if (rezim == "doma" && !path.endsWith('/')) {
             s->write("HTTP/1.1 301 Moved Permanently\r\nLocation: " + path + "/\r\nContent-Length: 0\r\n\r\n");
         } else if (rezim != "ticho") {
@@ -72,11 +45,9 @@ private:
             s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
                      + "\r\n\r\n" + body);
         }
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket *, QByteArray> m_buffer;
-};
+        return true;
+    };
+}
 
 // A wait window whose Storno is pressed at its third look.
 class StornoOkno final : public ProgressWindow
@@ -197,17 +168,16 @@ private slots:
         QFETCH(QByteArray, telo);
         QFETCH(QString, ocekavano);
         QFETCH(int, dotazu);
-        ZlyRegistr r;
-        r.rezim = rezim;
-        r.telo = telo;
+        RegistrNahrada r;
         QVERIFY(r.start());
+        zkazit(r, rezim, telo);
         try {
             const DokladFaktury d = RegistrSubjektu(r.url(), 2).dodavatel(QStringLiteral("25596641"));
             QCOMPARE(QStringList({d.dodavatel, d.ulice, d.mesto, d.psc}).join(QLatin1Char('|')), ocekavano);
         } catch (const Exception &e) {
             QCOMPARE(e.Message(), ocekavano);
         }
-        QCOMPARE(r.dotazu, dotazu);
+        QCOMPARE(r.dotazy.size(), dotazu);
     }
 
     // Plain http is sent only on this computer; another address is told and nothing is asked.
@@ -226,9 +196,9 @@ private slots:
     // Storno in the wait window ends the wait at once.
     void storno()
     {
-        ZlyRegistr r;
-        r.rezim = "ticho";
+        RegistrNahrada r;
         QVERIFY(r.start());
+        zkazit(r, "ticho");
         StornoOkno okno;
         QVERIFY_THROWS_EXCEPTION(Exception, RegistrSubjektu(r.url(), 60).dodavatel(QStringLiteral("25596641"), &okno));
         try {
