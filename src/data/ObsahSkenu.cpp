@@ -11,6 +11,7 @@
 #include <poppler-qt6.h>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,8 +80,12 @@ QByteArray ObsahSkenu::precist(const QString &cesta, qint64 limit, const QString
 #ifdef Q_OS_UNIX
     // Not blocking: opening a named pipe would wait for its writer.
     const int fd = ::open(QFile::encodeName(cesta).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        throw Exception(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(QDir::toNativeSeparators(cesta), QString::fromLocal8Bit(strerror(errno))));
+    if (fd < 0) {
+        const QString proc = errno == ENOENT ? QStringLiteral("soubor neexistuje.")
+            : errno == EACCES || errno == EPERM ? QStringLiteral("k souboru nemáte přístup.")
+                                                : QStringLiteral("chyba systému %1.").arg(errno);
+        throw Exception(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(QDir::toNativeSeparators(cesta), proc));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

@@ -350,6 +350,7 @@ private slots:
         QTest::newRow("odkaz na /dev/zero") << "zero";
         QTest::newRow("pojmenovaná roura") << "roura";
         QTest::newRow("složka") << "slozka";
+        QTest::newRow("neexistuje") << "nic";
     }
 
     void neniSoubor()
@@ -361,10 +362,12 @@ private slots:
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
         else if (druh == QLatin1String("roura"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else
+        else if (druh == QLatin1String("slozka"))
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("platba.png")));
-        QCOMPARE(chyba(path), QStringLiteral("„platba.png” není obyčejný soubor (je to zařízení, roura nebo složka); přečíst lze "
-                                             "jen soubor."));
+        QCOMPARE(chyba(path), druh == QLatin1String("nic")
+                                  ? QStringLiteral("Soubor %1 nelze přečíst: soubor neexistuje.").arg(path)
+                                  : QStringLiteral("„platba.png” není obyčejný soubor (je to zařízení, roura nebo složka); přečíst lze "
+                                                   "jen soubor."));
     }
 
     // A small PDF that declares a page of almost four metres: rendered within the pixel limit.
