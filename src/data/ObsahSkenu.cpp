@@ -33,9 +33,14 @@ std::unique_ptr<Poppler::Document> pdf(const QByteArray &data)
 // format Qt decodes to (64 bits a pixel); Qt's own default of 256 MB refuses a 600 dpi scan.
 void povolitVelikost()
 {
-    constexpr int mb = int(ObsahSkenu::NejvicePixelu * 8 / (1024 * 1024)) + 1;
-    if (QImageReader::allocationLimit() < mb)
-        QImageReader::setAllocationLimit(mb);
+    // Once: pictures are also read on the QR search's own thread.
+    static const bool povoleno = [] {
+        constexpr int mb = int(ObsahSkenu::NejvicePixelu * 8 / (1024 * 1024)) + 1;
+        if (QImageReader::allocationLimit() < mb)
+            QImageReader::setAllocationLimit(mb);
+        return true;
+    }();
+    Q_UNUSED(povoleno);
 }
 
 // A TIFF read as far as its first directory: byte order, the directory inside the file with the

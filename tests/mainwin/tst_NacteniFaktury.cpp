@@ -2,6 +2,7 @@
 #include "../import/IsdocPriklady.h"
 #include "../import/QrObrazek.h"
 #include "../import/RegistrNahrada.h"
+#include "app/ProgressWindow.h"
 #include "app/SiteSettings.h"
 #include "support/ScriptedDialogs.h"
 
@@ -264,6 +265,38 @@ private slots:
         d.answer({Answer::No, Answer::No});
         QVERIFY(!nacteni(x)->nacistQrPlatbu(path));
         QCOMPARE(d.texts().size(), 2);
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Browse);
+    }
+
+    // Storno in the wait window stops the search of a long PDF: no invoice, nothing said.
+    void qrPlatbaStorno()
+    {
+        class Storno final : public ProgressWindow
+        {
+        public:
+            void setText(const QString &) override {}
+            QString text() const override { return {}; }
+            void showAndPaint() override {}
+            void hide() override {}
+            bool isVisible() const override { return false; }
+            bool cancelRequested() const override { return true; }
+        };
+        class Okna final : public ProgressWindowFactory
+        {
+        public:
+            ProgressWindow *create() override { return new Storno; }
+        } okna;
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dlouha.pdf"));
+        pdfSQr(path, QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:1530.00"), 20);
+        setProgressWindowFactory(&okna);
+        const bool nacteno = nacteni(x)->nacistQrPlatbu(path);
+        setProgressWindowFactory(nullptr);
+        QVERIFY(!nacteno);
+        QCOMPARE(d.texts(), QStringList());
         QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Browse);
     }
 
