@@ -282,6 +282,8 @@ QStringList QrPlatbaObrazek::platby(const QString &path, const std::atomic_bool 
     bool nejakyKod = false;
     bool vynechano = false; // pages past the limit
     const auto hledat = [&](const QImage &img) {
+        if (img.isNull())
+            return;
         for (const QString &k : kody(img)) {
             nejakyKod = true;
             if (k.startsWith(QLatin1String("SPD*")) && !platby.contains(k))

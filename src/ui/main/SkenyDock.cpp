@@ -27,7 +27,6 @@
 
 #include <optional>
 
-
 namespace {
 
 // Page `index` of a scan (PDF pages at 150 dpi, pages of a multi-page image) and how many there
