@@ -1,12 +1,11 @@
 #include "data/SkenyFaktury.h"
 
 #include "app/Exception.h"
+#include "data/ObsahSkenu.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlBackend.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QSqlError>
@@ -25,28 +24,19 @@ QSqlQuery provest(SqlBackend &backend, const QString &sql, const QVariantList &v
     return q;
 }
 
-QString megabajty(qint64 bytes) { return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')); }
-
 } // namespace
 
 QString SkenyFaktury::TypObsahu(const QByteArray &data)
 {
     static const QStringList povolene{QStringLiteral("application/pdf"), QStringLiteral("image/png"),
                                       QStringLiteral("image/jpeg"), QStringLiteral("image/tiff")};
-    const QString typ = QMimeDatabase().mimeTypeForData(data).name();
+    const QString typ = ObsahSkenu::typ(data);
     return povolene.contains(typ) ? typ : QString();
 }
 
 SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &cesta, qint64 limit)
 {
-    const QString nazev = QFileInfo(cesta).fileName();
-    QFile f(cesta);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Soubor %1 nelze přečíst: %2").arg(QDir::toNativeSeparators(cesta), f.errorString()));
-    if (f.size() > limit)
-        throw Exception(QStringLiteral("Soubor %1 má %2 MB, přiložit lze sken nejvýše %3 MB.")
-                            .arg(nazev, megabajty(f.size()), megabajty(limit)));
-    return Overit(nazev, f.read(limit + 1), limit);
+    return Overit(QFileInfo(cesta).fileName(), ObsahSkenu::precist(cesta, limit, QStringLiteral("přiložit lze sken")), limit);
 }
 
 SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &nazev, const QByteArray &data, qint64 limit)
@@ -55,7 +45,7 @@ SkenyFaktury::Soubor SkenyFaktury::Overit(const QString &nazev, const QByteArray
     s.nazev = nazev;
     s.data = data;
     if (s.data.size() > limit)
-        throw Exception(QStringLiteral("Soubor %1 je větší než povolených %2 MB.").arg(nazev, megabajty(limit)));
+        throw Exception(QStringLiteral("Soubor %1 je větší než povolených %2 MB.").arg(nazev, ObsahSkenu::megabajty(limit)));
     s.typ = TypObsahu(s.data);
     if (s.typ.isEmpty())
         throw Exception(QStringLiteral("Soubor %1 není sken ve formátu PDF, PNG, JPEG ani TIFF (podle obsahu je to %2).")

@@ -7,9 +7,13 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,8 +30,35 @@ QByteArray obrazek(const char *format)
 
 QByteArray pdf()
 {
-    return QByteArrayLiteral("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-                             "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    QPdfWriter w(&b);
+    QPainter p(&w);
+    p.drawText(QPointF(100, 100), QStringLiteral("Faktura"));
+    p.end();
+    return out;
+}
+
+// A 1×1 bilevel TIFF, little-endian: header, one strip, a directory of seven entries.
+QByteArray tiff()
+{
+    QByteArray t("II*\0", 4);
+    const auto u16 = [&](int v) { t += char(v & 0xff); t += char(v >> 8); };
+    const auto u32 = [&](int v) { u16(v & 0xffff); u16(v >> 16); };
+    u32(9);
+    t += '\0'; // the strip, at 8
+    u16(7);
+    const auto entry = [&](int tag, int type, int value) { u16(tag); u16(type); u32(1); u32(value); };
+    entry(256, 3, 1); // ImageWidth
+    entry(257, 3, 1); // ImageLength
+    entry(259, 3, 1); // Compression: none
+    entry(262, 3, 0); // PhotometricInterpretation: white is zero
+    entry(273, 4, 8); // StripOffsets
+    entry(278, 3, 1); // RowsPerStrip
+    entry(279, 4, 1); // StripByteCounts
+    u32(0);
+    return t;
 }
 
 } // namespace
@@ -56,7 +87,18 @@ private slots:
         QTest::newRow("pdf") << "faktura.pdf" << pdf() << "application/pdf";
         QTest::newRow("png") << "sken.png" << obrazek("PNG") << "image/png";
         QTest::newRow("jpeg named .pdf") << "sken.pdf" << obrazek("JPEG") << "image/jpeg";
-        QTest::newRow("tiff") << "sken.tif" << QByteArray("II*\0\x08\0\0\0\0\0\0\0\0\0", 14) << "image/tiff"; // header, empty directory
+        QTest::newRow("tiff") << "sken.tif" << tiff() << "image/tiff";
+        QTest::newRow("tiff with an empty directory") << "sken.tif" << QByteArray("II*\0\x08\0\0\0\0\0\0\0\0\0", 14) << "";
+        QTest::newRow("pdf without pages") << "faktura.pdf" << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                                                                          "2 0 obj << /Type /Pages /Kids [] /Count 0 >> endobj\n"
+                                                                          "trailer << /Root 1 0 R >>\n%%EOF\n")
+                                           << "";
+        QTest::newRow("html with %PDF- in its first kilobyte")
+            << "faktura.pdf" << QByteArray("<!DOCTYPE html>\n<html><body><pre>%PDF-1.4\n1 0 obj</pre></body></html>\n") << "";
+        QTest::newRow("script with %PDF-") << "faktura.pdf" << QByteArray("#!/bin/sh\n# %PDF-1.7\necho hotovo\n") << "";
+        QTest::newRow("executable with %PDF-") << "faktura.pdf"
+                                               << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + "%PDF-1.4\n%%EOF\n" << "";
+        QTest::newRow("png cut short") << "sken.png" << obrazek("PNG").left(60) << "";
         QTest::newRow("executable named .pdf") << "faktura.pdf" << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0", 20)
                                                << "";
         QTest::newRow("text named .png") << "sken.png" << QByteArray("jen text\n") << "";
@@ -85,6 +127,24 @@ private slots:
         QCOMPARE(s.typ, type);
         QCOMPARE(s.nazev, name);
         QCOMPARE(s.sha256, QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex()));
+    }
+
+    // What is not a file is refused without waiting on it or reading it: a link to a device, a
+    // named pipe.
+    void notAFile()
+    {
+        const QString zero = m_dir.filePath(QStringLiteral("zero.png"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        const QString roura = m_dir.filePath(QStringLiteral("roura.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(roura).constData(), 0600), 0);
+        for (const QString &path : {zero, roura})
+            try {
+                SkenyFaktury::Overit(path, SkenyFaktury::VychoziLimit);
+                QFAIL("read");
+            } catch (const Exception &e) {
+                QCOMPARE(e.Message(), QStringLiteral("„%1” není obyčejný soubor (je to zařízení, roura nebo složka); přečíst lze jen "
+                                                     "soubor.").arg(QFileInfo(path).fileName()));
+            }
     }
 
     void sizeLimit()

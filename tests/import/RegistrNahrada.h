@@ -5,16 +5,19 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 
 // A stand-in for the register of economic subjects on a free loopback port: GET
 // /rest/ekonomicke-subjekty/<IČO> answers the JSON kept for that number, 404 otherwise; a number
-// in `ticho` gets no answer at all. Records the paths asked.
+// in `ticho` gets no answer at all. Records the paths asked. `jinak`, when set, may answer a
+// request its own way (true: answered).
 class RegistrNahrada : public QObject
 {
 public:
     QHash<QString, QByteArray> subjekty;
     QStringList ticho;
     QStringList dotazy;
+    std::function<bool(QTcpSocket *, const QByteArray &path)> jinak;
 
     bool start()
     {
@@ -26,6 +29,7 @@ public:
         });
         return m_server.listen(QHostAddress::LocalHost);
     }
+    quint16 port() const { return m_server.serverPort(); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/rest/ekonomicke-subjekty").arg(m_server.serverPort()); }
 
 private:
@@ -34,9 +38,12 @@ private:
         m_buffer[s] += s->readAll();
         if (!m_buffer[s].contains("\r\n\r\n"))
             return;
-        const QString path = QString::fromLatin1(m_buffer[s].split(' ').value(1));
+        const QByteArray cesta = m_buffer[s].split(' ').value(1);
+        const QString path = QString::fromLatin1(cesta);
         m_buffer.remove(s);
         dotazy << path;
+        if (jinak && jinak(s, cesta))
+            return;
         const QString ico = path.section(QLatin1Char('/'), -1);
         if (ticho.contains(ico))
             return;

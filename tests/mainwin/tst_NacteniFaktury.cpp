@@ -2,6 +2,7 @@
 #include "../import/IsdocPriklady.h"
 #include "../import/QrObrazek.h"
 #include "../import/RegistrNahrada.h"
+#include "app/ProgressWindow.h"
 #include "app/SiteSettings.h"
 #include "support/ScriptedDialogs.h"
 
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QComboBox>
@@ -238,6 +240,64 @@ private slots:
         QVERIFY(!nacteni(x)->nacistQrPlatbu(path));
         QCOMPARE(d.texts(), QStringList{QStringLiteral("V souboru „qr.png” není žádný QR kód.")});
         QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Browse);
+
+        // Two different payments in one picture: the clerk is asked which, one after another.
+        QImage dve(700, 350, QImage::Format_Grayscale8);
+        dve.fill(Qt::white);
+        {
+            QPainter p(&dve);
+            p.drawImage(QPointF(10, 10), qrObrazek(QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:100.00*X-VS:1"), 4));
+            p.drawImage(QPointF(360, 10), qrObrazek(QStringLiteral("SPD*1.0*ACC:CZ7801000000000000000123*AM:900.00*X-VS:2"), 4));
+        }
+        QVERIFY(dve.save(path));
+        d.clear();
+        d.answer({Answer::No, Answer::Yes});
+        QVERIFY(nacteni(x)->nacistQrPlatbu(path));
+        QCOMPARE(d.texts().size(), 3); // the two questions and what the invoice has no place for
+        QVERIFY2(d.texts().at(0).startsWith(QStringLiteral("V souboru „qr.png” je více různých QR Plateb (2). Načíst tuto, 1. z nich?")),
+                 qPrintable(d.texts().at(0)));
+        const qint64 druha = x.m->qrDfpFaktury->FieldByName(QStringLiteral("Castka"))->AsCurrency().scaled();
+        const bool prvniNabidnutaPrvni = d.texts().at(0).contains(QStringLiteral("Variabilní symbol: 1"));
+        QCOMPARE(druha, prvniNabidnutaPrvni ? qint64(9000000) : qint64(1000000));
+        x.m->qrDfpFaktury->Cancel();
+        // Neither taken: nothing started, nothing said.
+        d.clear();
+        d.answer({Answer::No, Answer::No});
+        QVERIFY(!nacteni(x)->nacistQrPlatbu(path));
+        QCOMPARE(d.texts().size(), 2);
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Browse);
+    }
+
+    // Storno in the wait window stops the search of a long PDF: no invoice, nothing said.
+    void qrPlatbaStorno()
+    {
+        class Storno final : public ProgressWindow
+        {
+        public:
+            void setText(const QString &) override {}
+            QString text() const override { return {}; }
+            void showAndPaint() override {}
+            void hide() override {}
+            bool isVisible() const override { return false; }
+            bool cancelRequested() const override { return true; }
+        };
+        class Okna final : public ProgressWindowFactory
+        {
+        public:
+            ProgressWindow *create() override { return new Storno; }
+        } okna;
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("dlouha.pdf"));
+        pdfSQr(path, QStringLiteral("SPD*1.0*ACC:CZ5855000000001265098001*AM:1530.00"), 20);
+        setProgressWindowFactory(&okna);
+        const bool nacteno = nacteni(x)->nacistQrPlatbu(path);
+        setProgressWindowFactory(nullptr);
+        QVERIFY(!nacteno);
+        QCOMPARE(d.texts(), QStringList());
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Browse);
     }
 
     // With the site's register the IČ box offers the supplier from it; without one the command is
@@ -280,6 +340,15 @@ private slots:
         QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Kolín"));
         QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("28002"));
         QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
+        // A name longer than the invoice keeps is cut and told, not cut silently.
+        const QString dlouhe = QStringLiteral("Stavby Kolín a okolí, projekce, inženýring a správa budov, s.r.o.");
+        r.subjekty.insert(QStringLiteral("25596641"), R"({"ico":"25596641","obchodniJmeno":")" + dlouhe.toUtf8() + R"("})");
+        d.clear();
+        d.answer({Answer::Yes});
+        a->trigger();
+        QCOMPARE(d.texts().size(), 2);
+        QVERIFY2(d.texts().at(1).contains(QStringLiteral("(celý text): ") + dlouhe), qPrintable(d.texts().at(1)));
+        QCOMPARE(pole(x, "Dodavatel"), dlouhe.left(50));
         x.m->qrDfpFaktury->Cancel();
 
         MainWinFixture bez;

@@ -125,6 +125,31 @@ private slots:
         QCOMPARE(pocet(dock), 1);
     }
 
+    // A PDF that declares a page of almost four metres is shown within a limit of pixels,
+    // rendered smaller, not at 150 dpi.
+    void hugePage()
+    {
+        if (!SkenyDock::UmiPdf())
+            QSKIP("the program is built without poppler-qt6");
+        ScriptedDialogs dialogs;
+        MainWinFixture mw;
+        if (!mw.start(QStringLiteral("sqlite")))
+            QFAIL("start");
+        SkenyDock &dock = dok(mw);
+        m_soubor = m_dir.filePath(QStringLiteral("obri.pdf"));
+        {
+            QPdfWriter w(m_soubor);
+            w.setPageSize(QPageSize(QSizeF(11000, 11000), QPageSize::Point));
+            QPainter p(&w);
+            p.drawText(100, 100, QStringLiteral("Faktura"));
+        }
+        dock.Prilozit();
+        QVERIFY2(dialogs.count() == 0, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+        const QSize s = obraz(dock);
+        QVERIFY(!s.isEmpty());
+        QVERIFY2(qint64(s.width()) * s.height() <= 16'000'000, qPrintable(QStringLiteral("%1×%2").arg(s.width()).arg(s.height())));
+    }
+
     // The attachment kind chosen in the dock is marked in Přílohy only on the clerk's Yes; a kind
     // already marked is not asked about.
     void prilohyOnTheClerksWord_data()

@@ -3,6 +3,7 @@
 #include "app/AppErrorHandler.h"
 #include "app/Dialogs.h"
 #include "app/Exception.h"
+#include "app/ProgressWindow.h"
 #include "data/Tdm.h"
 #include "import/IsdocSoubor.h"
 #include "import/KontrolaIco.h"
@@ -14,14 +15,19 @@
 
 #include <QAction>
 #include <QDragEnterEvent>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QStyle>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+
+#include <atomic>
 
 namespace {
 
@@ -104,9 +110,66 @@ bool NacteniFaktury::nacistFakturu(const QString &path)
     return nacist([&] { return IsdocSoubor::nacist(path); });
 }
 
+namespace {
+
+// The QR Platby of a file, looked for on a thread of their own while a wait window offers Storno
+// (a PDF of many pages takes a while). Storno ends it silently.
+QStringList hledatPlatby(const QString &path)
+{
+    std::atomic_bool storno = false;
+    QStringList platby;
+    std::exception_ptr chyba;
+    QEventLoop loop;
+    std::unique_ptr<QThread> vlakno(QThread::create([&] {
+        try {
+            platby = QrPlatbaObrazek::platby(path, &storno);
+        } catch (...) {
+            chyba = std::current_exception();
+        }
+    }));
+    QObject::connect(vlakno.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    const std::unique_ptr<ProgressWindow> okno(createProgressWindow());
+    okno->setText(QStringLiteral("Hledá se QR Platba v souboru „%1”…").arg(QFileInfo(path).fileName()));
+    okno->setCancelable(true);
+    okno->showAndPaint();
+    QTimer hlidac;
+    QObject::connect(&hlidac, &QTimer::timeout, &loop, [&] {
+        if (okno->cancelRequested())
+            storno = true;
+    });
+    hlidac.start(50);
+    vlakno->start();
+    loop.exec();
+    vlakno->wait();
+    okno->hide();
+    if (chyba)
+        std::rethrow_exception(chyba);
+    if (storno)
+        throw EAbort();
+    return platby;
+}
+
+} // namespace
+
 bool NacteniFaktury::nacistQrPlatbu(const QString &path)
 {
-    return nacist([&] { return QrPlatbaObrazek::nacist(path); });
+    return nacist([&] {
+        const QStringList platby = hledatPlatby(path);
+        if (platby.size() == 1)
+            return QrPlatba::rozebrat(platby.first());
+        // Several different payments: the clerk picks one, each checked before it is offered.
+        for (int i = 0; i < platby.size(); ++i) {
+            const DokladFaktury d = QrPlatba::rozebrat(platby.at(i));
+            const QString otazka = QStringLiteral("V souboru „%1” je více různých QR Plateb (%2). Načíst tuto, %3. z nich?\r\n\r\n%4")
+                                       .arg(QFileInfo(path).fileName())
+                                       .arg(platby.size())
+                                       .arg(i + 1)
+                                       .arg(QrPlatba::popis(d));
+            if (dialogs().questionYesNo(otazka))
+                return d;
+        }
+        throw EAbort();
+    });
 }
 
 void NacteniFaktury::dodavatelZRegistru()
@@ -115,22 +178,20 @@ void NacteniFaktury::dodavatelZRegistru()
     if (f->GetState() == TDataSet::State::Browse)
         return;
     const QString ico = m_ident ? m_ident->text().trimmed() : f->FieldByName(QStringLiteral("Ident"))->AsString();
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    DokladFaktury d;
-    try {
-        d = RegistrSubjektu(m_registrUrl, m_registrTimeout).dodavatel(ico);
-    } catch (...) {
-        QGuiApplication::restoreOverrideCursor();
-        throw;
-    }
-    QGuiApplication::restoreOverrideCursor();
+    // A wait window with Storno; it keeps the input while the register is asked.
+    const std::unique_ptr<ProgressWindow> okno(createProgressWindow());
+    const DokladFaktury d = RegistrSubjektu(m_registrUrl, m_registrTimeout).dodavatel(ico, okno.get());
     const QString adresa = QStringList{d.dodavatel, d.ulice, (d.psc + QLatin1Char(' ') + d.mesto).trimmed()}.join(QStringLiteral("\r\n"));
     if (!dialogs().questionYesNo(QStringLiteral("V registru ekonomických subjektů je IČ %1 zapsáno:\r\n\r\n%2\r\n\r\n"
                                                 "Převzít název a adresu dodavatele na fakturu?")
                                      .arg(ico, adresa)))
         return;
-    if (f->GetState() != TDataSet::State::Browse)
-        PredvyplneniFaktury::vyplnit(*f, d);
+    if (f->GetState() == TDataSet::State::Browse)
+        return;
+    // What the invoice's fields cannot hold whole is told, not cut silently.
+    const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, d));
+    if (!zprava.isEmpty())
+        dialogs().information(zprava);
 }
 
 void NacteniFaktury::zkontrolovatIdent()

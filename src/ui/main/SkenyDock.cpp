@@ -4,20 +4,19 @@
 #include "app/Dialogs.h"
 #include "app/Exception.h"
 #include "app/FormatSettings.h"
+#include "data/ObsahSkenu.h"
 #include "data/SkenyFaktury.h"
 #include "data/Tdm.h"
 #include "data/dataset/TField.h"
 #include "print/AttachmentText.h"
 #include "ui/print/TFPrubehTisku.h"
 
-#include <QBuffer>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFileDialog>
-#include <QImageReader>
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,38 +27,18 @@
 
 #include <optional>
 
-#ifdef LEDVORA_POPPLER
-#include <poppler-qt6.h>
-#endif
-
 namespace {
 
 // Page `index` of a scan (PDF pages at 150 dpi, pages of a multi-page image) and how many there
-// are; null without poppler or for a broken file.
+// are; null without poppler or for a broken file. A page shown is limited in pixels before it is
+// rendered: a tiny PDF may declare a page of kilometres.
 QImage strana(const QByteArray &data, bool pdf, int index, int *pocet)
 {
     *pocet = 0;
-    if (pdf) {
-#ifdef LEDVORA_POPPLER
-        const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
-        if (!doc || doc->isLocked() || doc->numPages() < 1)
-            return {};
-        *pocet = doc->numPages();
-        const std::unique_ptr<Poppler::Page> page = doc->page(qBound(0, index, *pocet - 1));
-        return page ? page->renderToImage(150, 150) : QImage();
-#else
-        Q_UNUSED(index);
+    if (pdf && !SkenyDock::UmiPdf())
         return {};
-#endif
-    }
-    QBuffer b;
-    b.setData(data);
-    b.open(QIODevice::ReadOnly);
-    QImageReader r(&b);
-    *pocet = qMax(1, r.imageCount());
-    if (index > 0 && !r.jumpToImage(index))
-        return {};
-    return r.read();
+    constexpr qint64 nejviceNaObrazovce = 16'000'000;
+    return ObsahSkenu::strana(data, pdf, index, 150, pocet, pdf ? nejviceNaObrazovce : ObsahSkenu::NejvicePixelu);
 }
 
 } // namespace
