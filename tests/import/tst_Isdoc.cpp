@@ -221,7 +221,17 @@ void tst_Isdoc::ico_data()
     QTest::newRow("IČ přepsané") << "25596614" << spatne;
     QTest::newRow("IČ o číslici jinak") << "27074359" << spatne;
     QTest::newRow("IČ zbytek 1 s jedničkou") << "70000001" << spatne;
-    QTest::newRow("7 číslic") << "2559664" << neni;
+    QTest::newRow("7 číslic bez úvodní nuly") << "0064581" << ok;
+    QTest::newRow("7 číslic, chyba") << "2559664" << spatne;
+    QTest::newRow("6 číslic") << "064581" << neni;
+    QTest::newRow("IČ s mezerami uvnitř") << "255 96 641" << ok;
+    QTest::newRow("IČ s mezerami uvnitř, chyba") << "255 96 642" << spatne;
+    QTest::newRow("DIČ s mezerou") << "CZ 25596641" << ok;
+    QTest::newRow("DIČ devět číslic, žena") << "CZ535101123" << ok;
+    QTest::newRow("DIČ devět číslic po 1953") << "CZ540101123" << spatne;
+    QTest::newRow("DIČ devět číslic, měsíc 13") << "CZ531301123" << spatne;
+    QTest::newRow("DIČ devět číslic, 30. února") << "CZ530230123" << spatne;
+    QTest::newRow("DIČ devět číslic, den 0") << "CZ530100123" << spatne;
     QTest::newRow("písmena") << "ATU12345" << neni;
     QTest::newRow("prázdné") << "" << neni;
     QTest::newRow("DIČ z IČ") << "CZ25596641" << ok;
