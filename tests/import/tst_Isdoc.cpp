@@ -23,6 +23,14 @@ private slots:
     void pdfBezPrilohy();
     void ico_data();
     void ico();
+    void soubory_data();
+    void soubory();
+    void druhy_data();
+    void druhy();
+    void castky_data();
+    void castky();
+    void nepratelske_data();
+    void nepratelske();
 };
 
 namespace {
@@ -52,6 +60,25 @@ IsdocPriklad zahranicni()
 }
 
 DokladFaktury precist(const IsdocPriklad &p) { return IsdocCteni::precist(p.xml()); }
+
+QString data(const char *name)
+{
+    return QStringLiteral(LEDVORA_SOURCE_DIR "/tests/import/data/isdoc/") + QLatin1String(name);
+}
+
+// The message of the exception the call throws; "" when it throws none.
+template <typename F>
+QString zprava(F f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return {};
+}
+
+const QString nbsp(QChar(0x00A0));
 
 } // namespace
 
@@ -160,7 +187,7 @@ void tst_Isdoc::bezMista()
     const QStringList cizi = precist(zahranicni()).bezMista;
     QVERIFY(cizi.contains(QStringLiteral("DIČ dodavatele: DE129273398")));
     QVERIFY(cizi.contains(QStringLiteral("Stát dodavatele: DE")));
-    QVERIFY(precist(dobropis()).bezMista.first().startsWith(QStringLiteral("Druh dokladu: opravný daňový doklad")));
+    QVERIFY(precist(dobropis()).upozorneni.first().startsWith(QStringLiteral("Druh dokladu: opravný daňový doklad")));
 
     IsdocPriklad dlouhy;
     dlouhy.poznamka = QString(400, QLatin1Char('x'));
@@ -253,6 +280,204 @@ void tst_Isdoc::ico()
     QFETCH(int, vysledek);
     QCOMPARE(int(KontrolaIco::ident(text)), vysledek);
     QCOMPARE(KontrolaIco::varovani(text).isEmpty(), vysledek != int(KontrolaIco::Vysledek::Neplatne));
+}
+
+// The files of the data folder (see its README): what each field receives.
+void tst_Isdoc::soubory_data()
+{
+    QTest::addColumn<QString>("soubor");
+    QTest::addColumn<QString>("cislo");
+    QTest::addColumn<QString>("dodavatel");
+    QTest::addColumn<QString>("mesto");
+    QTest::addColumn<QString>("predmet");
+    QTest::addColumn<qint64>("castka"); // ten-thousandths
+    QTest::addColumn<QString>("symboly"); // variable/constant/specific
+    QTest::addColumn<QString>("objednavka");
+    QTest::addColumn<QString>("smlouva");
+    QTest::addColumn<QStringList>("upozorneni");
+    QTest::addColumn<QStringList>("doPoznamky");
+
+    const QString teplo = QStringLiteral("Teplo Brno s.r.o.");
+    QTest::newRow("faktura") << "faktura.isdoc" << "FV-2024-0117" << teplo << "Brno" << "Servis kotelny, duben 2024"
+                             << qint64(36300000) << "20240117/0308/3105" << "OBJ/2024/031" << "SML-2023-12"
+                             << QStringList() << QStringList();
+    QTest::newRow("dobropis") << "dobropis.isdoc" << "OD-2024-0009" << teplo << "Brno" << "Sleva za servis kotelny"
+                              << qint64(-6050000) << "20240117/0308/3105" << "OBJ/2024/031" << "SML-2023-12"
+                              << QStringList{QStringLiteral("Druh dokladu: opravný daňový doklad – dobropis; částka je "
+                                                            "zapsána záporně, odečítá se.")}
+                              << QStringList();
+    QTest::newRow("dobropis k platbě") << "dobropis-k-platbe.isdoc" << "OZ-2024-0002" << teplo << "Brno"
+                                       << "Sleva za servis kotelny" << qint64(-6050000) << "20240117/0308/3105"
+                                       << "OBJ/2024/031" << "SML-2023-12"
+                                       << QStringList{QStringLiteral("Druh dokladu: opravný daňový doklad k přijaté platbě – "
+                                                                     "dobropis; částka je zapsána záporně, odečítá se.")}
+                                       << QStringList();
+    const QString euro = QStringLiteral("kurz 25,125 CZK za 1 EUR, částka 144,50 EUR");
+    QTest::newRow("cizí měna") << "cizi-mena.isdoc" << "2024-DE-551" << teplo << "Brno" << "Servis kotelny, duben 2024"
+                               << qint64(36305600) << "20240117/0308/3105" << "OBJ/2024/031" << "SML-2023-12"
+                               << QStringList{QStringLiteral("Doklad je v cizí měně EUR: ") + euro
+                                              + QStringLiteral(". Na fakturu je zapsána částka v CZK (3") + nbsp
+                                              + QStringLiteral("630,56); měna a kurz jsou v poznámce.")}
+                               << QStringList{QStringLiteral("měna EUR, ") + euro};
+    QTest::newRow("text podle XML") << "text-xml.isdoc" << "FV-2024-0117" << "Teplo & Brno s.r.o." << "Brno"
+                                    << "Servis kotelny, duben 2024" << qint64(36300000) << "20240117/0308/3105"
+                                    << "OBJ/2024/031" << "SML-2023-12" << QStringList() << QStringList();
+}
+
+void tst_Isdoc::soubory()
+{
+    QFETCH(QString, soubor);
+    const DokladFaktury d = IsdocSoubor::nacist(data(soubor.toLatin1().constData()));
+    QTEST(d.cisloFaktury, "cislo");
+    QCOMPARE(d.datumVystaveni, QDate(2024, 5, 2));
+    QCOMPARE(d.datumSplatnosti, QDate(2024, 5, 16));
+    QTEST(d.dodavatel, "dodavatel");
+    QCOMPARE(d.ico, QStringLiteral("25596641"));
+    QCOMPARE(d.ulice, QStringLiteral("Křenová 67"));
+    QTEST(d.mesto, "mesto");
+    QCOMPARE(d.psc, QStringLiteral("60200"));
+    QTEST(d.predmet, "predmet");
+    QVERIFY(d.maCastku);
+    QTEST(d.castka.scaled(), "castka");
+    QTEST(QStringList({d.variabilniSymbol, d.konstantniSymbol, d.specifickySymbol}).join(QLatin1Char('/')), "symboly");
+    QTEST(d.cisloObjednavky, "objednavka");
+    QTEST(d.cisloSmlouvy, "smlouva");
+    QTEST(d.upozorneni, "upozorneni");
+    QTEST(d.doPoznamky, "doPoznamky");
+    QVERIFY(d.bezMista.contains(QStringLiteral("Další objednávka: ZAK-881")));
+    QVERIFY(d.bezMista.contains(QStringLiteral("Číslo účtu: 2400112233/2010")));
+}
+
+// Every document type of the standard: the sign of the amount and the words the clerk is told.
+void tst_Isdoc::druhy_data()
+{
+    QTest::addColumn<QString>("typ");
+    QTest::addColumn<QString>("castka");
+    QTest::addColumn<qint64>("zapsano");
+    QTest::addColumn<QString>("zprava"); // the notice, or the refusal
+
+    QTest::newRow("1 faktura") << "1" << "100" << qint64(1000000) << "";
+    QTest::newRow("bez druhu") << "" << "100" << qint64(1000000) << "";
+    QTest::newRow("2 dobropis") << "2" << "100" << qint64(-1000000)
+                                << "Druh dokladu: opravný daňový doklad – dobropis; částka je zapsána záporně, odečítá se.";
+    QTest::newRow("3 vrubopis") << "3" << "100" << qint64(1000000) << "Druh dokladu: opravný daňový doklad – vrubopis.";
+    QTest::newRow("4 zálohová") << "4" << "100" << qint64(1000000)
+                                << "Druh dokladu: zálohová faktura (nedaňový zálohový list).";
+    QTest::newRow("5 k platbě") << "5" << "100" << qint64(1000000) << "Druh dokladu: daňový doklad k přijaté platbě.";
+    QTest::newRow("6 dobropis k platbě") << "6" << "100" << qint64(-1000000)
+                                         << "Druh dokladu: opravný daňový doklad k přijaté platbě – dobropis; částka je "
+                                            "zapsána záporně, odečítá se.";
+    QTest::newRow("7 zjednodušený") << "7" << "100" << qint64(1000000) << "Druh dokladu: zjednodušený daňový doklad.";
+    QTest::newRow("8 neznámý") << "8" << "100" << qint64(0) << "V souboru ISDOC je chybně: druh dokladu (DocumentType) „8”.";
+    QTest::newRow("slovem") << "dobropis" << "100" << qint64(0)
+                            << "V souboru ISDOC je chybně: druh dokladu (DocumentType) „dobropis”.";
+}
+
+void tst_Isdoc::druhy()
+{
+    QFETCH(QString, typ);
+    QFETCH(QString, castka);
+    QFETCH(qint64, zapsano);
+    QFETCH(QString, zprava);
+    IsdocPriklad p;
+    p.typ = typ;
+    p.castka = castka;
+    DokladFaktury d;
+    const QString chyba = ::zprava([&] { d = precist(p); });
+    if (zapsano == 0) {
+        QCOMPARE(chyba, zprava);
+        return;
+    }
+    QCOMPARE(chyba, QString());
+    QCOMPARE(d.castka.scaled(), zapsano);
+    QCOMPARE(d.dobropis, zapsano < 0);
+    QCOMPARE(d.upozorneni, zprava.isEmpty() ? QStringList() : QStringList{zprava});
+}
+
+// Amounts are decimal text; anything a double would take is refused, never saved as garbage.
+void tst_Isdoc::castky_data()
+{
+    QTest::addColumn<QString>("castka");
+    QTest::addColumn<qint64>("zapsano"); // -1: refused
+    QTest::newRow("desetinná") << "12100.50" << qint64(121005000);
+    QTest::newRow("se znaménkem") << "+7" << qint64(70000);
+    QTest::newRow("bez celé části") << ".5" << qint64(5000);
+    QTest::newRow("úvodní nuly") << "000000000000000012.5" << qint64(125000);
+    QTest::newRow("páté místo zaokrouhleno") << "0.00005" << qint64(1);
+    QTest::newRow("největší") << "99999999999999.9999" << qint64(999999999999999999);
+    QTest::newRow("15 číslic") << "100000000000000" << qint64(-1);
+    QTest::newRow("1e308") << "1e308" << qint64(-1);
+    QTest::newRow("1e15") << "1e15" << qint64(-1);
+    QTest::newRow("NaN") << "NaN" << qint64(-1);
+    QTest::newRow("inf") << "inf" << qint64(-1);
+    QTest::newRow("-INF") << "-INF" << qint64(-1);
+    QTest::newRow("s mezerou a čárkou") << "12 100,50" << qint64(-1);
+    QTest::newRow("dvě tečky") << "1.2.3" << qint64(-1);
+    QTest::newRow("jen znaménko") << "-" << qint64(-1);
+    QTest::newRow("hexadecimální") << "0x10" << qint64(-1);
+}
+
+void tst_Isdoc::castky()
+{
+    QFETCH(QString, castka);
+    QFETCH(qint64, zapsano);
+    IsdocPriklad p;
+    p.castka = castka;
+    DokladFaktury d;
+    const QString chyba = zprava([&] { d = precist(p); });
+    if (zapsano < 0)
+        QCOMPARE(chyba, QStringLiteral("V souboru ISDOC je chybně: částka k úhradě (PayableAmount) „%1”.").arg(castka));
+    else
+        QCOMPARE(d.castka.scaled(), zapsano);
+}
+
+// Hostile documents end in a Czech message, quickly, with nothing read into the invoice.
+void tst_Isdoc::nepratelske_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("zprava");
+    const QByteArray faktura = IsdocPriklad().xml();
+    const QByteArray hlava("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    const QString doctype = QStringLiteral("Soubor ISDOC obsahuje definici typu dokumentu (DOCTYPE), kterou ISDOC nemá; "
+                                           "soubor nelze načíst.");
+    // Entities of entities: 64 kB that would expand to many millions of characters.
+    QByteArray smichy = "<!DOCTYPE Invoice [<!ENTITY a \"" + QByteArray(1000, 'x') + "\">";
+    for (char c = 'b'; c <= 'h'; ++c)
+        smichy += "<!ENTITY " + QByteArray(1, c) + " \"" + QByteArray(10, '&').replace("&", "&" + QByteArray(1, char(c - 1)) + ";") + "\">";
+    smichy += "]>";
+    QByteArray x = faktura;
+    QTest::newRow("rozpínavé entity") << x.replace("<Note>", "<Note>&h;").replace(hlava, hlava + smichy)
+                                      << doctype;
+    x = faktura;
+    QTest::newRow("vnější entita") << x.replace(hlava, hlava + "<!DOCTYPE Invoice [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>")
+                                             .replace("<Note>", "<Note>&e;")
+                                   << doctype;
+    x = faktura;
+    QTest::newRow("prázdný DOCTYPE") << x.replace(hlava, hlava + "<!DOCTYPE Invoice>") << doctype;
+    x = faktura;
+    QTest::newRow("neznámá entita") << x.replace("<Note>", "<Note>&neznama;") << "Soubor ISDOC je poškozený";
+    x = faktura;
+    QTest::newRow("100 000 úrovní") << x.replace("<Note>", "<Note>" + QByteArray("<a>").repeated(100000))
+                                    << "Soubor ISDOC má prvky vnořené hlouběji než 64 úrovní.";
+    x = faktura;
+    QTest::newRow("64 úrovní") << x.replace("<Note>", "<Note>" + QByteArray("<x:a>").repeated(63))
+                               << "Soubor ISDOC má prvky vnořené hlouběji než 64 úrovní.";
+    x = faktura;
+    QTest::newRow("dlouhý název") << x.replace("<Name>Stavby", "<Name>" + QByteArray(20000, 'S'))
+                                  << "Soubor ISDOC má v prvku AccountingSupplierParty/Party/PartyName/Name text delší "
+                                     "než 10000 znaků.";
+    x = faktura;
+    QTest::newRow("dlouhá chybná hodnota")
+        << x.replace("<IssueDate>2021-03-01", "<IssueDate>" + QByteArray(5000, '9'))
+        << QStringLiteral("V souboru ISDOC je chybně: datum vystavení (IssueDate) „%1…”.").arg(QString(60, QLatin1Char('9')));
+}
+
+void tst_Isdoc::nepratelske()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, zprava);
+    const QString chyba = ::zprava([&] { IsdocCteni::precist(xml); });
+    QVERIFY2(chyba.startsWith(zprava), qPrintable(chyba));
 }
 
 QTEST_MAIN(tst_Isdoc)

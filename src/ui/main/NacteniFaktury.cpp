@@ -91,7 +91,8 @@ bool NacteniFaktury::nacist(Cteni cteni)
         nova->trigger();
         if (f->GetState() != TDataSet::State::Insert)
             return; // the new-invoice rules refused it and said why
-        const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad));
+        const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad), doklad.upozorneni);
+        m_varovanoPro = doklad.ico.trimmed(); // a failing check digit is among the notices already
         hotovo = true;
         if (!zprava.isEmpty())
             dialogs().information(zprava);
