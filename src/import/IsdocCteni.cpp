@@ -5,6 +5,7 @@
 #include "import/KontrolaIco.h"
 
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int kPredmetMax = 300;
 constexpr int kPopisyMax = 2000;  // characters of line descriptions collected for the subject
 constexpr int kOdkazuMax = 20;    // order and contract references taken
 constexpr int kUkazkaMax = 60;    // characters of a faulty value quoted in a message
+constexpr int kJmenoMax = 64;     // longer element names are none of ISDOC's
 
 QString ukazka(const QString &text)
 {
@@ -133,9 +135,30 @@ struct Texty
         } else if (cesta == QLatin1String("ContractReferences/ContractReference/ID")) {
             if (smlouvy.size() < kOdkazuMax)
                 smlouvy << text;
-        } else if (!hodnoty.contains(cesta)) {
+        } else if (ctene().contains(cesta) && !hodnoty.contains(cesta)) {
             hodnoty.insert(cesta, text);
         }
+    }
+
+    // The paths the invoice is filled from; nothing else is kept.
+    static const QSet<QString> &ctene()
+    {
+        static const QSet<QString> cesty = [] {
+            QSet<QString> c;
+            for (const char *p : {"DocumentType", "ID", "IssueDate", "TaxPointDate", "Note", "LocalCurrencyCode",
+                                  "ForeignCurrencyCode", "CurrRate", "RefCurrRate", "LegalMonetaryTotal/PayableAmount",
+                                  "LegalMonetaryTotal/PayableAmountCurr"})
+                c.insert(QString::fromLatin1(p));
+            for (const char *p : {"PartyName/Name", "PartyIdentification/ID", "PostalAddress/StreetName",
+                                  "PostalAddress/BuildingNumber", "PostalAddress/CityName", "PostalAddress/PostalZone",
+                                  "PostalAddress/Country/IdentificationCode", "PostalAddress/Country/Name",
+                                  "PartyTaxScheme/CompanyID"})
+                c.insert(QStringLiteral("AccountingSupplierParty/Party/") + QLatin1String(p));
+            for (const char *p : {"PaymentDueDate", "VariableSymbol", "ConstantSymbol", "SpecificSymbol", "ID", "BankCode", "IBAN"})
+                c.insert(QStringLiteral("PaymentMeans/Payment/Details/") + QLatin1String(p));
+            return c;
+        }();
+        return cesty;
     }
 };
 
@@ -144,8 +167,9 @@ Texty precistTexty(QXmlStreamReader &r)
 {
     struct Otevreny
     {
-        QString cesta; // below Invoice; "?" for an element of another namespace
+        QString cesta; // below Invoice; "?" for an element of another namespace or an unknown long name
         QString text;
+        bool maPrvky = false; // ISDOC mixes no text with elements: the blanks between them are dropped
     };
     QList<Otevreny> otevrene;
     Texty t;
@@ -155,16 +179,27 @@ Texty precistTexty(QXmlStreamReader &r)
             if (otevrene.size() + 1 >= IsdocCteni::MaxHloubka)
                 throw Exception(QStringLiteral("Soubor ISDOC má prvky vnořené hlouběji než %1 úrovní.")
                                     .arg(IsdocCteni::MaxHloubka));
-            const QString jmeno = r.namespaceUri() == IsdocCteni::jmenny() ? r.name().toString() : QStringLiteral("?");
+            const QString jmeno = r.namespaceUri() == IsdocCteni::jmenny() && r.name().size() <= kJmenoMax
+                ? r.name().toString()
+                : QStringLiteral("?");
+            if (!otevrene.isEmpty()) {
+                otevrene.last().maPrvky = true;
+                otevrene.last().text.clear();
+            }
             otevrene.append({otevrene.isEmpty() ? jmeno : otevrene.last().cesta + QLatin1Char('/') + jmeno, QString()});
             break;
         }
         case QXmlStreamReader::Characters: // text and CDATA alike, white space included
-            if (!otevrene.isEmpty()) {
+            if (!otevrene.isEmpty() && !otevrene.last().maPrvky) {
                 QString &text = otevrene.last().text;
+                if (r.isWhitespace()) { // one blank stands for a run: the text is normalised anyway
+                    if (!text.endsWith(QLatin1Char(' ')))
+                        text += QLatin1Char(' ');
+                    break;
+                }
                 if (text.size() + r.text().size() > IsdocCteni::MaxText)
                     throw Exception(QStringLiteral("Soubor ISDOC má v prvku %1 text delší než %2 znaků.")
-                                        .arg(otevrene.last().cesta)
+                                        .arg(ukazka(otevrene.last().cesta))
                                         .arg(IsdocCteni::MaxText));
                 text += r.text();
             }

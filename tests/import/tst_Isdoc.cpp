@@ -4,8 +4,11 @@
 #include "import/IsdocSoubor.h"
 #include "import/KontrolaIco.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(IsdocPriklad)
 
@@ -31,6 +34,12 @@ private slots:
     void castky();
     void nepratelske_data();
     void nepratelske();
+    void isdocx_data();
+    void isdocx();
+    void pdfNepratelske_data();
+    void pdfNepratelske();
+    void nejsouSoubory_data();
+    void nejsouSoubory();
 };
 
 namespace {
@@ -64,6 +73,12 @@ DokladFaktury precist(const IsdocPriklad &p) { return IsdocCteni::precist(p.xml(
 QString data(const char *name)
 {
     return QStringLiteral(LEDVORA_SOURCE_DIR "/tests/import/data/isdoc/") + QLatin1String(name);
+}
+
+QByteArray obsah(const char *name)
+{
+    QFile f(data(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The message of the exception the call throws; "" when it throws none.
@@ -463,6 +478,24 @@ void tst_Isdoc::nepratelske_data()
     QTest::newRow("64 úrovní") << x.replace("<Note>", "<Note>" + QByteArray("<x:a>").repeated(63))
                                << "Soubor ISDOC má prvky vnořené hlouběji než 64 úrovní.";
     x = faktura;
+    const QByteArray radek("\n    <InvoiceLine>\n      <ID>9</ID>\n      <Item>\n        <Description>Drobnosti</Description>\n"
+                           "      </Item>\n    </InvoiceLine>");
+    QTest::newRow("2000 odsazených řádků") << x.replace("<InvoiceLines>", "<InvoiceLines>" + radek.repeated(2000)) << "";
+    x = faktura;
+    const auto vnorena = [](int delka) {
+        QByteArray jmena, konce;
+        for (int i = 0; i < 50; ++i) {
+            const QByteArray jmeno(delka, char('a' + i % 26));
+            jmena += "<" + jmeno + ">";
+            konce.prepend("</" + jmeno + ">");
+        }
+        return jmena + konce;
+    };
+    // Names 50 deep inside the note: none is kept, the subject comes from the lines.
+    QTest::newRow("dlouhá jména prvků") << x.replace("<Note>", "<Note>" + vnorena(4000)) << "";
+    x = faktura;
+    QTest::newRow("nejdelší jména prvků") << x.replace("<Note>", "<Note>" + vnorena(200000)) << "Soubor ISDOC je poškozený";
+    x = faktura;
     QTest::newRow("dlouhý název") << x.replace("<Name>Stavby", "<Name>" + QByteArray(20000, 'S'))
                                   << "Soubor ISDOC má v prvku AccountingSupplierParty/Party/PartyName/Name text delší "
                                      "než 10000 znaků.";
@@ -477,7 +510,126 @@ void tst_Isdoc::nepratelske()
     QFETCH(QByteArray, xml);
     QFETCH(QString, zprava);
     const QString chyba = ::zprava([&] { IsdocCteni::precist(xml); });
-    QVERIFY2(chyba.startsWith(zprava), qPrintable(chyba));
+    if (zprava.isEmpty())
+        QCOMPARE(chyba, QString());
+    else
+        QVERIFY2(chyba.startsWith(zprava), qPrintable(chyba));
+}
+
+// ISDOCX: the manifest's main document, read as an ISDOC file is.
+void tst_Isdoc::isdocx_data()
+{
+    QTest::addColumn<QByteArray>("zip");
+    QTest::addColumn<QString>("zprava"); // empty: read as faktura.isdoc
+    const QByteArray faktura = obsah("faktura.isdoc");
+    QVERIFY(!faktura.isEmpty());
+    const QByteArray manifest("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\">"
+                              "<maindocument filename=\"FV-2024-0117.isdoc\"/></manifest>");
+    const QByteArray pdf("%PDF-1.4 náhled");
+    const Soubor m{QStringLiteral("manifest.xml"), manifest};
+    const Soubor f{QStringLiteral("FV-2024-0117.isdoc"), faktura};
+    QTest::newRow("s manifestem") << zipArchiv({{QStringLiteral("FV-2024-0117.pdf"), pdf}, f, m}) << "";
+    QTest::newRow("nekomprimovaný") << zipArchiv({m, f}, false) << "";
+    QTest::newRow("bez manifestu") << zipArchiv({f, {QStringLiteral("nahled.pdf"), pdf}}) << "";
+    QTest::newRow("manifest jmenuje jiný") << zipArchiv({m, {QStringLiteral("jina.isdoc"), faktura}})
+                                           << "V souboru ISDOCX chybí hlavní dokument „FV-2024-0117.isdoc”, který uvádí manifest.";
+    QTest::newRow("manifest bez hlavního") << zipArchiv({{QStringLiteral("manifest.xml"), "<manifest/>"}, f})
+                                           << "Manifest souboru ISDOCX neuvádí hlavní dokument (maindocument).";
+    QTest::newRow("manifest s DOCTYPE")
+        << zipArchiv({{QStringLiteral("manifest.xml"), "<!DOCTYPE manifest [<!ENTITY a \"x\">]><manifest/>"}, f})
+        << "Manifest souboru ISDOCX obsahuje definici typu dokumentu (DOCTYPE); soubor nelze načíst.";
+    // Declares 3 GB: refused before anything is inflated.
+    QTest::newRow("ohlášené 3 GB") << zipArchiv({m, f}, true, qint64(3) << 30)
+                                   << "Soubor „manifest.xml” je v archivu ZIP příliš velký.";
+    // Declares 100 bytes but inflates to more: stopped at the declared size.
+    QTest::newRow("větší, než ohlásil") << zipArchiv({m, f}, true, 100) << "Archiv ZIP je poškozený.";
+    QByteArray utrzeny = zipArchiv({m, f});
+    utrzeny.chop(30);
+    QTest::newRow("utržený") << utrzeny << "Soubor není archiv ZIP.";
+    QByteArray zmeneny = zipArchiv({m, f}, false);
+    zmeneny[zmeneny.indexOf("<ID>FV") + 4] = 'X';
+    QTest::newRow("jiný obsah než CRC") << zmeneny << "Archiv ZIP je poškozený.";
+    QByteArray sifrovany = zipArchiv({m, f});
+    for (qsizetype i = sifrovany.indexOf("PK\x01\x02"); i >= 0; i = sifrovany.indexOf("PK\x01\x02", i + 1))
+        sifrovany[i + 8] = char(sifrovany.at(i + 8) | 1);
+    QTest::newRow("zašifrovaný") << sifrovany << "Soubor „manifest.xml” je v archivu ZIP zašifrovaný.";
+}
+
+void tst_Isdoc::isdocx()
+{
+    QFETCH(QByteArray, zip);
+    QFETCH(QString, zprava);
+    QTemporaryDir dir;
+    const QString path = zapsat(dir, QStringLiteral("FV-2024-0117.isdocx"), zip);
+    DokladFaktury d;
+    const QString chyba = ::zprava([&] { d = IsdocSoubor::nacist(path); });
+    QCOMPARE(chyba, zprava);
+    if (zprava.isEmpty()) {
+        QCOMPARE(d.cisloFaktury, QStringLiteral("FV-2024-0117"));
+        QCOMPARE(d.castka.scaled(), qint64(36300000));
+        QCOMPARE(d.cisloObjednavky, QStringLiteral("OBJ/2024/031"));
+    }
+}
+
+// ISDOC.PDF whose attachments would take all memory, or hide the invoice behind many others.
+void tst_Isdoc::pdfNepratelske_data()
+{
+    QTest::addColumn<QByteArray>("pdf");
+    QTest::addColumn<QString>("zprava"); // empty: read as faktura.isdoc
+    const QByteArray faktura = zlibData(obsah("faktura.isdoc"));
+    QTest::newRow("jedna příloha") << pdfSPrilohami({{QStringLiteral("faktura.isdoc"), faktura}}) << "";
+    // 300 kB that inflate to 256 MB: stopped at 64 MB.
+    QTest::newRow("příloha 256 MB") << pdfSPrilohami({{QStringLiteral("faktura.isdoc"), zlibNul(qint64(256) << 20)}})
+                                    << "Příloha „faktura.isdoc” souboru PDF je po rozbalení větší než 64 MB; soubor nelze načíst.";
+    QList<Soubor> mnoho;
+    const QByteArray sken = zlibNul(qint64(32) << 20); // never inflated: not an ISDOC name
+    for (int i = 0; i < 200; ++i)
+        mnoho << Soubor{QStringLiteral("sken%1.png").arg(i), sken};
+    mnoho << Soubor{QStringLiteral("faktura.isdoc"), faktura};
+    QTest::newRow("200 příloh před fakturou") << pdfSPrilohami(mnoho) << "";
+    QTest::newRow("nejde o PDF") << QByteArray("%PDF-1.7\nnic") << "Soubor PDF nelze otevřít.";
+}
+
+void tst_Isdoc::pdfNepratelske()
+{
+    QFETCH(QByteArray, pdf);
+    QFETCH(QString, zprava);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfdetach")).isEmpty())
+        QSKIP("pdfdetach (poppler-utils) is not installed");
+    QTemporaryDir dir;
+    const QString path = zapsat(dir, QStringLiteral("faktura.isdoc.pdf"), pdf);
+    DokladFaktury d;
+    const QString chyba = ::zprava([&] { d = IsdocSoubor::nacist(path); });
+    QCOMPARE(chyba, zprava);
+    if (zprava.isEmpty())
+        QCOMPARE(d.cisloFaktury, QStringLiteral("FV-2024-0117"));
+}
+
+// What is not a regular file is refused before it is read: it could be endless or never end.
+void tst_Isdoc::nejsouSoubory_data()
+{
+    QTest::addColumn<QString>("druh");
+    QTest::newRow("odkaz na /dev/zero") << "zero";
+    QTest::newRow("pojmenovaná roura") << "roura";
+    QTest::newRow("složka") << "slozka";
+    QTest::newRow("neexistuje") << "nic";
+}
+
+void tst_Isdoc::nejsouSoubory()
+{
+    QFETCH(QString, druh);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("faktura.isdoc"));
+    if (druh == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else if (druh == QLatin1String("roura"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (druh == QLatin1String("slozka"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("faktura.isdoc")));
+    QCOMPARE(zprava([&] { IsdocSoubor::nacist(path); }),
+             druh == QLatin1String("nic")
+                 ? QStringLiteral("Soubor „faktura.isdoc” neexistuje.")
+                 : QStringLiteral("„faktura.isdoc” není obyčejný soubor (je to složka, zařízení nebo roura); nelze jej načíst."));
 }
 
 QTEST_MAIN(tst_Isdoc)

@@ -49,7 +49,7 @@ NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm
              QStringLiteral("Obrázky a PDF (*.png *.jpg *.jpeg *.bmp *.gif *.pdf);;Všechny soubory (*)"),
              &NacteniFaktury::nacistQrPlatbu);
     pripojit("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru"),
-             QStringLiteral("Faktury ISDOC (*.isdoc *.pdf *.xml);;Všechny soubory (*)"), &NacteniFaktury::nacistFakturu);
+             QStringLiteral("Faktury ISDOC (*.isdoc *.isdocx *.pdf *.xml);;Všechny soubory (*)"), &NacteniFaktury::nacistFakturu);
     if (auto *menu = m_window.findChild<QMenu *>(QStringLiteral("mServis")))
         menu->insertSeparator(menu->actions().value(2));
 
