@@ -18,6 +18,7 @@
 namespace {
 
 constexpr qint64 kMaxManifest = 1024 * 1024;
+constexpr qint64 kMaxSeznam = 1024 * 1024; // of the attachments' names
 constexpr int kMaxPokusu = 16;          // attachments inflated at most
 constexpr int kLimitPdfdetach = 30000;  // ms for one run
 constexpr rlim_t kPametPdfdetach = rlim_t(1) << 30;
@@ -107,7 +108,7 @@ QByteArray IsdocSoubor::prilohaPdf(const QByteArray &pdf)
         throw Exception(QStringLiteral("Soubor PDF nelze uložit do dočasné složky."));
     bool prilis = false;
     const QString seznam = QString::fromUtf8(pdfdetach(
-        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-list"), soubor.fileName()}, kMaxManifest, prilis));
+        {QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-list"), soubor.fileName()}, kMaxSeznam, prilis));
     if (prilis)
         throw Exception(QStringLiteral("Soubor PDF má příliš mnoho příloh."));
     // "1: faktura.isdoc" a line; the ISDOC names first, then other XML.
@@ -127,7 +128,7 @@ QByteArray IsdocSoubor::prilohaPdf(const QByteArray &pdf)
                                           MaxVelikost, prilis);
         if (prilis)
             throw Exception(QStringLiteral("Příloha „%1” souboru PDF je po rozbalení větší než %2 MB; soubor nelze načíst.")
-                                .arg(kandidati.at(i).second)
+                                .arg(kandidati.at(i).second.left(100))
                                 .arg(MaxVelikost / (1024 * 1024)));
         // The first attachment in the ISDOC namespace; another XML only when there is no such one.
         if (data.contains(IsdocCteni::jmenny().toLatin1()))
