@@ -11,8 +11,8 @@ cd "$top"
 
 runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev fonts-dejavu-core qt6-translations-l10n
-  libpoppler-qt6-dev libzbar-dev zlib1g-dev libqrencode-dev libsane-dev)
-test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth poppler-utils dpkg-dev desktop-file-utils
+  libpoppler-qt6-dev poppler-utils libzbar-dev zlib1g-dev libqrencode-dev libsane-dev)
+test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth dpkg-dev desktop-file-utils
   qpdf zbar-tools openbox x11-utils python3-openpyxl)
 
 packages=("${runtime_packages[@]}")

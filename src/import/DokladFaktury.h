@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // What a file read from outside (ISDOC, QR Platba) offers a new invoice. Empty or invalid members
-// were not in the file; `bezMista` lists, as "caption: value" lines, what the invoice cannot keep.
+// were not in the file; `bezMista` lists, as "caption: value" lines, what the invoice cannot keep;
+// `upozorneni` are sentences the clerk is told first (the kind of document, a foreign currency).
 struct DokladFaktury
 {
     QString cisloFaktury;
@@ -20,8 +21,14 @@ struct DokladFaktury
     QString psc;
     QString predmet;
     QString variabilniSymbol; // goes into the note
+    QString konstantniSymbol; // goes into the note
+    QString specifickySymbol; // goes into the note
+    QStringList doPoznamky;   // further parts of the note
+    QString cisloObjednavky;
+    QString cisloSmlouvy;
     Currency castka;
     bool maCastku = false;
     bool dobropis = false;
     QStringList bezMista;
+    QStringList upozorneni;
 };

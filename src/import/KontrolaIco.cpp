@@ -1,6 +1,29 @@
 #include "import/KontrolaIco.h"
 
+#include <QDate>
+
 namespace {
+
+// The number without the blanks it may be written with ("255 96 641").
+QString bezMezer(const QString &text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (const QChar c : text)
+        if (!c.isSpace())
+            s += c;
+    return s;
+}
+
+// A birth number of before 1954: yymmdd and three digits, the month of a woman raised by 50.
+bool rodneCisloPred1954(const QString &s)
+{
+    const int rok = s.left(2).toInt(), den = s.mid(4, 2).toInt();
+    int mesic = s.mid(2, 2).toInt();
+    if (mesic > 50)
+        mesic -= 50;
+    return rok <= 53 && QDate(1900 + rok, mesic, den).isValid();
+}
 
 bool cislice(const QString &s)
 {
@@ -29,7 +52,9 @@ bool icoPlatne(const QString &s)
 
 KontrolaIco::Vysledek KontrolaIco::ico(const QString &text)
 {
-    const QString s = text.trimmed();
+    QString s = bezMezer(text);
+    if (s.size() == 7 && cislice(s))
+        s.prepend(QLatin1Char('0')); // written without its leading zero
     if (s.size() != 8 || !cislice(s))
         return Vysledek::Neni;
     return icoPlatne(s) ? Vysledek::Platne : Vysledek::Neplatne;
@@ -37,7 +62,7 @@ KontrolaIco::Vysledek KontrolaIco::ico(const QString &text)
 
 KontrolaIco::Vysledek KontrolaIco::dic(const QString &text)
 {
-    const QString t = text.trimmed();
+    const QString t = bezMezer(text);
     if (!t.startsWith(QLatin1String("CZ"), Qt::CaseInsensitive))
         return Vysledek::Neni;
     const QString s = t.mid(2);
@@ -53,6 +78,8 @@ KontrolaIco::Vysledek KontrolaIco::dic(const QString &text)
         static const int tabulka[] = {8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8};
         const int r = vazenySoucet(s, 1, 7) % 11;
         ok = s.at(8).digitValue() == tabulka[(11 - r) % 11 == 0 ? 10 : (11 - r) - 1];
+    } else {
+        ok = rodneCisloPred1954(s);
     }
     return ok ? Vysledek::Platne : Vysledek::Neplatne;
 }

@@ -32,17 +32,33 @@ QStringList PredvyplneniFaktury::vyplnit(TDataSet &faktury, const DokladFaktury 
     text("MestoDodavatele", d.mesto);
     text("PscDodavatele", d.psc);
     text("Predmet", d.predmet);
-    if (!d.variabilniSymbol.isEmpty())
-        text("Poznamka", QStringLiteral("Variabilní symbol %1").arg(d.variabilniSymbol));
+    text("CisloObjednavky", d.cisloObjednavky);
+    text("CisloSmlouvy", d.cisloSmlouvy);
+    QStringList poznamka;
+    const auto symbol = [&](const char *caption, const QString &value) {
+        if (!value.isEmpty())
+            poznamka << QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), value);
+    };
+    symbol("variabilní symbol", d.variabilniSymbol);
+    symbol("konstantní symbol", d.konstantniSymbol);
+    symbol("specifický symbol", d.specifickySymbol);
+    poznamka << d.doPoznamky;
+    QString p = poznamka.join(QStringLiteral("; "));
+    if (!p.isEmpty())
+        p[0] = p.at(0).toUpper();
+    text("Poznamka", p);
     if (d.maCastku)
         faktury.FieldByName(QStringLiteral("Castka"))->SetAsCurrency(d.castka);
     return bezMista;
 }
 
-QString PredvyplneniFaktury::zprava(const QStringList &bezMista)
+QString PredvyplneniFaktury::zprava(const QStringList &bezMista, const QStringList &upozorneni)
 {
-    if (bezMista.isEmpty())
-        return {};
-    return QStringLiteral("Tyto údaje ze souboru nemají na faktuře své místo, zapište je podle potřeby jinam:\r\n\r\n")
-        + bezMista.join(QStringLiteral("\r\n"));
+    QStringList casti;
+    if (!upozorneni.isEmpty())
+        casti << upozorneni.join(QStringLiteral("\r\n"));
+    if (!bezMista.isEmpty())
+        casti << QStringLiteral("Tyto údaje ze souboru nemají na faktuře své místo, zapište je podle potřeby jinam:\r\n\r\n")
+                + bezMista.join(QStringLiteral("\r\n"));
+    return casti.join(QStringLiteral("\r\n\r\n"));
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <utility>
+
+class QTemporaryDir;
 
 // ISDOC files written for the tests. Parts left empty are left out of the file.
 struct IsdocPriklad
@@ -28,5 +33,23 @@ struct IsdocPriklad
     QByteArray xml() const;
 };
 
+// Writes the file into the folder; its path, empty when it cannot be written.
+QString zapsat(const QTemporaryDir &dir, const QString &name, const QByteArray &data);
+
 // A PDF with the file attached under `name` (made with qpdf); empty when qpdf is missing.
 QByteArray pdfSPrilohou(const QByteArray &priloha, const QString &name);
+
+// A file of an archive or a PDF: its name and content.
+using Soubor = std::pair<QString, QByteArray>;
+
+// A ZIP archive of the files, deflated or stored. `velikost` >= 0 overrides the size every
+// directory entry declares (for archives that lie about it).
+QByteArray zipArchiv(const QList<Soubor> &soubory, bool deflate = true, qint64 velikost = -1);
+
+// zlib data (as a PDF's FlateDecode stream holds) of `kolik` zero bytes, deflated in pieces.
+QByteArray zlibNul(qint64 kolik);
+
+// A one-page PDF written by hand with the attachments as embedded files; each content is put as
+// it is into a FlateDecode stream, so it must be zlib data already (see zlibNul, zlibData).
+QByteArray pdfSPrilohami(const QList<Soubor> &prilohy);
+QByteArray zlibData(const QByteArray &data);

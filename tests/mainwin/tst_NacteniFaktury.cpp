@@ -31,15 +31,6 @@ namespace {
 
 QString pole(MainWinFixture &x, const char *n) { return x.m->qrDfpFaktury->FieldByName(QLatin1String(n))->AsString(); }
 
-QString zapsat(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
-{
-    QFile f(dir.filePath(name));
-    if (!f.open(QIODevice::WriteOnly))
-        return {};
-    f.write(data);
-    return f.fileName();
-}
-
 int ulozenych(MainWinFixture &x, const QString &cislo)
 {
     QSqlQuery q(x.m->Backend()->database());
@@ -190,6 +181,54 @@ private slots:
         QCOMPARE(x.m->qrDfpFaktury->GetState(), stav);
         QCOMPARE(pole(x, "FakturaGuid"), guid);
         QVERIFY(!PravidlaFaktur::HodnotaZmenena(x.m->qrDfpFaktury->FieldByName(QStringLiteral("CisloFaktury"))));
+    }
+
+    // The data folder's files: the symbols and a foreign currency in the note, the references in
+    // their fields, the notices before the list of what has no place.
+    void isdocUdaje_data()
+    {
+        QTest::addColumn<QString>("soubor");
+        QTest::addColumn<bool>("isdocx");
+        QTest::addColumn<QString>("poznamka");
+        QTest::addColumn<QString>("zprava"); // its beginning
+        const QString symboly = QStringLiteral("Variabilní symbol 20240117; konstantní symbol 0308; specifický symbol 3105");
+        QTest::newRow("faktura") << "faktura.isdoc" << false << symboly
+                                 << "Tyto údaje ze souboru nemají na faktuře své místo";
+        QTest::newRow("faktura v ISDOCX") << "faktura.isdoc" << true << symboly
+                                          << "Tyto údaje ze souboru nemají na faktuře své místo";
+        QTest::newRow("dobropis") << "dobropis.isdoc" << false << symboly
+                                  << "Druh dokladu: opravný daňový doklad – dobropis; částka je zapsána záporně, odečítá se."
+                                     "\r\n\r\nTyto údaje ze souboru";
+        QTest::newRow("cizí měna") << "cizi-mena.isdoc" << false
+                                   << symboly + QStringLiteral("; měna EUR, kurz 25,125 CZK za 1 EUR, částka 144,50 EUR")
+                                   << "Doklad je v cizí měně EUR: kurz 25,125 CZK za 1 EUR";
+    }
+
+    void isdocUdaje()
+    {
+        QFETCH(QString, soubor);
+        QFETCH(bool, isdocx);
+        QFETCH(QString, poznamka);
+        QFETCH(QString, zprava);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QFile f(QStringLiteral(LEDVORA_SOURCE_DIR "/tests/import/data/isdoc/") + soubor);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray data = f.readAll();
+        if (isdocx)
+            data = zipArchiv({{QStringLiteral("manifest.xml"),
+                               "<manifest xmlns=\"http://isdoc.cz/namespace/2013/manifest\"><maindocument filename=\"f.isdoc\"/></manifest>"},
+                              {QStringLiteral("f.isdoc"), data}});
+        QTemporaryDir dir;
+        QVERIFY(nacteni(x)->nacistFakturu(zapsat(dir, isdocx ? QStringLiteral("f.isdocx") : soubor, data)));
+        QCOMPARE(pole(x, "Poznamka"), poznamka);
+        QCOMPARE(pole(x, "CisloObjednavky"), QStringLiteral("OBJ/2024/031"));
+        QCOMPARE(pole(x, "CisloSmlouvy"), QStringLiteral("SML-2023-12"));
+        QCOMPARE(d.texts().size(), 1);
+        QVERIFY2(d.texts().first().startsWith(zprava), qPrintable(d.texts().first()));
+        QVERIFY(d.texts().first().contains(QStringLiteral("Další objednávka: ZAK-881")));
+        x.m->qrDfpFaktury->Cancel();
     }
 
     // A file dropped on the window is read as a file given to the command.

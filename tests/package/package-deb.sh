@@ -27,7 +27,7 @@ check "desktop entry valid" 'desktop-file-validate "$root/usr/share/applications
 check "desktop entry starts ledvora" 'grep -qx "Exec=ledvora" "$root/usr/share/applications/ledvora.desktop"'
 check "icon" '[ -s "$root/usr/share/icons/hicolor/scalable/apps/ledvora.svg" ]'
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libqt6sql6 libldap qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql; do
+for lib in libqt6widgets6 libqt6sql6 libldap qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-psql poppler-utils; do
   check "depends on $lib ($depends)" '[[ "$depends" == *"$lib"* ]]'
 done
 check "package name and version" '[ "$(dpkg-deb -f "$deb" Package)" = ledvora ] && [ -n "$(dpkg-deb -f "$deb" Version)" ]'

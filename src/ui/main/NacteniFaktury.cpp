@@ -55,7 +55,7 @@ NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm
              QStringLiteral("Obrázky a PDF (*.png *.jpg *.jpeg *.bmp *.gif *.pdf);;Všechny soubory (*)"),
              &NacteniFaktury::nacistQrPlatbu);
     pripojit("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru"),
-             QStringLiteral("Faktury ISDOC (*.isdoc *.pdf *.xml);;Všechny soubory (*)"), &NacteniFaktury::nacistFakturu);
+             QStringLiteral("Faktury ISDOC (*.isdoc *.isdocx *.pdf *.xml);;Všechny soubory (*)"), &NacteniFaktury::nacistFakturu);
     if (auto *menu = m_window.findChild<QMenu *>(QStringLiteral("mServis")))
         menu->insertSeparator(menu->actions().value(2));
 
@@ -97,7 +97,8 @@ bool NacteniFaktury::nacist(Cteni cteni)
         nova->trigger();
         if (f->GetState() != TDataSet::State::Insert)
             return; // the new-invoice rules refused it and said why
-        const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad));
+        const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad), doklad.upozorneni);
+        m_varovanoPro = doklad.ico.trimmed(); // a failing check digit is among the notices already
         hotovo = true;
         if (!zprava.isEmpty())
             dialogs().information(zprava);

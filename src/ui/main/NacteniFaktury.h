@@ -7,7 +7,7 @@ class QLineEdit;
 class TFMain;
 class Tdm;
 
-// New invoices from files: an ISDOC or ISDOC.PDF (the command "Načíst fakturu ze souboru…" and a
+// New invoices from files: an ISDOC, ISDOC.PDF or ISDOCX (the command "Načíst fakturu ze souboru…" and a
 // file dropped on the main window) and a QR Platba from a picture or a PDF ("Načíst QR Platbu…").
 // The file is read whole first; only a valid one starts a new invoice through the window's own
 // command, so the new-invoice rules run and a refusal leaves nothing half filled. The invoice is
