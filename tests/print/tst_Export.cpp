@@ -251,6 +251,15 @@ QMap<QString, XlsxCell> xlsxCells(const QString &path, bool *read)
     return cells;
 }
 
+// The cells of a workbook exported with one column of the dataset.
+QMap<QString, XlsxCell> oneColumnWorkbook(const TDataSet &ds, const QString &field, bool *read)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.xlsx"));
+    XlsxExport::write(ds, {{field, field}}, QStringLiteral("Faktury"), path);
+    return xlsxCells(path, read);
+}
+
 } // namespace
 
 class tst_Export : public QObject
@@ -524,11 +533,8 @@ private slots:
         ds.Append();
         ds.FieldByName(QStringLiteral("DatumPrijeti"))->SetValue(QDateTime(datum, QTime(0, 0)));
         ds.Post();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("data.xlsx"));
-        XlsxExport::write(ds, {{QStringLiteral("DatumPrijeti"), QStringLiteral("Datum")}}, QStringLiteral("Faktury"), path);
         bool read = false;
-        const QMap<QString, XlsxCell> cells = xlsxCells(path, &read);
+        const QMap<QString, XlsxCell> cells = oneColumnWorkbook(ds, QStringLiteral("DatumPrijeti"), &read);
         if (!read)
             QSKIP("python3 with zipfile is needed to open the workbook");
         QCOMPARE(cells.contains(QStringLiteral("A2")), !value.isEmpty());
@@ -559,11 +565,8 @@ private slots:
         StoredText ds(text);
         ds.AddField(QStringLiteral("Poznamka"), T::String, 0);
         ds.Open();
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("data.xlsx"));
-        XlsxExport::write(ds, {{QStringLiteral("Poznamka"), QStringLiteral("Poznámka")}}, QStringLiteral("Faktury"), path);
         bool read = false;
-        const QMap<QString, XlsxCell> cells = xlsxCells(path, &read);
+        const QMap<QString, XlsxCell> cells = oneColumnWorkbook(ds, QStringLiteral("Poznamka"), &read);
         if (!read)
             QSKIP("python3 with zipfile is needed to open the workbook");
         QCOMPARE(cells.value(QStringLiteral("A2")).value, cell);
