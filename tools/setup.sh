@@ -13,7 +13,8 @@ runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt
   libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev fonts-dejavu-core qt6-translations-l10n
   libpoppler-qt6-dev poppler-utils libzbar-dev zlib1g-dev libqrencode-dev libsane-dev)
 test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth dpkg-dev desktop-file-utils
-  qpdf zbar-tools openbox x11-utils python3-openpyxl)
+  qpdf zbar-tools openbox x11-utils python3-openpyxl
+  libreoffice-calc-nogui)
 
 packages=("${runtime_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -201,6 +203,43 @@ QStringList openpyxlCells(const QString &path, QString *whyNot)
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The first sheet as LibreOffice (headless, Debian's libreoffice-calc-nogui) converts it to CSV in
+// UTF-8, a row a line; empty with *whyNot set when it is not installed.
+QStringList libreOfficeCsv(const QString &path, QString *whyNot)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        *whyNot = QStringLiteral("LibreOffice (libreoffice-calc-nogui) is not installed");
+        return {};
+    }
+    QTemporaryDir profile, out;
+    QProcess p;
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile.path()).toString(),
+                      QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), out.path(), path});
+    p.waitForFinished(120000);
+    QFile csv(QDir(out.path()).filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv")));
+    if (!csv.open(QIODevice::ReadOnly)) {
+        *whyNot = QStringLiteral("LibreOffice did not convert the workbook: ") + QString::fromUtf8(p.readAllStandardError()).left(200);
+        return {};
+    }
+    return QString::fromUtf8(csv.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+}
+
+// The workbook both readers get: the typed rows and one dated on day 0 of older systems.
+void ctenaKniha(const QString &path)
+{
+    AllTypes t;
+    t.add({QStringLiteral("Nulté datum"), {}, {}, {}, {}, QVariant::fromValue(Currency::fromScaled(10000)),
+           QDateTime(QDate(1899, 12, 30), QTime(0, 0))});
+    XlsxExport::write(t.ds,
+                      {{QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel")},
+                       {QStringLiteral("Castka"), QStringLiteral("Částka")},
+                       {QStringLiteral("DatumPrijeti"), QStringLiteral("Datum přijetí faktury")},
+                       {QStringLiteral("Pozastavka"), QStringLiteral("Pozastávka")}},
+                      QStringLiteral("Faktury"), path);
 }
 
 struct XlsxCell
@@ -579,21 +618,13 @@ private slots:
         QCOMPARE(rs.rows.size(), 1);
     }
 
-    // The workbook as another reader takes it: openpyxl gets the texts, numbers, money, dates
-    // (none for day 0 of older systems) and booleans the book holds.
+    // The workbook as other programs read it: openpyxl and LibreOffice get the texts, numbers,
+    // money, dates (none for day 0 of older systems) and booleans the book holds.
     void xlsxReadByOpenpyxl()
     {
-        AllTypes t;
-        t.add({QStringLiteral("Nulté datum"), {}, {}, {}, {}, QVariant::fromValue(Currency::fromScaled(10000)),
-               QDateTime(QDate(1899, 12, 30), QTime(0, 0))});
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("faktury.xlsx"));
-        XlsxExport::write(t.ds,
-                          {{QStringLiteral("Dodavatel"), QStringLiteral("Dodavatel")},
-                           {QStringLiteral("Castka"), QStringLiteral("Částka")},
-                           {QStringLiteral("DatumPrijeti"), QStringLiteral("Datum přijetí faktury")},
-                           {QStringLiteral("Pozastavka"), QStringLiteral("Pozastávka")}},
-                          QStringLiteral("Faktury"), path);
+        ctenaKniha(path);
         QString whyNot;
         const QStringList cells = openpyxlCells(path, &whyNot);
         if (cells.isEmpty())
@@ -604,6 +635,20 @@ private slots:
               "A4=str:Nulté datum", "B4=int:1"})
             QVERIFY2(cells.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + QStringLiteral("\n") + cells.join(QLatin1Char('\n'))));
         QVERIFY2(!cells.join(QLatin1Char('\n')).contains(QStringLiteral("C4=")), qPrintable(cells.join(QLatin1Char('\n'))));
+    }
+    void xlsxReadByLibreOffice()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("faktury.xlsx"));
+        ctenaKniha(path);
+        QString whyNot;
+        const QStringList rows = libreOfficeCsv(path, &whyNot);
+        if (rows.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        QCOMPARE(rows, (QStringList{QStringLiteral("Dodavatel,Částka,Datum přijetí faktury,Pozastávka"),
+                                    QStringLiteral("\"Žluťoučký kůň & <syn> \"\"O'Brien\"\"\",250.50,10.3.2021,TRUE"),
+                                    QStringLiteral("Prázdný,0.00,31.12.1999 23:59:58,FALSE"),
+                                    QStringLiteral("Nulté datum,1.00,,")}));
     }
 
     // The manual comes back byte for byte from both engines, the second time from the disk.
