@@ -236,6 +236,14 @@ void tst_RealDisplayRound::pres(const QString &okno, const QString &radky, const
         if (uvnitr)
             uvnitr(nove);
         zavri(nove);
+        // A question the closing asks belongs to this step.
+        QTest::qWait(300);
+        if (!m_zpravy.isEmpty() && !m_kroky.isEmpty()) {
+            Krok &k = m_kroky.last();
+            k.poznamka += (k.poznamka.isEmpty() ? QString() : S("; ")) + S("při zavření: ") + m_zpravy.join(S(" | "));
+            qInfo("| %-40s | při zavření: %s", qPrintable(k.okno), qPrintable(m_zpravy.join(S(" | "))));
+            m_zpravy.clear();
+        }
         hotovo = true;
     });
     struct Konec
