@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -44,6 +45,39 @@ class tst_PanelFaktura : public QObject
 
 private slots:
     void init() { DefaultSettings(); }
+
+    // Text pasted into the subject box by a key the clerk uses is refused whole with the field's
+    // name when it does not fit; nothing is cut.
+    void pastedSubjectTooLongRefused_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+        QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+    }
+    void pastedSubjectTooLongRefused()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QApplication::setActiveWindow(x.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        const QString predtim = pole(x, "Predmet");
+        auto *box = ovladac<TDBKorvalHistoryComboBox>(*x.w, "DBPredmet");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->lineEdit()->selectAll();
+        d.clear();
+        QApplication::clipboard()->setText(QString(350, QLatin1Char('p')));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Položka „Předmět“ smí mít nejvýše 300 znaků.")});
+        QCOMPARE(pole(x, "Predmet"), predtim);
+        QCOMPARE(box->currentText(), predtim);
+    }
 
     // Street, IČ and subject are history boxes of 20 values: a value is remembered when its box is
     // left, and a new main window over the same preferences shows the same lists.
