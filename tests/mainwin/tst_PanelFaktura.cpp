@@ -79,6 +79,51 @@ private slots:
         QCOMPARE(box->currentText(), predtim);
     }
 
+    // "Počet listů" takes digits only; a number it cannot hold is refused naming the box.
+    void pocetListuTakesNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("napsano");
+        QTest::addColumn<QString>("vBoxu");
+        QTest::addColumn<QString>("zprava");
+        QTest::newRow("digits") << "12" << "12" << "";
+        QTest::newRow("letters") << "1a2b" << "12" << "";
+        QTest::newRow("only letters") << "abc" << "" << "";
+        QTest::newRow("too big") << "99999999999" << "99999999999"
+                                 << "Položka „Počet listů“: „99999999999“ není platné číslo.";
+    }
+    void pocetListuTakesNumbersOnly()
+    {
+        QFETCH(QString, napsano);
+        QFETCH(QString, vBoxu);
+        QFETCH(QString, zprava);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QApplication::setActiveWindow(x.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        auto *box = ovladac<QLineEdit>(*x.w, "DBPocetPriloh");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        d.clear();
+        QTest::keyClicks(box, napsano);
+        QCOMPARE(box->text(), vBoxu);
+        // Saving writes the box first.
+        x.w->findChild<QAction *>(QStringLiteral("UlozitFakturu2"))->trigger();
+        if (zprava.isEmpty()) {
+            QCOMPARE(d.texts(), QStringList());
+            QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+            QCOMPARE(pole(x, "PocetPriloh"), vBoxu);
+        } else {
+            QCOMPARE(d.texts(), QStringList{zprava});
+            QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Edit);
+        }
+    }
+
+
     // Street, IČ and subject are history boxes of 20 values: a value is remembered when its box is
     // left, and a new main window over the same preferences shows the same lists.
     void historiesRestoredInANewWindow()
