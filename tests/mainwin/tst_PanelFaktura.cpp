@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -50,10 +51,11 @@ private slots:
     // name when it does not fit; nothing is cut.
     void pastedSubjectTooLongRefused_data()
     {
-        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("key"); // 0: "Vložit" of the menu opened by the menu key
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
         QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+        QTest::newRow("menu") << 0 << 0;
     }
     void pastedSubjectTooLongRefused()
     {
@@ -73,7 +75,21 @@ private slots:
         box->lineEdit()->selectAll();
         d.clear();
         QApplication::clipboard()->setText(QString(350, QLatin1Char('p')));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (key) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        } else {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QAction *vlozit = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+                    vlozit = a;
+            QVERIFY(vlozit);
+            vlozit->trigger();
+            menu->close();
+        }
         QCOMPARE(d.texts(), QStringList{QStringLiteral("Položka „Předmět“ smí mít nejvýše 300 znaků.")});
         QCOMPARE(pole(x, "Predmet"), predtim);
         QCOMPARE(box->currentText(), predtim);

@@ -9,7 +9,7 @@ class QLineEdit;
 // Keeps text that arrives whole (paste by key or context menu, drop) within a line edit's maximum
 // length: where QLineEdit would cut such text silently, it is refused with a message instead. Typing
 // stops at the maximum length as usual. The guard is the edit's child and filters its events (and
-// the keys of the combo box the edit belongs to).
+// the keys and the menu of the combo box the edit belongs to).
 class LineEditLengthGuard : public QObject
 {
     Q_OBJECT
