@@ -231,7 +231,7 @@ void Tdm::CreateDatasets()
              {"Poznamka", "Poznámka"}, {"CisloJednaciPosty", "Číslo jednací pošty"}, {"DokumentUID", "UID pošty"},
              {"CisloVerejneZakazky", "Číslo veřejné zakázky"}, {"SystemoveCisloVZ", "Číslo veřejné zakázky"},
              {"CisloObjednavky", "Číslo objednávky"}, {"CisloAkceISU", "Číslo akce ISÚ"},
-             {"CisloSmlouvy", "Číslo smlouvy"}})
+             {"CisloSmlouvy", "Číslo smlouvy"}, {"PocetPriloh", "Počet listů"}})
         qrDfpFaktury->FieldByName(QLatin1String(field))->SetDisplayLabel(QString::fromUtf8(label));
     for (const char *role : {"Vyrizoval", "Vytvoril", "Zmenil"}) {
         const QString osc = QLatin1String(role) + QLatin1String("OSC");

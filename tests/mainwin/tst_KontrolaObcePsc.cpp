@@ -181,6 +181,61 @@ private slots:
             QTRY_COMPARE(x->w->focusWidget(), box(naPsc ? "DBVyberPSC" : "DBMestoDodavatele"));
     }
 
+    // A postal code written with or without its space is one code: leaving either box stores the
+    // five digits and shows "337 01"; what is no code is refused on leaving the code.
+    void postalCodeForms_data()
+    {
+        QTest::addColumn<QString>("psc");
+        QTest::addColumn<QString>("opustit");
+        QTest::addColumn<QString>("ulozeno"); // empty: refused
+        for (const char *psc : {"33701", "337 01", " 337 01 ", "337  01"}) {
+            QTest::newRow(qPrintable(QStringLiteral("code „%1“").arg(QLatin1String(psc)))) << psc << "psc" << "33701";
+            QTest::newRow(qPrintable(QStringLiteral("city with „%1“").arg(QLatin1String(psc)))) << psc << "mesto" << "33701";
+        }
+        QTest::newRow("four digits") << "3370" << "psc" << "";
+        QTest::newRow("letters") << "abcde" << "psc" << "";
+    }
+    void postalCodeForms()
+    {
+        QFETCH(QString, psc);
+        QFETCH(QString, opustit);
+        QFETCH(QString, ulozeno);
+        TDataSet *f = x->m->qrDfpFaktury;
+        f->FieldByName(QStringLiteral("MestoDodavatele"))->SetAsString(QStringLiteral("Rokycany"));
+        // The city box is left with the code the address book put in; the code box is typed into.
+        bool otevrena = false;
+        QObject hlidka;
+        naDialogu(
+            [&](QDialog *dlg) {
+                otevrena = true;
+                dlg->reject();
+            },
+            &hlidka);
+        if (opustit == QLatin1String("mesto")) {
+            f->FieldByName(QStringLiteral("PscDodavatele"))->SetAsString(psc);
+            box("DBMestoDodavatele")->setFocus();
+            box("DBCisloObjednavky")->setFocus();
+            QTest::qWait(60);
+        } else {
+            napisAOdejdi("DBVyberPSC", psc);
+        }
+        QVERIFY(!otevrena);
+        if (ulozeno.isEmpty()) {
+            QCOMPARE(d->texts(), QStringList{QStringLiteral("PSČ „%1“ není platné: poštovní směrovací číslo má pět "
+                                                            "číslic, například 26601.").arg(psc.trimmed())});
+            QCOMPARE(pole("PscDodavatele"), psc);
+            return;
+        }
+        QCOMPARE(d->texts(), QStringList());
+        QCOMPARE(pole("MestoDodavatele"), QStringLiteral("Rokycany"));
+        QCOMPARE(pole("PscDodavatele"), ulozeno);
+        QCOMPARE(box("DBVyberPSC")->text(), QStringLiteral("337 01"));
+        // Saved and read again, the code keeps its form.
+        f->Post();
+        QCOMPARE(pole("PscDodavatele"), ulozeno);
+        QCOMPARE(box("DBVyberPSC")->text(), QStringLiteral("337 01"));
+    }
+
     // Typing a city proposes the first one of the table beginning with it and its code.
     void completionFromTheTable()
     {

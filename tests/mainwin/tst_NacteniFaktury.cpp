@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
         const struct { const char *box, *text; } boxy[] = {
             {"DBCisloFaktury", "FV-2021-0042"}, {"DBDodavatel", "Stavby Kolín s.r.o."}, {"DBIdent", "25596641"},
-            {"DBUliceDodavatele", "Pražská 112/4"}, {"DBMestoDodavatele", "Kolín"}, {"DBVyberPSC", "28002"},
+            {"DBUliceDodavatele", "Pražská 112/4"}, {"DBMestoDodavatele", "Kolín"}, {"DBVyberPSC", "280 02"},
             {"DBPredmet", "Oprava střechy budovy B"}};
         for (const auto &b : boxy) {
             auto *box = x.w->findChild<QWidget *>(QLatin1String(b.box));

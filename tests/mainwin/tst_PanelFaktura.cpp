@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -44,6 +46,99 @@ class tst_PanelFaktura : public QObject
 
 private slots:
     void init() { DefaultSettings(); }
+
+    // Text pasted into the subject box by a key the clerk uses is refused whole with the field's
+    // name when it does not fit; nothing is cut.
+    void pastedSubjectTooLongRefused_data()
+    {
+        QTest::addColumn<int>("key"); // 0: "Vložit" of the menu opened by the menu key
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+        QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+        QTest::newRow("menu") << 0 << 0;
+    }
+    void pastedSubjectTooLongRefused()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QApplication::setActiveWindow(x.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        const QString predtim = pole(x, "Predmet");
+        auto *box = ovladac<TDBKorvalHistoryComboBox>(*x.w, "DBPredmet");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->lineEdit()->selectAll();
+        d.clear();
+        QApplication::clipboard()->setText(QString(350, QLatin1Char('p')));
+        if (key) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        } else {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(QApplication::focusWidget(), &menuKey);
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QAction *vlozit = nullptr;
+            for (QAction *a : menu->actions())
+                if (a->text().endsWith(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText)))
+                    vlozit = a;
+            QVERIFY(vlozit);
+            vlozit->trigger();
+            menu->close();
+        }
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Položka „Předmět“ smí mít nejvýše 300 znaků.")});
+        QCOMPARE(pole(x, "Predmet"), predtim);
+        QCOMPARE(box->currentText(), predtim);
+    }
+
+    // "Počet listů" takes digits only; a number it cannot hold is refused naming the box.
+    void pocetListuTakesNumbersOnly_data()
+    {
+        QTest::addColumn<QString>("napsano");
+        QTest::addColumn<QString>("vBoxu");
+        QTest::addColumn<QString>("zprava");
+        QTest::newRow("digits") << "12" << "12" << "";
+        QTest::newRow("letters") << "1a2b" << "12" << "";
+        QTest::newRow("only letters") << "abc" << "" << "";
+        QTest::newRow("too big") << "99999999999" << "99999999999"
+                                 << "Položka „Počet listů“: „99999999999“ není platné číslo.";
+    }
+    void pocetListuTakesNumbersOnly()
+    {
+        QFETCH(QString, napsano);
+        QFETCH(QString, vBoxu);
+        QFETCH(QString, zprava);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QApplication::setActiveWindow(x.w.get());
+        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        auto *box = ovladac<QLineEdit>(*x.w, "DBPocetPriloh");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        d.clear();
+        QTest::keyClicks(box, napsano);
+        QCOMPARE(box->text(), vBoxu);
+        // Saving writes the box first.
+        x.w->findChild<QAction *>(QStringLiteral("UlozitFakturu2"))->trigger();
+        if (zprava.isEmpty()) {
+            QCOMPARE(d.texts(), QStringList());
+            QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+            QCOMPARE(pole(x, "PocetPriloh"), vBoxu);
+        } else {
+            QCOMPARE(d.texts(), QStringList{zprava});
+            QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Edit);
+        }
+    }
+
 
     // Street, IČ and subject are history boxes of 20 values: a value is remembered when its box is
     // left, and a new main window over the same preferences shows the same lists.

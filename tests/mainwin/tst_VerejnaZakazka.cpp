@@ -8,6 +8,8 @@
 #include "ui/dialogs/TFNabidkaCisloVerejneZakazky.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QToolButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -259,6 +261,73 @@ private slots:
         // Nothing typed is lost.
         QCOMPARE(x.m->qrDfpFaktury->FieldByName(S("SystemoveCisloVZ"))->AsString(), zakazka);
         QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Edit);
+    }
+
+    // A blocked contract in the box is replaced from the box itself: its list, its picker and Delete
+    // are open to it with no message; leaving it shows the refusal once and keeps the focus.
+    void blockedReplacedFromTheBox_data()
+    {
+        QTest::addColumn<QString>("jak");
+        QTest::addColumn<QVariant>("pak");
+        QTest::newRow("list") << S("list") << QVariant(S("VZ-T1"));
+        QTest::newRow("picker") << S("picker") << QVariant(S("VZ-T1"));
+        QTest::newRow("Delete") << S("delete") << QVariant();
+        QTest::newRow("left as it is") << S("leave") << QVariant(S("VZ-T3"));
+    }
+    void blockedReplacedFromTheBox()
+    {
+        QFETCH(QString, jak);
+        QFETCH(QVariant, pak);
+        ScriptedDialogs d;
+        d.answerAlways(Answer::No);
+        MainWinFixture x;
+        if (!x.start(S("sqlite")))
+            QFAIL("start-up failed");
+        QVERIFY(zakazky(x));
+        TFMain &w = *x.w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::qWait(100); // the eSpis login at start asks its own question
+        QVERIFY(upravA(x, S("11111111"), S("Alfa stavby s.r.o."), S("VZ-T3")));
+        auto *box = ovladac<TDBLookupComboBox>(w, "eCisloVerejneZakazky");
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        d.clear();
+        if (jak == S("list")) {
+            static_cast<QComboBox *>(box)->showPopup(); // the arrow of the box
+            QTRY_VERIFY(box->view()->isVisible());
+            QAbstractItemModel *m = box->model();
+            for (int r = 0; r < m->rowCount(); ++r)
+                if (m->index(r, 0).data().toString() == S("VZ-T1"))
+                    box->view()->setCurrentIndex(m->index(r, 0));
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            QTRY_VERIFY(!box->view()->isVisible());
+        } else if (jak == S("picker")) {
+            QObject hlidka;
+            naDialogu(
+                [](QDialog *dlg) {
+                    auto *n = qobject_cast<TFNabidkaCisloVerejneZakazky *>(dlg);
+                    QVERIFY(n);
+                    n->SetSystemoveCisloVZ(S("VZ-T1"));
+                    n->KonecsVyberemExecute();
+                },
+                &hlidka);
+            ovladac<QToolButton>(w, "bCisloVerejneZakazky")->click();
+        } else if (jak == S("delete")) {
+            QTest::keyClick(box, Qt::Key_Delete);
+        }
+        QCOMPARE(d.texts(), QStringList());
+        ovladac<QWidget>(w, "DBCisloObjednavky")->setFocus();
+        QTest::qWait(50);
+        const TField *pole = x.m->qrDfpFaktury->FieldByName(S("SystemoveCisloVZ"));
+        QCOMPARE(pole->IsNull() ? QVariant() : QVariant(pole->AsString()), pak);
+        if (jak == S("leave")) {
+            QCOMPARE(d.texts(), QStringList{S("Číslo zakázky nelze vybrat, je blokované.")});
+            QTRY_COMPARE(QApplication::focusWidget(), box);
+        } else {
+            QCOMPARE(d.texts(), QStringList());
+        }
     }
 
     // The drop-down of the box: 700 wide, two-level titles, the first row money green, blocked rows grey.

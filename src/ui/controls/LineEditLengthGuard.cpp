@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -31,6 +32,12 @@ LineEditLengthGuard::LineEditLengthGuard(QLineEdit *edit, std::function<QString(
     : QObject(edit), m_edit(edit), m_watched(edit), m_message(std::move(message))
 {
     edit->installEventFilter(this);
+    // An editable combo box keeps the focus and hands its keys and its menu key to its edit past the
+    // edit's filters.
+    if (auto *combo = qobject_cast<QComboBox *>(edit->parentWidget()); combo && combo->lineEdit() == edit) {
+        combo->installEventFilter(this);
+        m_combo = combo;
+    }
 }
 
 bool LineEditLengthGuard::Accepts(const QString &inserted) const
@@ -56,7 +63,8 @@ bool LineEditLengthGuard::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::Drop && type != QEvent::ContextMenu)
         return false;
-    if (watched != m_watched || !m_edit || m_edit->isReadOnly())
+    const bool ofCombo = watched == m_combo && (type == QEvent::KeyPress || type == QEvent::ContextMenu);
+    if ((watched != m_watched && !ofCombo) || !m_edit || m_edit->isReadOnly())
         return false;
     switch (type) {
     case QEvent::KeyPress:

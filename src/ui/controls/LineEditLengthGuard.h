@@ -8,7 +8,8 @@ class QLineEdit;
 
 // Keeps text that arrives whole (paste by key or context menu, drop) within a line edit's maximum
 // length: where QLineEdit would cut such text silently, it is refused with a message instead. Typing
-// stops at the maximum length as usual. The guard is the edit's child and filters its events.
+// stops at the maximum length as usual. The guard is the edit's child and filters its events (and
+// the keys and the menu of the combo box the edit belongs to).
 class LineEditLengthGuard : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ protected:
 private:
     void Paste() const;
     QPointer<QLineEdit> m_edit;
-    const QObject *m_watched; // identity only
+    const QObject *m_watched;          // identity only
+    const QObject *m_combo = nullptr; // the combo box of the edit, if any; identity only
     std::function<QString()> m_message;
 };

@@ -5,10 +5,11 @@
 
 TDBEdit::TDBEdit(QWidget *parent) : TDBCustomEdit(parent) {}
 
-QString TDBEdit::FormatValue(const QVariant &value, bool) const
+QString TDBEdit::FormatValue(const QVariant &value, bool focused) const
 {
     const TField *f = Field();
-    return f ? TField::FormatValue(f->DataType(), value) : QString();
+    const QString text = f ? TField::FormatValue(f->DataType(), value) : QString();
+    return ShownText && !focused ? ShownText(text) : text;
 }
 
 bool TDBEdit::ParseText(const QString &text, QVariant &value, QString &message) const

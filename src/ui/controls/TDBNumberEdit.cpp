@@ -4,9 +4,40 @@
 #include "app/FormatSettings.h"
 #include "data/dataset/TField.h"
 
+#include <QValidator>
+
+namespace {
+
+// Lets into the box only what a number is written with: digits, a sign, spaces and, for a field with
+// decimals, a comma or point. Anything else is not typed or pasted at all.
+class NumberCharsValidator final : public QValidator
+{
+public:
+    explicit NumberCharsValidator(TDBNumberEdit *edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString &input, int &) const override
+    {
+        const TField *f = m_edit->Field();
+        const bool decimals = !f || f->DataType() == TFieldType::Float || f->DataType() == TFieldType::Currency;
+        for (QChar c : input) {
+            const bool ok = (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u' ' || c == QChar(0x00A0)
+                || c == QChar(0x202F) || (decimals && (c == u',' || c == u'.'));
+            if (!ok)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    const TDBNumberEdit *m_edit;
+};
+
+} // namespace
+
 TDBNumberEdit::TDBNumberEdit(QWidget *parent) : TDBCustomEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new NumberCharsValidator(this));
 }
 
 QString TDBNumberEdit::FormatNumber(const TField *field, const QVariant &value)
@@ -43,7 +74,8 @@ bool TDBNumberEdit::ParseNumber(const TField *field, const QString &raw, QVarian
             ok = false;
     }
     if (!ok) {
-        message = QStringLiteral("„%1“ není platné číslo.").arg(raw.trimmed());
+        message = field ? QStringLiteral("Položka „%1“: „%2“ není platné číslo.").arg(field->DisplayLabel(), raw.trimmed())
+                        : QStringLiteral("„%1“ není platné číslo.").arg(raw.trimmed());
         return false;
     }
     if (field) {

@@ -6,6 +6,7 @@
 #include "ui/controls/TDBCustomEdit.h"
 #include "ui/dialogs/TFNabidkaPsc.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/forms/Psc.h"
 
 namespace {
 
@@ -63,11 +64,6 @@ int pocetRadku(TDataSet *tabulka, const QString &pole, const QString &hodnotaPol
     return dalsi ? 2 : 1;
 }
 
-bool petCislic(const QString &s)
-{
-    return s.size() == 5 && std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 } // namespace
 
 bool ButtonClick(TDBCustomEdit *box, TDataSet *tabulka, const DvojicePoli &pole, const QString &hledat,
@@ -79,7 +75,7 @@ bool ButtonClick(TDBCustomEdit *box, TDataSet *tabulka, const DvojicePoli &pole,
     if (!box->UpdateRecord())
         return false;
     const Strana s = strana(box, pole);
-    const QString mesto = hodnota(ds, pole.zaznam1), psc = hodnota(ds, pole.zaznam2);
+    const QString mesto = hodnota(ds, pole.zaznam1), psc = Psc::ulozene(hodnota(ds, pole.zaznam2));
     const QString text = box->text().trimmed();
     if (!tabulka->Locate(pole.tabulka1 + QLatin1Char(';') + pole.tabulka2, {mesto, psc}, kBezVelikosti) && !text.isEmpty())
         tabulka->Locate(hledat.isEmpty() ? s.mojeTabulka : hledat, text, kBezVelikosti | TDataSet::PartialKey);
@@ -115,19 +111,17 @@ bool ExitEdit(TDBCustomEdit *box, TDataSet *tabulka, const DvojicePoli &pole, co
     if (!kontrola || !ds || !ds->Active() || !edituje(ds) || !tabulka || !tabulka->Active())
         return true;
     const Strana s = strana(box, pole);
-    QString moje = hodnota(ds, s.moje);
+    // "266 01" is stored as the table has it, whichever box is left.
+    TField *pscPole = ds->FieldByName(pole.zaznam2);
+    if (const QString psc = Psc::ulozene(pscPole->AsString()); Psc::platne(psc) && psc != pscPole->AsString())
+        pscPole->SetAsString(psc);
+    const QString moje = hodnota(ds, s.moje);
     if (moje.isEmpty())
         return true; // a missing value is the required-field check's business at saving
-    if (s.psc) {
-        // "266 01" is written as the table has it.
-        const QString bezMezer = QString(moje).remove(QLatin1Char(' '));
-        if (!petCislic(bezMezer)) {
-            dialogs().error(QStringLiteral("PSČ „%1“ není platné: poštovní směrovací číslo má pět číslic, "
-                                           "například 26601.").arg(moje));
-            return false;
-        }
-        if (bezMezer != moje)
-            ds->FieldByName(s.moje)->SetAsString(moje = bezMezer);
+    if (s.psc && !Psc::platne(moje)) {
+        dialogs().error(QStringLiteral("PSČ „%1“ není platné: poštovní směrovací číslo má pět číslic, "
+                                       "například 26601.").arg(moje));
+        return false;
     }
     const QString jine = hodnota(ds, s.jine);
     const QString klic = pole.tabulka1 + QLatin1Char(';') + pole.tabulka2;

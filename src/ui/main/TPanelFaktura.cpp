@@ -14,6 +14,7 @@
 #include "ui/controls/TDBMemo.h"
 #include "ui/controls/TDBNavigator.h"
 #include "ui/controls/TDBNumberEdit.h"
+#include "ui/forms/Psc.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -153,6 +154,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     DBVyberPSC = bound<TDBEdit>(this, f, "DBVyberPSC", "PscDodavatele", 1,
                                 QStringLiteral("Poštovní směrovací číslo dodavatele"));
     DBVyberPSC->setFixedWidth(80);
+    DBVyberPSC->ShownText = Psc::zobrazene;
     cbUlozAdresuFaktury = new QCheckBox(QStringLiteral("Ulož adresu"), this);
     cbUlozAdresuFaktury->setObjectName(QStringLiteral("cbUlozAdresuFaktury"));
     cbUlozAdresuFaktury->setToolTip(
