@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QMessageBox>
@@ -381,6 +382,9 @@ void tst_RealDisplayRound::pruvodce()
          [this](QWidget *okno) {
              auto *strany = okno->findChild<QStackedWidget *>(S("pcPruvodce"));
              auto *dalsi = okno->findChild<QPushButton *>(S("bDalsi"));
+             // The whole book's unsent invoices: a batch of several, with different items.
+             if (auto *od = okno->findChild<QLineEdit *>(S("eDatumOd")))
+                 od->setText(S("1.1.2000"));
              while (dalsi->isEnabled() && dalsi->isVisible() && strany->currentIndex() < strany->count() - 1) {
                  const int byla = strany->currentIndex();
                  dalsi->click();
