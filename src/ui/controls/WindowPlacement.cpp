@@ -109,7 +109,9 @@ QMargins frameMargins(const QWidget *window)
     return {};
 }
 
-void fitOnScreen(QWidget *window)
+// `move`: also moved inside; without it only made smaller (a window no one placed yet is placed
+// by the window manager).
+void fitOnScreen(QWidget *window, bool move)
 {
     const QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
     if (!screen)
@@ -124,6 +126,11 @@ void fitOnScreen(QWidget *window)
         g.setWidth(qMax(window->minimumWidth(), width));
     if (g.height() > height)
         g.setHeight(qMax(window->minimumHeight(), height));
+    if (!move) {
+        if (g.size() != window->size())
+            window->resize(g.size());
+        return;
+    }
     g.moveLeft(qBound(area.left() + m.left(), g.left(), qMax(area.left() + m.left(), area.right() - m.right() - g.width() + 1)));
     g.moveTop(qBound(area.top() + m.top(), g.top(), qMax(area.top() + m.top(), area.bottom() - m.bottom() - g.height() + 1)));
     if (g != window->geometry())
@@ -138,11 +145,11 @@ void WindowPlacement::keepOnScreen(QWidget *window)
     if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) || window->isMaximized()
         || window->isFullScreen())
         return;
-    fitOnScreen(window);
-    // Once the window manager has framed it, with the frame it really has.
+    fitOnScreen(window, window->testAttribute(Qt::WA_Moved));
+    // Once the window manager has framed and placed it, with the frame it really has.
     QTimer::singleShot(kFramedMs, window, [w = QPointer<QWidget>(window)] {
         if (w && w->isVisible() && !w->isMaximized() && !w->isFullScreen())
-            fitOnScreen(w);
+            fitOnScreen(w, true);
     });
 }
 
