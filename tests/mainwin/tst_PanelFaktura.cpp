@@ -43,6 +43,18 @@ class tst_PanelFaktura : public QObject
     {
         x.m->qrDfpFaktury->Locate(QStringLiteral("CisloFaktury"), QString::fromLatin1(cislo));
     }
+    // The window started and active, invoice A being edited, for typing into its boxes.
+    static bool upravitFakturuA(MainWinFixture &x)
+    {
+        if (!start(x))
+            return false;
+        QApplication::setActiveWindow(x.w.get());
+        if (!QTest::qWaitForWindowActive(x.w.get()))
+            return false;
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        return true;
+    }
 
 private slots:
     void init() { DefaultSettings(); }
@@ -63,11 +75,7 @@ private slots:
         QFETCH(int, modifiers);
         ScriptedDialogs d;
         MainWinFixture x;
-        QVERIFY(start(x));
-        QApplication::setActiveWindow(x.w.get());
-        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
-        naFakturu(x, "A");
-        x.m->qrDfpFaktury->Edit();
+        QVERIFY(upravitFakturuA(x));
         const QString predtim = pole(x, "Predmet");
         auto *box = ovladac<TDBKorvalHistoryComboBox>(*x.w, "DBPredmet");
         box->setFocus();
@@ -114,11 +122,7 @@ private slots:
         QFETCH(QString, zprava);
         ScriptedDialogs d;
         MainWinFixture x;
-        QVERIFY(start(x));
-        QApplication::setActiveWindow(x.w.get());
-        QVERIFY(QTest::qWaitForWindowActive(x.w.get()));
-        naFakturu(x, "A");
-        x.m->qrDfpFaktury->Edit();
+        QVERIFY(upravitFakturuA(x));
         auto *box = ovladac<QLineEdit>(*x.w, "DBPocetPriloh");
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
