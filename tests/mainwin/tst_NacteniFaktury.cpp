@@ -426,6 +426,34 @@ private slots:
         QCOMPARE(ico->text(), QStringLiteral("CZ25596642"));
         x.m->qrDfpFaktury->Cancel();
     }
+
+    // A message box or a menu that takes the focus from the IČ box is no leaving of it: the check
+    // waits for the clerk to go to another box, so no second message stacks on the first.
+    void icoNotCheckedWhenAWindowTakesTheFocus_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("message box over it") << int(Qt::ActiveWindowFocusReason) << false;
+        QTest::newRow("menu") << int(Qt::PopupFocusReason) << false;
+        QTest::newRow("Tab to the next box") << int(Qt::TabFocusReason) << true;
+    }
+    void icoNotCheckedWhenAWindowTakesTheFocus()
+    {
+        QFETCH(int, reason);
+        QFETCH(bool, warned);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        x.w->Akce(QStringLiteral("NovaFaktura2"))->trigger();
+        auto *box = ovladac<QComboBox>(*x.w, "DBIdent");
+        box->setFocus();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("26359045"));
+        d.clear();
+        QFocusEvent out(QEvent::FocusOut, Qt::FocusReason(reason));
+        QApplication::sendEvent(box, &out);
+        QCOMPARE(d.count(), warned ? 1 : 0);
+        x.m->qrDfpFaktury->Cancel();
+    }
 };
 
 QTEST_MAIN(tst_NacteniFaktury)

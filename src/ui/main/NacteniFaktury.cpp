@@ -11,6 +11,7 @@
 #include "import/QrPlatba.h"
 #include "import/RegistrSubjektu.h"
 #include "app/SiteSettings.h"
+#include "ui/forms/PriOdchodu.h"
 #include "ui/main/TFMain.h"
 
 #include <QAction>
@@ -74,9 +75,9 @@ NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm
     m_ident = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(box);
     m_identBox = box;
     if (m_ident) {
-        m_identBox->installEventFilter(this);
+        new PriOdchodu(m_identBox, [this] { zkontrolovatIdent(); });
         if (m_identBox != m_ident)
-            m_ident->installEventFilter(this);
+            new PriOdchodu(m_ident, [this] { zkontrolovatIdent(); });
         if (registr->isVisible())
             m_ident->addAction(registr, QLineEdit::TrailingPosition);
     }
@@ -210,11 +211,6 @@ void NacteniFaktury::zkontrolovatIdent()
 
 bool NacteniFaktury::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_ident && (watched == m_ident || watched == m_identBox)) {
-        if (event->type() == QEvent::FocusOut)
-            zkontrolovatIdent();
-        return false;
-    }
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
         auto *e = static_cast<QDropEvent *>(event);
         if (jeSoubor(e->mimeData())) {

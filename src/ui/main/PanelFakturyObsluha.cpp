@@ -19,6 +19,7 @@
 #include "ui/filter/DataSetFilter.h"
 #include "ui/forms/DvojicePoli.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/forms/PriOdchodu.h"
 #include "ui/main/TFMain.h"
 #include "ui/main/TPanelFaktura.h"
 
@@ -71,6 +72,11 @@ PanelFakturyObsluha::PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura 
     // City and postal code: completion, picker buttons and the check against the postal-code table.
     for (TDBEdit *box : {p->DBMestoDodavatele, p->DBVyberPSC}) {
         box->installEventFilter(this);
+        // Checked after the box's own writing, when the clerk goes to another box.
+        new PriOdchodu(box, [this, box] {
+            if (FKontrolaObcePsc)
+                QTimer::singleShot(0, box, [this, box] { AppErrorHandler::guard([&] { MestoPscExit(box); }); });
+        });
         connect(box, &QLineEdit::textEdited, this, [this, box] { AppErrorHandler::guard([&] { MestoPscChange(box); }); });
         const bool mesto = box == p->DBMestoDodavatele;
         auto *b = new QAction(p->style()->standardIcon(QStyle::SP_FileDialogContentsView),
@@ -555,12 +561,6 @@ bool PanelFakturyObsluha::eventFilter(QObject *watched, QEvent *event)
             FPosledniHodnota.clear();
         else if (event->type() == QEvent::KeyPress)
             FVybranyText = box->hasSelectedText();
-        else if (event->type() == QEvent::FocusOut) {
-            // Not when a window or menu takes the focus for a while; after the box's own writing.
-            const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
-            if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
-                QTimer::singleShot(0, box, [this, box] { AppErrorHandler::guard([&] { MestoPscExit(box); }); });
-        }
     } else if (watched == p->ePoznamkaFa) {
         if (event->type() == QEvent::KeyPress)
             return ePoznamkaFaKeyDown(static_cast<QKeyEvent *>(event));

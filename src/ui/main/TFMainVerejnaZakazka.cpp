@@ -11,11 +11,9 @@
 #include "ui/dialogs/TFNabidkaCisloVerejneZakazky.h"
 #include "ui/filter/TFFormFiltr.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/forms/PriOdchodu.h"
 #include "ui/main/TPanelFaktura.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -32,35 +30,6 @@ bool upravovana(const TDataSet *ds)
 {
     return ds && (ds->GetState() == TDataSet::State::Edit || ds->GetState() == TDataSet::State::Insert);
 }
-
-// Runs a handler when the focus leaves its control for another control of the window. Opening the
-// control's own list or a window over it (its picker, a message box) is no leaving.
-class PriOdchodu final : public QObject
-{
-public:
-    PriOdchodu(QWidget *control, std::function<void()> handler)
-        : QObject(control), m_control(control), m_handler(std::move(handler))
-    {
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusOut && watched == m_control) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            const QWidget *nove = QApplication::focusWidget(); // already the new one
-            const bool jinamVOkne = !nove || nove->window() == m_control->window();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && jinamVOkne)
-                AppErrorHandler::guard([this] { m_handler(); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_control;
-    std::function<void()> m_handler;
-};
 
 } // namespace
 
