@@ -1,4 +1,4 @@
-// How long the event loop goes unserved while the year's invoice list of a big book opens through
+// How long the event loop goes unserved while the last whole year's invoice list of a big book opens through
 // the data module, as the main window opens it: a 10 ms timer runs meanwhile and its worst lateness
 // is the block. The open's own time is reported beside it, and both again for the same open read
 // on this thread.
@@ -44,7 +44,8 @@ void guiBlock(const QString &engine)
     tdm->qrCAdresyUP->Open();
     tdm->qrT_Zamestnanci_Export->Open();
     TSqlDataSet &list = *tdm->qrDfpFaktury;
-    list.SetBaseCondition(FakturyDotaz::Rok(QDate::currentDate().year()));
+    const int year = QDate::currentDate().year() - 1; // a whole year, whatever the date
+    list.SetBaseCondition(FakturyDotaz::Rok(year));
     // The program's way (the worker), then the same open read on this thread, in the same run.
     for (const bool onWorker : {true, false}) {
         list.SetLoadOnWorker(onWorker);
@@ -81,11 +82,12 @@ void guiBlock(const QString &engine)
         }
         std::sort(blocks.begin(), blocks.end());
         std::sort(opens.begin(), opens.end());
-        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 invoices=%5 (medians of %6)")
+        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 year=%5 invoices=%6 (medians of %7)")
                              .arg(onWorker ? QStringLiteral("worker") : QStringLiteral("in-thread"))
                              .arg(blocks[blocks.size() / 2], 0, 'f', 1)
                              .arg(opens[opens.size() / 2], 0, 'f', 1)
                              .arg(list.RecordCount())
+                             .arg(year)
                              .arg(invoices())
                              .arg(kRuns));
     }
@@ -93,7 +95,7 @@ void guiBlock(const QString &engine)
 
 } // namespace
 
-static RegisterMeasure guiBlockMeasure{"gui-block", [] {
+static RegisterMeasure guiBlockMeasure{"gui-block", "the event loop's longest wait while the last whole year of a big book opens (ms)", [] {
     guiBlock(QStringLiteral("sqlite"));
     guiBlock(QStringLiteral("postgresql"));
 }};
