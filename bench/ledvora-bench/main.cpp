@@ -1,5 +1,7 @@
 #include "Measure.h"
 
+#include "app/LocalTimeZone.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QApplication>
@@ -85,6 +87,7 @@ int main(int argc, char **argv)
             printHelp(stdout);
             return 0;
         }
+    LocalTimeZone::pin();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv); // the scan-show measure opens the main window

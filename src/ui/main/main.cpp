@@ -1,3 +1,4 @@
+#include "app/LocalTimeZone.h"
 #include "app/VersionInfo.h"
 #include "ui/main/LedvoraApplication.h"
 #include "ui/main/LedvoraProgram.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             const VersionInfo version = VersionInfo::ofProgram();
