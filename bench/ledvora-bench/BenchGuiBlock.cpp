@@ -45,9 +45,11 @@ void guiBlock(const QString &engine)
     tdm->qrT_Zamestnanci_Export->Open();
     TSqlDataSet &list = *tdm->qrDfpFaktury;
     const int year = QDate::currentDate().year() - 1; // a whole year, whatever the date
-    list.SetBaseCondition(FakturyDotaz::Rok(year));
-    // The program's way (the worker), then the same open read on this thread, in the same run.
-    for (const bool onWorker : {true, false}) {
+    // The last whole year, then the whole book; each the program's way (the worker), then the same
+    // open read on this thread, in the same run.
+    for (const auto &[onWorker, whole] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+        list.Close();
+        list.SetBaseCondition(whole ? Condition() : FakturyDotaz::Rok(year));
         list.SetLoadOnWorker(onWorker);
         std::vector<double> blocks, opens;
         for (int run = 0; run < kRuns + 1; ++run) { // the first run warms the caches
@@ -82,12 +84,12 @@ void guiBlock(const QString &engine)
         }
         std::sort(blocks.begin(), blocks.end());
         std::sort(opens.begin(), opens.end());
-        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 year=%5 invoices=%6 (medians of %7)")
+        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 %5 invoices=%6 (medians of %7)")
                              .arg(onWorker ? QStringLiteral("worker") : QStringLiteral("in-thread"))
                              .arg(blocks[blocks.size() / 2], 0, 'f', 1)
                              .arg(opens[opens.size() / 2], 0, 'f', 1)
                              .arg(list.RecordCount())
-                             .arg(year)
+                             .arg(whole ? QStringLiteral("book") : QStringLiteral("year=%1").arg(year))
                              .arg(invoices())
                              .arg(kRuns));
     }
