@@ -4,6 +4,7 @@
 #include "app/Dialogs.h"
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
+#include "app/KerberosTicket.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -67,8 +68,13 @@ QString requireLoggedInAccount(const QString &account)
     return account;
 }
 
+bool StartupIdentity::trusted(const CommandLine &keys, bool siteTrusted)
+{
+    return siteTrusted || keys.value(QStringLiteral("trusted")) == QLatin1String("1");
+}
+
 StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectoryService &directory,
-                                           const QString &osAccount, const QString &defaultServer)
+                                           const QString &osAccount, const QString &defaultServer, bool siteTrusted)
 {
     StartupIdentity id;
     try {
@@ -87,8 +93,19 @@ StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectorySer
         const QString server = keys.value(QStringLiteral("server"));
         id.Server = server.isEmpty() ? defaultServer : server;
 
-        id.GroupMember = directory.IsUserInGroup(osAccount, QLatin1String(kProgramGroup));
-        id.UserName = osAccount;
+        // The servers know the clerk by the ticket: the directory and the database see the same person.
+        id.Trusted = trusted(keys, siteTrusted);
+        QString account = osAccount;
+        if (id.Trusted) {
+            const KerberosTicket ticket = KerberosTicket::current();
+            if (!ticket.isValid())
+                refuse(ticket.refusal());
+            id.Principal = ticket.principal();
+            account = ticket.account();
+        }
+
+        id.GroupMember = directory.IsUserInGroup(account, QLatin1String(kProgramGroup));
+        id.UserName = account;
         const QString userKey = keys.value(QStringLiteral("UserName"));
         if (!userKey.isEmpty() && id.GroupMember)
             id.UserName = userKey;
@@ -114,7 +131,6 @@ StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectorySer
             if (!id.Opravneni.isEmpty() && toInt(id.Opravneni, forced))
                 id.Rights = quint8(forced);
         }
-        id.Trusted = keys.value(QStringLiteral("trusted")) == QLatin1String("1");
     } catch (const ETerminateProgram &) {
         throw;
     } catch (const EAbort &) {

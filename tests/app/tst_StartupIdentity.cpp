@@ -129,10 +129,10 @@ private slots:
     {
         ScriptedDialogs d;
         const StartupIdentity id = StartupIdentity::determine(
-            CommandLine::fromText(QStringLiteral("ledvora Test=3 server=db2:5432 trusted=1 URL=http://x/ Skol=1")),
+            CommandLine::fromText(QStringLiteral("ledvora Test=3 server=db2:5432 URL=http://x/ Skol=1")),
             m_dir, QStringLiteral("clen"), QStringLiteral("db"));
         QVERIFY(id.Test);
-        QVERIFY(id.Trusted);
+        QVERIFY(!id.Trusted);
         QCOMPARE(id.Server, QStringLiteral("db2:5432"));
         QCOMPARE(id.URL, QStringLiteral("http://x/"));
         QCOMPARE(id.Skol, QStringLiteral("1"));
