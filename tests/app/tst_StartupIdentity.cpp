@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -143,6 +144,37 @@ private slots:
         QVERIFY(!plain.Trusted);
         QVERIFY(!plain.Test);
         QCOMPARE(plain.Server, QStringLiteral("db"));
+    }
+
+    // Kerberos without a ticket: refused before the directory is asked, with what to do.
+    void trustedWithoutTicket_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("siteTrusted");
+        QTest::newRow("key") << "ledvora trusted=1" << false;
+        QTest::newRow("site") << "ledvora" << true;
+    }
+    void trustedWithoutTicket()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, siteTrusted);
+        QTemporaryDir empty;
+        QFile conf(empty.filePath(QStringLiteral("krb5.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.close();
+        qputenv("KRB5_CONFIG", conf.fileName().toLocal8Bit());
+        qputenv("KRB5CCNAME", (QStringLiteral("FILE:") + empty.filePath(QStringLiteral("none"))).toLocal8Bit());
+        m_dir.lookedUp.clear();
+        ScriptedDialogs d;
+        QVERIFY_THROWS_EXCEPTION(ETerminateProgram,
+                                 StartupIdentity::determine(CommandLine::fromText(line), m_dir, QStringLiteral("clen"),
+                                                            QStringLiteral("db"), siteTrusted));
+        qunsetenv("KRB5_CONFIG");
+        qunsetenv("KRB5CCNAME");
+        QCOMPARE(d.count(), 1);
+        QVERIFY2(d.last().contains(QStringLiteral("Nemáte lístek Kerberos.")), qPrintable(d.last()));
+        QVERIFY(d.last().contains(QLatin1String("kinit")));
+        QVERIFY(m_dir.lookedUp.isEmpty());
     }
 
     void directoryErrorEndsTheProgram()

@@ -34,6 +34,7 @@ private slots:
     void signsOnWithTicket();
     void refusedWithoutValidTicket_data();
     void refusedWithoutValidTicket();
+    void ticketNotTakenByServer();
     void clerkPassword_data();
     void clerkPassword();
 
@@ -189,6 +190,25 @@ void tst_KerberosRound::refusedWithoutValidTicket()
     QVERIFY(d.last().contains(QLatin1String("kinit")));
     QVERIFY2(d.last().endsWith(QStringLiteral("Program bude ukončen.")), qPrintable(d.last()));
     QVERIFY(!m->dbFaktury->Connected());
+}
+
+// A ticket the server does not take for the role asked for: told so, not as a wrong password.
+void tst_KerberosRound::ticketNotTakenByServer()
+{
+    REQUIRE_SERVERS();
+    QString error;
+    QVERIFY2(m_realm.kinit(QStringLiteral("novak"), kNovakPassword, {}, &error), qPrintable(error));
+    TInterniInfo info(false);
+    info.Engine = QStringLiteral("postgresql");
+    info.Server = QStringLiteral("localhost:%1").arg(m_pg.port());
+    info.Trusted = true;
+    info.Principal = QStringLiteral("ledvora@LEDVORA.TEST"); // no gss line for this role: the password lines
+    try {
+        BackendFactory::open(info.GetConnectionString(QStringLiteral("Dravek"), {}, {}));
+        QFAIL("connected");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message().contains(QStringLiteral("lístkem Kerberos se nezdařilo")), qPrintable(e.Message()));
+    }
 }
 
 void tst_KerberosRound::clerkPassword_data()

@@ -48,7 +48,10 @@ QString PostgresBackend::connectionFailure(const ConnectionParameters &p, const 
 {
     const QString server = serverName(p);
     const QString text = driverText.toLower();
-    if (p.Integrated && (text.contains(QLatin1String("gssapi")) || text.contains(QLatin1String("kerberos"))))
+    // With the ticket a password question means the server does not take the ticket for this user.
+    if (p.Integrated
+        && (text.contains(QLatin1String("gssapi")) || text.contains(QLatin1String("kerberos"))
+            || text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("no password supplied"))))
         return QStringLiteral("Přihlášení k databázovému serveru %1 lístkem Kerberos se nezdařilo: server lístek "
                               "nepřijal nebo přihlášení lístkem nedovoluje.\r\n\r\nPřihlaste se znovu k doméně, "
                               "nebo si lístek vyžádejte příkazem kinit; trvá-li potíž, obraťte se na správce databáze.")
