@@ -5,6 +5,7 @@
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
 #include "app/KerberosTicket.h"
+#include "app/SiteSettings.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -74,7 +75,8 @@ bool StartupIdentity::trusted(const CommandLine &keys, bool siteTrusted)
 }
 
 StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectoryService &directory,
-                                           const QString &osAccount, const QString &defaultServer, bool siteTrusted)
+                                           const QString &osAccount, const QString &defaultServer,
+                                           const SiteSettings *site)
 {
     StartupIdentity id;
     try {
@@ -94,9 +96,10 @@ StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectorySer
         id.Server = server.isEmpty() ? defaultServer : server;
 
         // The servers know the clerk by the ticket: the directory and the database see the same person.
-        id.Trusted = trusted(keys, siteTrusted);
+        id.Trusted = trusted(keys, site && site->isTrusted());
         QString account = osAccount;
-        if (id.Trusted) {
+        // The embedded book and the local directory file have nobody to show a ticket to.
+        if (id.Trusted && (!site || site->isPostgreSql() || site->isLdap())) {
             const KerberosTicket ticket = KerberosTicket::current();
             if (!ticket.isValid())
                 refuse(ticket.refusal());

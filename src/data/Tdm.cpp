@@ -92,7 +92,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     const QString defaultServer = site.isPostgreSql()
         ? site.DatabaseServer
         : (site.DatabasePath.isEmpty() ? BackendFactory::defaultSqliteFile() : site.DatabasePath);
-    const StartupIdentity id = StartupIdentity::determine(keys, directory, osAccount, defaultServer, site.isTrusted());
+    const StartupIdentity id = StartupIdentity::determine(keys, directory, osAccount, defaultServer, &site);
     Espis.URL = id.URL;
     Espis.Skol = id.Skol;
     Opravneni = id.Opravneni;

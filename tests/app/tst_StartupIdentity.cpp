@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
+#include "app/SiteSettings.h"
 #include "app/StartupIdentity.h"
 #include "support/ScriptedDialogs.h"
 
@@ -150,14 +151,22 @@ private slots:
     void trustedWithoutTicket_data()
     {
         QTest::addColumn<QString>("line");
-        QTest::addColumn<bool>("siteTrusted");
-        QTest::newRow("key") << "ledvora trusted=1" << false;
-        QTest::newRow("site") << "ledvora" << true;
+        QTest::addColumn<QString>("trusted"); // the site's Trusted
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("key") << "ledvora trusted=1" << "0" << true;
+        QTest::newRow("site") << "ledvora" << "1" << true;
+        QTest::newRow("embedded book") << "ledvora trusted=1" << "embedded" << false;
     }
     void trustedWithoutTicket()
     {
         QFETCH(QString, line);
-        QFETCH(bool, siteTrusted);
+        QFETCH(QString, trusted);
+        QFETCH(bool, refused);
+        SiteSettings site = SiteSettings::embedded();
+        if (trusted != QLatin1String("embedded")) {
+            site.DatabaseEngine = QStringLiteral("postgresql");
+            site.DatabaseTrusted = trusted;
+        }
         QTemporaryDir empty;
         QFile conf(empty.filePath(QStringLiteral("krb5.conf")));
         QVERIFY(conf.open(QIODevice::WriteOnly));
@@ -166,11 +175,20 @@ private slots:
         qputenv("KRB5CCNAME", (QStringLiteral("FILE:") + empty.filePath(QStringLiteral("none"))).toLocal8Bit());
         m_dir.lookedUp.clear();
         ScriptedDialogs d;
-        QVERIFY_THROWS_EXCEPTION(ETerminateProgram,
-                                 StartupIdentity::determine(CommandLine::fromText(line), m_dir, QStringLiteral("clen"),
-                                                            QStringLiteral("db"), siteTrusted));
+        bool threw = false;
+        try {
+            const StartupIdentity id = StartupIdentity::determine(CommandLine::fromText(line), m_dir,
+                                                                  QStringLiteral("clen"), QStringLiteral("db"), &site);
+            QVERIFY(id.Trusted);
+            QCOMPARE(id.UserName, QStringLiteral("clen"));
+        } catch (const ETerminateProgram &) {
+            threw = true;
+        }
         qunsetenv("KRB5_CONFIG");
         qunsetenv("KRB5CCNAME");
+        QCOMPARE(threw, refused);
+        if (!refused)
+            return;
         QCOMPARE(d.count(), 1);
         QVERIFY2(d.last().contains(QStringLiteral("Nemáte lístek Kerberos.")), qPrintable(d.last()));
         QVERIFY(d.last().contains(QLatin1String("kinit")));
