@@ -34,6 +34,7 @@ private slots:
     void signsOnWithTicket();
     void refusedWithoutValidTicket_data();
     void refusedWithoutValidTicket();
+    void ticketNotTakenByServer_data();
     void ticketNotTakenByServer();
     void clerkPassword_data();
     void clerkPassword();
@@ -192,10 +193,23 @@ void tst_KerberosRound::refusedWithoutValidTicket()
     QVERIFY(!m->dbFaktury->Connected());
 }
 
-// A ticket the server does not take for the role asked for: told so, not as a wrong password.
+void tst_KerberosRound::ticketNotTakenByServer_data()
+{
+    QTest::addColumn<bool>("passwordAround"); // libpq finds the role's password (PGPASSWORD)
+    QTest::addColumn<QString>("says");
+    QTest::newRow("nothing else") << false << "lístkem Kerberos se nezdařilo";
+    QTest::newRow("a password stands in") << true << "jinak než lístkem Kerberos";
+}
+
+// A ticket the server does not take for the role asked for: told so, not as a wrong password; and a
+// password libpq found elsewhere does not sign the clerk on in its place.
 void tst_KerberosRound::ticketNotTakenByServer()
 {
     REQUIRE_SERVERS();
+    QFETCH(bool, passwordAround);
+    QFETCH(QString, says);
+    if (passwordAround)
+        qputenv("PGPASSWORD", m_pg.password().toUtf8());
     QString error;
     QVERIFY2(m_realm.kinit(QStringLiteral("novak"), kNovakPassword, {}, &error), qPrintable(error));
     TInterniInfo info(false);
@@ -203,12 +217,14 @@ void tst_KerberosRound::ticketNotTakenByServer()
     info.Server = QStringLiteral("localhost:%1").arg(m_pg.port());
     info.Trusted = true;
     info.Principal = QStringLiteral("ledvora@LEDVORA.TEST"); // no gss line for this role: the password lines
+    QString message;
     try {
         BackendFactory::open(info.GetConnectionString(QStringLiteral("Dravek"), {}, {}));
-        QFAIL("connected");
     } catch (const Exception &e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("lístkem Kerberos se nezdařilo")), qPrintable(e.Message()));
+        message = e.Message();
     }
+    qunsetenv("PGPASSWORD");
+    QVERIFY2(message.contains(says), qPrintable(message));
 }
 
 void tst_KerberosRound::clerkPassword_data()
