@@ -26,7 +26,8 @@ const QString kKey = QStringLiteral("DatabasePassword");
 
 QString ClerkPassword::filePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Korval/Ledvora-heslo");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Korval/Ledvora-heslo");
 }
 
 QString ClerkPassword::read(const QString &path)
@@ -44,7 +45,8 @@ QString ClerkPassword::read(const QString &path)
 #endif
     const SiteFileReader file = SiteFileReader::read(path);
     if (!file.sections().isEmpty())
-        file.fail(file.sections().constFirst().line, QStringLiteral("soubor s heslem nemá oddíly; píše se jen %1=….").arg(kKey));
+        file.fail(file.sections().constFirst().line,
+                  QStringLiteral("soubor s heslem nemá oddíly; píše se jen %1=….").arg(kKey));
     QString password;
     for (const SiteFileReader::Entry &e : file.entries()) {
         if (e.key != kKey)
@@ -60,8 +62,8 @@ QString ClerkPassword::forRun(const QString &account, const QString &server)
     if (QFileInfo::exists(path))
         return read(path);
     QString password;
-    if (!dialogs().password(QStringLiteral("Heslo uživatele %1 k databázovému serveru %2:").arg(account, server), password,
-                            QStringLiteral("Přihlášení k databázi")))
+    if (!dialogs().password(QStringLiteral("Heslo uživatele %1 k databázovému serveru %2:").arg(account, server),
+                            password, QStringLiteral("Přihlášení k databázi")))
         throw ETerminateProgram(1);
     return password;
 }

@@ -1,7 +1,7 @@
 #include "app/SiteSettings.h"
 
-#include "app/Exception.h"
 #include "app/ClerkPassword.h"
+#include "app/Exception.h"
 #include "app/SiteFileReader.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@ struct SiteSettings
     QString DatabasePath;                              // sqlite file
     QString DatabaseServer;                            // host[:port]
     QString DatabaseLogin = QStringLiteral("ledvora"); // kClerkLogin: each clerk's own role
-    QString DatabaseTrusted = QStringLiteral("0");      // 1: Kerberos for the database and the directory
+    QString DatabaseTrusted = QStringLiteral("0"); // 1: Kerberos for the database and the directory
     int ScanLimitMB = 20; // the largest scan attached to an invoice
 
     // [Directory]

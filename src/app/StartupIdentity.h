@@ -26,9 +26,8 @@ struct StartupIdentity
     // With Trusted (the key trusted=1 or the site's Trusted=1) and a server to sign on to (PostgreSQL
     // or LDAP; always without a site) the clerk is the principal of the Kerberos ticket, not
     // osAccount; without a valid ticket start-up is refused.
-    static StartupIdentity determine(const CommandLine &keys, DirectoryService &directory,
-                                     const QString &osAccount, const QString &defaultServer,
-                                     const SiteSettings *site = nullptr);
+    static StartupIdentity determine(const CommandLine &keys, DirectoryService &directory, const QString &osAccount,
+                                     const QString &defaultServer, const SiteSettings *site = nullptr);
     // Kerberos sign-on: the key trusted=1 or the site's Trusted=1.
     static bool trusted(const CommandLine &keys, bool siteTrusted);
 };

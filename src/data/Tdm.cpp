@@ -18,8 +18,8 @@
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
 #include "data/backend/BackendFactory.h"
-#include "data/backend/EDatabaseError.h"
 #include "data/backend/DirectSql.h"
+#include "data/backend/EDatabaseError.h"
 #include "data/backend/PostgresStatements.h"
 #include "espis/ESpisStart.h"
 

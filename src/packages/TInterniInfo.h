@@ -27,7 +27,7 @@ public:
     QString Engine = QStringLiteral("sqlite"); // sqlite | postgresql
     QString Server;      // database server (host[:port]) or the SQLite file
     bool Trusted = false;
-    QString Principal;   // the Kerberos principal of the clerk's ticket when Trusted
+    QString Principal; // the Kerberos principal of the clerk's ticket when Trusted
     int Osc = 0;
     QString PlneJmeno;
     quint8 Opravneni = 0;

@@ -84,10 +84,10 @@ private:
 static const QString kNovakPassword = QStringLiteral("Kerberos-heslo-1");
 static const QString kRolePassword = QStringLiteral("role-heslo-novak");
 
-#define REQUIRE_SERVERS()                                                                                         \
-    do {                                                                                                          \
-        if (!m_ready)                                                                                             \
-            QSKIP(qPrintable(m_why));                                                                             \
+#define REQUIRE_SERVERS() \
+    do { \
+        if (!m_ready) \
+            QSKIP(qPrintable(m_why)); \
     } while (false)
 
 void tst_KerberosRound::initTestCase()
@@ -96,7 +96,8 @@ void tst_KerberosRound::initTestCase()
     m_ready = m_realm.start(&m_why) && m_realm.addPrincipal(QStringLiteral("novak"), kNovakPassword, &m_why)
         && m_realm.addPrincipal(QStringLiteral("postgres/localhost"), {}, &m_why)
         && m_realm.addPrincipal(QStringLiteral("ldap/localhost"), {}, &m_why)
-        && m_realm.writeKeytab(keytab, {QStringLiteral("postgres/localhost"), QStringLiteral("ldap/localhost")}, &m_why);
+        && m_realm.writeKeytab(keytab, {QStringLiteral("postgres/localhost"), QStringLiteral("ldap/localhost")},
+                               &m_why);
     if (!m_ready)
         return;
 
@@ -125,8 +126,8 @@ void tst_KerberosRound::initTestCase()
         m_why = QStringLiteral("cannot fill the book: ") + e.Message();
         return;
     }
-    m_ready = m_pg.superuserSql(QStringLiteral("CREATE ROLE novak LOGIN PASSWORD '%1' IN ROLE ledvora").arg(kRolePassword),
-                                &m_why);
+    m_ready = m_pg.superuserSql(
+        QStringLiteral("CREATE ROLE novak LOGIN PASSWORD '%1' IN ROLE ledvora").arg(kRolePassword), &m_why);
 }
 
 void tst_KerberosRound::signsOnWithTicket()
@@ -166,7 +167,8 @@ void tst_KerberosRound::refusedWithoutValidTicket_data()
     QTest::addColumn<QString>("lifetime"); // empty: no ticket at all
     QTest::addColumn<QString>("says");
     QTest::newRow("no ticket") << QString() << "Nemáte lístek Kerberos.";
-    QTest::newRow("expired ticket") << "1s" << "Platnost vašeho lístku Kerberos vypršela";
+    QTest::newRow("expired ticket") << "1s"
+                                    << "Platnost vašeho lístku Kerberos vypršela";
 }
 
 void tst_KerberosRound::refusedWithoutValidTicket()
@@ -184,8 +186,9 @@ void tst_KerberosRound::refusedWithoutValidTicket()
     ScriptedDialogs d;
     const auto directory = createDirectoryService(s);
     std::unique_ptr<Tdm> m = module();
-    QVERIFY_THROWS_EXCEPTION(ETerminateProgram, m->dmCreate(CommandLine::fromText(QStringLiteral("ledvora")), *directory,
-                                                            QStringLiteral("novak"), s));
+    QVERIFY_THROWS_EXCEPTION(
+        ETerminateProgram,
+        m->dmCreate(CommandLine::fromText(QStringLiteral("ledvora")), *directory, QStringLiteral("novak"), s));
     QCOMPARE(d.count(), 1);
     QVERIFY2(d.last().contains(says), qPrintable(d.last()));
     QVERIFY(d.last().contains(QLatin1String("kinit")));
@@ -229,13 +232,14 @@ void tst_KerberosRound::ticketNotTakenByServer()
 
 void tst_KerberosRound::clerkPassword_data()
 {
-    QTest::addColumn<QString>("typed");     // the prompt's answer; empty: cancelled
-    QTest::addColumn<QByteArray>("file");   // the clerk's own file; empty: none
+    QTest::addColumn<QString>("typed"); // the prompt's answer; empty: cancelled
+    QTest::addColumn<QByteArray>("file"); // the clerk's own file; empty: none
     QTest::addColumn<int>("fileMode");
-    QTest::addColumn<QString>("refusal");   // empty: the program starts
+    QTest::addColumn<QString>("refusal"); // empty: the program starts
     const int owner = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QTest::newRow("asked once") << kRolePassword << QByteArray() << 0 << QString();
-    QTest::newRow("own file") << QString() << ("DatabasePassword=" + kRolePassword.toUtf8() + "\n") << owner << QString();
+    QTest::newRow("own file") << QString() << ("DatabasePassword=" + kRolePassword.toUtf8() + "\n") << owner
+                              << QString();
     QTest::newRow("own file others may read")
         << QString() << ("DatabasePassword=" + kRolePassword.toUtf8() + "\n")
         << int(owner | QFileDevice::ReadGroup | QFileDevice::ReadOther) << "smí číst jen jeho vlastník";
@@ -268,8 +272,8 @@ void tst_KerberosRound::clerkPassword()
     sf.write("DirectoryPassword=" + SlapdServer::rootPassword().toUtf8() + "\n");
     sf.close();
     QVERIFY(sf.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    const SiteSettings s = site(QStringLiteral("Login=*"), QStringLiteral("BindDn=%1\n[Secrets]\nFile=%2")
-                                                                   .arg(SlapdServer::rootDn(), secrets));
+    const SiteSettings s = site(QStringLiteral("Login=*"),
+                                QStringLiteral("BindDn=%1\n[Secrets]\nFile=%2").arg(SlapdServer::rootDn(), secrets));
     ScriptedDialogs d;
     if (!typed.isEmpty())
         d.typePassword(typed);
@@ -287,8 +291,9 @@ void tst_KerberosRound::clerkPassword()
         QVERIFY2(!refusal.isEmpty() && e.Message().contains(refusal), qPrintable(e.Message()));
     }
     QFile::remove(path);
-    const int prompts = int(std::count_if(d.shown().begin(), d.shown().end(),
-                                          [](const ScriptedDialogs::Shown &x) { return x.kind == Dialogs::Kind::Password; }));
+    const int prompts = int(std::count_if(d.shown().begin(), d.shown().end(), [](const ScriptedDialogs::Shown &x) {
+        return x.kind == Dialogs::Kind::Password;
+    }));
     QCOMPARE(prompts, file.isEmpty() ? 1 : 0);
     if (!refusal.isEmpty() || cancelled)
         return;

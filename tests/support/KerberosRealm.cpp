@@ -15,8 +15,9 @@ const QStringList kEnvironment{QStringLiteral("KRB5_CONFIG"), QStringLiteral("KR
 
 QString findTool(const QString &name)
 {
-    return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
-                                                 QStringLiteral("/sbin"), QStringLiteral("/bin")});
+    return QStandardPaths::findExecutable(
+        name,
+        {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/sbin"), QStringLiteral("/bin")});
 }
 
 bool writeFile(const QString &path, const QString &content)
@@ -72,7 +73,8 @@ bool KerberosRealm::start(QString *whyNot)
     for (const QString &t : {QStringLiteral("krb5kdc"), QStringLiteral("kdb5_util"), QStringLiteral("kadmin.local"),
                              QStringLiteral("kinit"), QStringLiteral("kdestroy")})
         if (findTool(t).isEmpty())
-            return fail(QStringLiteral("%1 is not installed (Debian packages krb5-kdc, krb5-admin-server, krb5-user)").arg(t));
+            return fail(
+                QStringLiteral("%1 is not installed (Debian packages krb5-kdc, krb5-admin-server, krb5-user)").arg(t));
     if (!m_dir.isValid())
         return fail(QStringLiteral("no temporary folder for the realm"));
     {
@@ -83,9 +85,10 @@ bool KerberosRealm::start(QString *whyNot)
     }
     const QString dir = m_dir.path();
     // The servers may run as another account (PostgreSQL as postgres): they read krb5.conf here.
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                   | QFileDevice::ExeOther);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     // TCP only, on loopback, names as written: no DNS and no reverse lookups.
     const QString client = QStringLiteral("[libdefaults]\n"
                                           " default_realm = %1\n"
@@ -121,13 +124,14 @@ bool KerberosRealm::start(QString *whyNot)
         || !writeFile(dir + QStringLiteral("/kadm5.acl"), QString()))
         return fail(QStringLiteral("cannot write the realm's configuration in %1").arg(dir));
 
-    const QList<QPair<QString, QString>> env{{kEnvironment[0], dir + QStringLiteral("/krb5.conf")},
-                                             {kEnvironment[1], dir + QStringLiteral("/kdc.conf")},
-                                             {kEnvironment[2], QStringLiteral("FILE:") + dir + QStringLiteral("/ccache")}};
+    const QList<QPair<QString, QString>> env{
+        {kEnvironment[0], dir + QStringLiteral("/krb5.conf")},
+        {kEnvironment[1], dir + QStringLiteral("/kdc.conf")},
+        {kEnvironment[2], QStringLiteral("FILE:") + dir + QStringLiteral("/ccache")}};
     for (const auto &[name, value] : env) {
         const QByteArray key = name.toLatin1();
-        m_savedEnvironment.append({key, qEnvironmentVariableIsSet(key.constData()) ? qgetenv(key.constData())
-                                                                                   : QByteArray("\0", 1)});
+        m_savedEnvironment.append(
+            {key, qEnvironmentVariableIsSet(key.constData()) ? qgetenv(key.constData()) : QByteArray("\0", 1)});
         qputenv(key.constData(), value.toLocal8Bit());
     }
 
@@ -170,9 +174,10 @@ bool KerberosRealm::addPrincipal(const QString &name, const QString &password, Q
 bool KerberosRealm::writeKeytab(const QString &path, const QStringList &principals, QString *error)
 {
     QString out;
-    const bool ok = tool(QStringLiteral("kadmin.local"),
-                         {QStringLiteral("-q"), QStringLiteral("ktadd -k %1 %2").arg(path, principals.join(QLatin1Char(' ')))},
-                         {}, &out)
+    const bool ok =
+        tool(QStringLiteral("kadmin.local"),
+             {QStringLiteral("-q"), QStringLiteral("ktadd -k %1 %2").arg(path, principals.join(QLatin1Char(' ')))}, {},
+             &out)
         && QFileInfo::exists(path);
     if (!ok && error)
         *error = QStringLiteral("kadmin.local ktadd: ") + out;

@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QInputDialog>
-#include <QPushButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -102,7 +102,6 @@ void tst_GuiDialogs::messageIsNotHiddenBySplash()
     QVERIFY(shown.seen);
     QVERIFY(!shown.splashVisible);
 }
-
 
 void tst_GuiDialogs::passwordIsTypedHidden_data()
 {

@@ -39,8 +39,7 @@ QString describe(int rc)
     case LDAP_NO_SUCH_OBJECT:
     case LDAP_INVALID_DN_SYNTAX:
         return QStringLiteral("kořen adresáře neexistuje");
-    case LDAP_AUTH_UNKNOWN:
-        return QStringLiteral("adresářová služba nezná přihlášení lístkem Kerberos (SASL GSSAPI)");
+    case LDAP_AUTH_UNKNOWN: return QStringLiteral("adresářová služba nezná přihlášení lístkem Kerberos (SASL GSSAPI)");
     case LDAP_LOCAL_ERROR:
         return QStringLiteral("přihlášení se na tomto počítači nezdařilo (lístkem Kerberos: chybí platný lístek, "
                               "nebo služba adresáře nemá v doméně svůj klíč)");

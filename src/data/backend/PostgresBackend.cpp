@@ -51,7 +51,8 @@ QString PostgresBackend::connectionFailure(const ConnectionParameters &p, const 
     // With the ticket a password question means the server does not take the ticket for this user.
     if (p.Integrated
         && (text.contains(QLatin1String("gssapi")) || text.contains(QLatin1String("kerberos"))
-            || text.contains(QLatin1String("authentication failed")) || text.contains(QLatin1String("no password supplied"))))
+            || text.contains(QLatin1String("authentication failed"))
+            || text.contains(QLatin1String("no password supplied"))))
         return QStringLiteral("Přihlášení k databázovému serveru %1 lístkem Kerberos se nezdařilo: server lístek "
                               "nepřijal nebo přihlášení lístkem nedovoluje.\r\n\r\nPřihlaste se znovu k doméně, "
                               "nebo si lístek vyžádejte příkazem kinit; trvá-li potíž, obraťte se na správce databáze.")
@@ -79,10 +80,11 @@ PostgresBackend::PostgresBackend(const ConnectionParameters &p) : SqlBackendBase
     if (!db.open())
         throw EDatabaseError(connectionFailure(p, db.lastError().databaseText().isEmpty() ? db.lastError().text()
                                                                                           : db.lastError().databaseText()));
-    if (p.Integrated && !scalar(QStringLiteral("SELECT COALESCE((SELECT gss_authenticated FROM pg_catalog.pg_stat_gssapi "
-                                               "WHERE pid = pg_catalog.pg_backend_pid()), false)"),
-                                {}, QStringLiteral("Kontrola přihlášení"))
-                             .toBool()) {
+    if (p.Integrated
+        && !scalar(QStringLiteral("SELECT COALESCE((SELECT gss_authenticated FROM pg_catalog.pg_stat_gssapi "
+                                  "WHERE pid = pg_catalog.pg_backend_pid()), false)"),
+                   {}, QStringLiteral("Kontrola přihlášení"))
+                .toBool()) {
         db.close();
         throw EDatabaseError(QStringLiteral("Databázový server %1 přihlásil uživatele %2 jinak než lístkem Kerberos "
                                             "(například heslem ze souboru). Program se k databázi přihlašuje jen "
