@@ -145,10 +145,12 @@ bool PgCluster::launch(QString *whyNot)
                 *whyNot = QStringLiteral("no free loopback port");
             return false;
         }
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                               "-c max_connections=40")
-                                    .arg(m_port)
-                                    .arg(m_dir->path());
+        QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+                                         "-c max_connections=40")
+                              .arg(m_port)
+                              .arg(m_dir->path());
+        if (!m_keytab.isEmpty())
+            options += QStringLiteral(" -c krb_server_keyfile=%1/krb5.keytab").arg(m_dir->path());
         m_running = run(QStringLiteral("pg_ctl"),
                         {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
                          m_dir->path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"),
@@ -182,6 +184,8 @@ bool PgCluster::start(QString *whyNot)
               QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("--no-sync")},
              &out))
         return fail(QStringLiteral("initdb failed: ") + out.trimmed());
+    if (!addKerberos(data, whyNot))
+        return false;
     if (!launch(whyNot))
         return false;
 
@@ -189,6 +193,39 @@ bool PgCluster::start(QString *whyNot)
     if (!superuserSql(QStringLiteral("CREATE ROLE ledvora LOGIN PASSWORD '%1'").arg(m_password), &error)
         || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER ledvora"), &error))
         return fail(QStringLiteral("cannot create the role and the database: ") + error);
+    return true;
+}
+
+bool PgCluster::addKerberos(const QString &data, QString *whyNot)
+{
+    auto fail = [whyNot](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
+        return false;
+    };
+    if (!m_extraHba.isEmpty()) {
+        QFile hba(data + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read pg_hba.conf"));
+        const QByteArray rest = hba.readAll();
+        hba.close();
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write(m_extraHba.join(QLatin1Char('\n')).toUtf8() + '\n' + rest) < 0)
+            return fail(QStringLiteral("cannot write pg_hba.conf"));
+    }
+    if (m_keytab.isEmpty())
+        return true;
+    const QString target = m_dir->path() + QStringLiteral("/krb5.keytab");
+    QFile::remove(target);
+    if (!QFile::copy(m_keytab, target)
+        || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("cannot copy the keytab %1 into the cluster").arg(m_keytab));
+    if (m_asPostgres) {
+        QProcess chown;
+        chown.start(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), target});
+        if (!chown.waitForFinished(10000) || chown.exitCode() != 0)
+            return fail(QStringLiteral("cannot hand the keytab to the account postgres"));
+    }
     return true;
 }
 

@@ -24,6 +24,11 @@ public:
     // not retried.
     static PgCluster *shared(QString *whyNot = nullptr);
 
+    // Before start(): lines put at the top of pg_hba.conf (they match before the password lines).
+    void setExtraHbaLines(const QStringList &lines) { m_extraHba = lines; }
+    // Before start(): the server's Kerberos keytab for gss logins (copied into the cluster's folder).
+    void setKerberosKeytab(const QString &path) { m_keytab = path; }
+
     // Starts the cluster; false with the reason (for QSKIP) when it cannot.
     bool start(QString *whyNot);
     // Starts a cluster on a copy of the data folder `data` (kept by copyDataTo()), with the login
@@ -55,6 +60,7 @@ public:
 private:
     bool run(const QString &program, const QStringList &args, QString *output);
     bool prepareDir(QString *whyNot);
+    bool addKerberos(const QString &data, QString *whyNot);
     bool launch(QString *whyNot);
     bool copyTree(const QString &from, const QString &to, QString *whyNot);
     void stop();
@@ -66,4 +72,6 @@ private:
     QStringList m_startArgs; // pg_ctl start as the last successful start ran it
     bool m_asPostgres = false;
     bool m_running = false;
+    QStringList m_extraHba;
+    QString m_keytab;
 };
