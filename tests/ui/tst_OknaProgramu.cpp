@@ -177,6 +177,18 @@ private slots:
         QVERIFY(!TFNapoveda::Existujici()->findChild<QTextBrowser *>()->toPlainText().isEmpty());
     }
 
+    // Every place a window or a control opens is there: its page and the anchor on it.
+    void everyPlaceOfHelpExists()
+    {
+        for (const QUrl &place : MistaNapovedy()) {
+            QFile page(QLatin1Char(':') + place.path());
+            QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(place.toString()));
+            const QString html = QString::fromUtf8(page.readAll());
+            if (place.hasFragment())
+                QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(place.fragment())), qPrintable(place.toString()));
+        }
+    }
+
     void f1OnWindowOfItsKind()
     {
         TFNoveVlastnosti w;
