@@ -12,6 +12,7 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
 #include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPrubehTisku.h"
 
@@ -22,6 +23,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,7 +130,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     connect(bKonec, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Konec);
     connect(bStorno, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::reject);
     SetHelpContext(this, HelpContext::PruvodniList);
-    connect(bNapoveda, &QPushButton::clicked, this, [this] { ZobrazNapovedu(HelpContext::PruvodniList, this); });
+    connect(bNapoveda, &QPushButton::clicked, this,
+            [this] { TFNapoveda::Okno().Otevri(StrankaNapovedyPro(pcPruvodce->currentWidget())); });
     auto *tlacitka = new QHBoxLayout;
     tlacitka->addWidget(bNapoveda);
     tlacitka->addStretch();
@@ -196,6 +199,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     akce("aVyberZaznam", QStringLiteral("Výběr/zrušení výběru záznamu"), {}, [this] { DBGrid1->ToggleCurrentRow(); });
     akce("aVyberVse", QStringLiteral("Vyber všechny záznamy"), QKeySequence(Qt::ALT | Qt::Key_A), [this] { VyberVse(); });
     akce("aZrusVyber", QStringLiteral("Zruš výběr všech záznamů"), {}, [this] { DBGrid1->ClearSelectedRows(); });
+    // Enter confirms the selection (the default button) instead of clearing it as a plain key does.
+    DBGrid1->installEventFilter(this);
     l->addWidget(DBGrid1, 1);
     lCekajici = popis(QString(), w);
     lCekajici->setObjectName(QStringLiteral("lCekajici"));
@@ -219,22 +224,30 @@ QWidget *TFPruvodcePruvodnListFaktura::RadekTextu(QLineEdit *edit, PruvodniList:
     h->setContentsMargins(0, 0, 0, 0);
     edit->setParent(radek);
     h->addWidget(edit, 1);
-    auto tlacitko = [&](const QString &suffix, const QString &hint, const QString &caption) {
+    // A one-letter button says what it does to the mouse (tool tip) and to a screen reader.
+    auto tlacitko = [&](const QString &suffix, const QString &nazev, const QString &hint, const QString &caption) {
         auto *b = new QToolButton(radek);
         b->setObjectName(edit->objectName() + suffix);
         b->setToolTip(hint);
+        b->setAccessibleName(nazev);
+        b->setAccessibleDescription(hint);
         b->setText(caption);
         h->addWidget(b);
         return b;
     };
     if (vyberZamestnance) {
-        QToolButton *b = tlacitko(QStringLiteral("Vyber"), QStringLiteral("Výběr zaměstnance kraje"), QStringLiteral("…"));
+        QToolButton *b = tlacitko(QStringLiteral("Vyber"), QStringLiteral("Vybrat zaměstnance"),
+                                  QStringLiteral("Výběr zaměstnance kraje"), QStringLiteral("…"));
         QLineEdit *funkce = edit == eVecnouJmeno ? eVecnouFunkce : ePrikazceFunkce;
         connect(b, &QToolButton::clicked, this, [this, edit, funkce] { VyberZamestnance(edit, funkce); });
     }
-    connect(tlacitko(QStringLiteral("Uloz"), QStringLiteral("Uloží text pro další užití"), QStringLiteral("U")),
+    connect(tlacitko(QStringLiteral("Uloz"), QStringLiteral("Uložit text"),
+                     QStringLiteral("Uloží text pro další užití (text vytištěný na průvodním listu si průvodce "
+                                    "zapamatuje i sám)"),
+                     QStringLiteral("U")),
             &QToolButton::clicked, this, [this, edit, text] { m_logika.UlozText(text, edit->text()); });
-    connect(tlacitko(QStringLiteral("Obnov"), QStringLiteral("Obnoví výchozí stav textu"), QStringLiteral("V")),
+    connect(tlacitko(QStringLiteral("Obnov"), QStringLiteral("Obnovit výchozí text"),
+                     QStringLiteral("Obnoví výchozí stav textu"), QStringLiteral("V")),
             &QToolButton::clicked, this, [this, edit, text] { edit->setText(m_logika.ObnovText(text)); });
     return radek;
 }
@@ -441,6 +454,19 @@ void TFPruvodcePruvodnListFaktura::UkazCekajici()
                                       "(po příštím přihlášení k eSpisu).</p>")
                            .arg(cekajici.size())
                            .arg(cisla.toHtmlEscaped()));
+}
+
+bool TFPruvodcePruvodnListFaktura::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            Dalsi();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFPruvodcePruvodnListFaktura::VyberVse()
