@@ -141,18 +141,7 @@ private:
             ZobrazNapovedu(context, w);
             return;
         }
-        if (const QUrl page = StrankaNapovedyPro(w); !page.isEmpty()) {
-            TFNapoveda::Okno().Otevri(page);
-            return;
-        }
-        for (const QWidget *o = w->window(); o; o = o->parentWidget() ? o->parentWidget()->window() : nullptr) {
-            const auto it = strankyOken().constFind(QLatin1String(o->metaObject()->className()));
-            if (it != strankyOken().constEnd()) {
-                TFNapoveda::Okno().Otevri(stranka(it.value()));
-                return;
-            }
-        }
-        ObsahNapovedy(w);
+        TFNapoveda::Okno().Otevri(StrankaNapovedyPro(w));
     }
 };
 
@@ -186,7 +175,13 @@ QUrl StrankaNapovedyPro(const QWidget *widget)
         if (tabs->isVisible() && tabs->currentWidget())
             if (const QUrl page = strankaMista(tabs->currentWidget(), trida); !page.isEmpty())
                 return page;
-    return {};
+    // The page of the window's kind, or of the window it was opened from.
+    for (const QWidget *o = okno; o; o = o->parentWidget() ? o->parentWidget()->window() : nullptr) {
+        const auto it = strankyOken().constFind(QLatin1String(o->metaObject()->className()));
+        if (it != strankyOken().constEnd())
+            return stranka(it.value());
+    }
+    return StrankaNapovedy(0);
 }
 
 QList<QUrl> MistaNapovedy()
