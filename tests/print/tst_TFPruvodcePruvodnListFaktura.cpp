@@ -152,15 +152,15 @@ private slots:
         QVERIFY(!p.tisk()->Active());
     }
 
-    // Enter on the list confirms the selection as it is (one row left out) and goes on; the print
-    // set is the rows still selected.
-    void enterOnTheListGoesOn_data()
+    // The keys of the list keep the selection: an arrow moves, Space leaves the row out, Enter
+    // confirms the selection as it is and goes on; the print set is the rows still selected.
+    void keysOfTheListKeepTheSelection_data()
     {
         QTest::addColumn<int>("key");
         QTest::newRow("Return") << int(Qt::Key_Return);
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
     }
-    void enterOnTheListGoesOn()
+    void keysOfTheListKeepTheSelection()
     {
         QFETCH(int, key);
         Pruvodce p;
@@ -170,15 +170,20 @@ private slots:
         TDBGrid *grid = p.c<TDBGrid>("DBGrid1");
         const int all = p.x.m->qrPruvodniListFaktury->RecordCount();
         QVERIFY(all >= 2);
-        p.c<QAction>("aVyberZaznam")->trigger();
-        QCOMPARE(grid->SelectedRows().size(), all - 1);
         grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(p.x.m->qrPruvodniListFaktury->RecNo(), 2);
+        QCOMPARE(grid->SelectedRows().size(), all);
+        const QString vynechana = p.x.m->qrPruvodniListFaktury->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(grid->SelectedRows().size(), all - 1);
         QTest::keyClick(grid, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         QCOMPARE(p.w->Stranka(), QStringLiteral("Podepisuje"));
         QCOMPARE(grid->SelectedRows().size(), all - 1);
         QCOMPARE(p.x.d.count(), 0);
         p.forwardTo(QStringLiteral("Tisk"));
         QCOMPARE(p.printSet().size(), all - 1);
+        QVERIFY(!p.printSet().contains(vynechana));
     }
 
     // With every signatory text empty the six questions come in order; No stays on the page with

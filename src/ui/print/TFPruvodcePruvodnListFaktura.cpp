@@ -23,6 +23,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -177,7 +178,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     auto *l = new QVBoxLayout(w);
     l->addWidget(popis(QStringLiteral(
         "<p>Vyberte faktury, pro které se vytisknou průvodní listy. <b>Ctrl</b> s levým tlačítkem myši "
-        "vybere nebo zruší výběr řádku, <b>Alt+A</b> vybere všechny řádky.</p>"), w));
+        "(nebo <b>mezerník</b>) vybere nebo zruší výběr řádku, <b>Alt+A</b> vybere všechny řádky, <b>Enter</b> "
+        "výběr potvrdí.</p>"), w));
     DBGrid1 = new TDBGrid(w);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->SetMultiSelect(true);
@@ -458,15 +460,26 @@ void TFPruvodcePruvodnListFaktura::UkazCekajici()
 
 bool TFPruvodcePruvodnListFaktura::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
-        const auto *k = static_cast<QKeyEvent *>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            && !(k->modifiers() & ~Qt::KeypadModifier)) {
-            Dalsi();
-            return true;
-        }
+    if (watched != DBGrid1 || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *k = static_cast<QKeyEvent *>(event);
+    if (k->modifiers() & ~Qt::KeypadModifier)
+        return QDialog::eventFilter(watched, event);
+    // Plain keys keep the selection: Enter goes on, Space toggles the row, the arrows move.
+    TDataSet *ds = m_dm.qrPruvodniListFaktury;
+    const int radku = qMax(1, DBGrid1->viewport()->height() / qMax(1, DBGrid1->verticalHeader()->defaultSectionSize()));
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Dalsi(); return true;
+    case Qt::Key_Space: DBGrid1->ToggleCurrentRow(); return true;
+    case Qt::Key_Up: ds->MoveBy(-1); return true;
+    case Qt::Key_Down: ds->MoveBy(1); return true;
+    case Qt::Key_PageUp: ds->MoveBy(-radku); return true;
+    case Qt::Key_PageDown: ds->MoveBy(radku); return true;
+    case Qt::Key_Home: ds->First(); return true;
+    case Qt::Key_End: ds->Last(); return true;
+    default: return QDialog::eventFilter(watched, event);
     }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TFPruvodcePruvodnListFaktura::VyberVse()
