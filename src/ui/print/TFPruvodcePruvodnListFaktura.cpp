@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -201,7 +202,7 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     akce("aVyberZaznam", QStringLiteral("Výběr/zrušení výběru záznamu"), {}, [this] { DBGrid1->ToggleCurrentRow(); });
     akce("aVyberVse", QStringLiteral("Vyber všechny záznamy"), QKeySequence(Qt::ALT | Qt::Key_A), [this] { VyberVse(); });
     akce("aZrusVyber", QStringLiteral("Zruš výběr všech záznamů"), {}, [this] { DBGrid1->ClearSelectedRows(); });
-    // Enter confirms the selection (the default button) instead of clearing it as a plain key does.
+    // Enter, Space and the arrows work on the list without clearing its selection (eventFilter).
     DBGrid1->installEventFilter(this);
     l->addWidget(DBGrid1, 1);
     lCekajici = popis(QString(), w);
@@ -465,8 +466,11 @@ bool TFPruvodcePruvodnListFaktura::eventFilter(QObject *watched, QEvent *event)
     const auto *k = static_cast<QKeyEvent *>(event);
     if (k->modifiers() & ~Qt::KeypadModifier)
         return QDialog::eventFilter(watched, event);
-    // Plain keys keep the selection: Enter goes on, Space toggles the row, the arrows move.
+    // Plain keys keep the selection (the grid clears it on any plain key): Enter goes on, Space
+    // toggles the row, the arrows move.
     TDataSet *ds = m_dm.qrPruvodniListFaktury;
+    if (!ds->Active())
+        return QDialog::eventFilter(watched, event);
     const int radku = qMax(1, DBGrid1->viewport()->height() / qMax(1, DBGrid1->verticalHeader()->defaultSectionSize()));
     switch (k->key()) {
     case Qt::Key_Return:
@@ -478,6 +482,8 @@ bool TFPruvodcePruvodnListFaktura::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_PageDown: ds->MoveBy(radku); return true;
     case Qt::Key_Home: ds->First(); return true;
     case Qt::Key_End: ds->Last(); return true;
+    case Qt::Key_Left: DBGrid1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Right: DBGrid1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
     default: return QDialog::eventFilter(watched, event);
     }
 }
