@@ -12,6 +12,48 @@
 
 namespace {
 
+// "<pid> <start time>" of a process (the 22nd field of /proc/<pid>/stat), empty when it is gone.
+QByteArray processStamp(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' '); // from the 3rd field
+    return fields.size() > 19 ? QByteArray::number(pid) + ' ' + fields[19] : QByteArray();
+}
+
+} // namespace
+
+void PgCluster::reapOrphans()
+{
+    const QString bin = binDir();
+    const bool asPostgres = ::geteuid() == 0;
+    if (bin.isEmpty())
+        return;
+    const QDir tmp(QDir::tempPath());
+    for (const QString &name : tmp.entryList({QStringLiteral("ledvora-pg-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString dir = tmp.filePath(name);
+        QFile owner(dir + QStringLiteral("/owner"));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stamp = owner.readAll().trimmed();
+        if (stamp.isEmpty() || processStamp(stamp.split(' ').value(0).toLongLong()) == stamp)
+            continue;
+        const QStringList stop{bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dir + QStringLiteral("/data"),
+                               QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")};
+        QProcess p;
+        if (asPostgres)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + stop);
+        else
+            p.start(stop.first(), stop.mid(1));
+        p.waitForFinished(60000);
+        QDir(dir).removeRecursively();
+    }
+}
+
+namespace {
+
 int freeLoopbackPort()
 {
     QTcpServer probe;
@@ -69,6 +111,8 @@ PgCluster::~PgCluster()
     stop();
 }
 
+QString PgCluster::path() const { return m_dir ? m_dir->path() : QString(); }
+
 QString PgCluster::binDir()
 {
     const QString forced = qEnvironmentVariable("LEDVORA_PG_BIN");
@@ -121,10 +165,19 @@ bool PgCluster::prepareDir(QString *whyNot)
     m_bin = binDir();
     if (m_bin.isEmpty())
         return fail(QStringLiteral("PostgreSQL server binaries (initdb, pg_ctl) are not installed"));
+    m_asPostgres = ::geteuid() == 0;
+    static bool reaped = false;
+    if (!reaped) {
+        reaped = true;
+        reapOrphans();
+    }
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ledvora-pg-XXXXXX"));
     if (!m_dir->isValid())
         return fail(QStringLiteral("cannot create a temporary folder for the cluster"));
-    m_asPostgres = ::geteuid() == 0;
+    QFile owner(m_dir->filePath(QStringLiteral("owner")));
+    if (!owner.open(QIODevice::WriteOnly) || owner.write(processStamp(QCoreApplication::applicationPid())) <= 0)
+        return fail(QStringLiteral("cannot write the owner of the cluster folder"));
+    owner.close();
     if (m_asPostgres) {
         QProcess chown;
         chown.start(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir->path()});

@@ -42,6 +42,8 @@ public:
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }
+    // The cluster's folder (its data in data/).
+    QString path() const;
     QString databaseName() const { return QStringLiteral("Dravek"); }
     QString userName() const { return QStringLiteral("ledvora"); }
     QString password() const { return m_password; }
@@ -56,6 +58,9 @@ public:
 
     // Folder with initdb, pg_ctl and psql, or empty when PostgreSQL is not installed.
     static QString binDir();
+    // Stops and deletes the clusters whose test process ended without stopping them (killed,
+    // crashed); each cluster folder names its process in "owner". The first start does it.
+    static void reapOrphans();
 
 private:
     bool run(const QString &program, const QStringList &args, QString *output);
