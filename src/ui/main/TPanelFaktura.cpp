@@ -105,6 +105,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
 
     eEvidencniCislo = bound<TDBEdit>(this, f, "eEvidencniCislo", "EvidencniCisloFaktury", 1);
     eEvidencniCislo->SetReadOnly(true);
+    eEvidencniCislo->setFocusPolicy(Qt::ClickFocus); // never typed into: no stop of the Tab key
     SetHelpContext(eEvidencniCislo, HelpContext::EvidencniCislo);
     textColor(eEvidencniCislo, kModra, true);
     DBCisloFaktury = bound<TDBEdit>(this, f, "DBCisloFaktury", "CisloFaktury", 1,
@@ -210,6 +211,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     DBDatumOdeslani = bound<TDBDateTimeEditEhMinMax>(this, f, "DBDatumOdeslani", "DatumOdeslani", 0,
                                                      QStringLiteral("Datum odeslání faktury"));
     DBDatumOdeslani->SetReadOnly(true);
+    DBDatumOdeslani->setFocusPolicy(Qt::ClickFocus);
     bDatumOdeslani = button(this, "bDatumOdeslani", QStyle::SP_DialogDiscardButton,
                             QStringLiteral("Vymaže Datum odeslání.\r\nFaktura pak bude braná jako neodeslaná.\r\nTo "
                                            "znamená, že ji půjde znovu upravovat a\r\ntisknou průvodní list faktury."));
@@ -285,6 +287,16 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     grid->addWidget(links, r, 3, 1, 3, Qt::AlignTop);
     for (int i : {1, 3, 5})
         grid->setColumnStretch(i, 1);
+
+    // Tab goes through the form as it reads: rows from the top, each from the left.
+    const QList<QWidget *> poradi = {eEvidencniCislo, DBCisloFaktury, DBDatumPrijeti, eCisloJednaci, DBVystaveniFaktury,
+                                     eDokumentUID, DBDatumSplatnostiFaktury, cbESpis, DBDodavatel, DBUliceDodavatele,
+                                     DBMestoDodavatele, DBVyberPSC, cbUlozAdresuFaktury, DBIdent, DBPredmet, DBCastka,
+                                     eCisloVerejneZakazky, DBCisloVerejneZakazky, DBCisloObjednavky, DBCisloAkceISU,
+                                     DBCisloSmlouvy, DBPocetPriloh, DBVyrizovalOSC, DBDatumOdeslani,
+                                     DBFakturaObsahujePozastavku, DBPredano, ePoznamkaFa};
+    for (qsizetype i = 1; i < poradi.size(); ++i)
+        QWidget::setTabOrder(poradi[i - 1], poradi[i]);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 2, 6, 6);
