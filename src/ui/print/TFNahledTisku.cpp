@@ -5,6 +5,7 @@
 #include "print/ReportDocumentFile.h"
 #include "print/ReportPrinting.h"
 #include "print/ReportRenderer.h"
+#include "ui/controls/ToolBarAccessKey.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -47,16 +48,16 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
         AppErrorHandler::guard([&] { ReportRenderer::print(m_doc, *printer); });
     });
     auto add = [this, bar](const char *name, const QString &caption, auto &&slot) {
-        QAction *a = bar->addAction(caption);
+        QAction *a = keepAccessKey(bar->addAction(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [slot] { AppErrorHandler::guard(slot); });
         return a;
     };
-    add("aZvetsit", QStringLiteral("Zvětšit"), [this] { Nahled->zoomIn(); });
-    add("aZmensit", QStringLiteral("Zmenšit"), [this] { Nahled->zoomOut(); });
-    add("aCelaStrana", QStringLiteral("Celá stránka"), [this] { Nahled->fitInView(); });
+    add("aZvetsit", QStringLiteral("&Zvětšit"), [this] { Nahled->zoomIn(); });
+    add("aZmensit", QStringLiteral("Z&menšit"), [this] { Nahled->zoomOut(); });
+    add("aCelaStrana", QStringLiteral("&Celá stránka"), [this] { Nahled->fitInView(); });
     bar->addSeparator();
-    add("aOtevrit", QStringLiteral("Otevřít…"), [this] {
+    add("aOtevrit", QStringLiteral("&Otevřít…"), [this] {
         const QString path = QFileDialog::getOpenFileName(
             this, QStringLiteral("Otevřít uloženou tiskovou sestavu"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
@@ -64,7 +65,7 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
         if (!path.isEmpty())
             Otevrit(path);
     });
-    add("aUlozit", QStringLiteral("Uložit…"), [this] {
+    add("aUlozit", QStringLiteral("&Uložit…"), [this] {
         QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Uložit tiskovou sestavu"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title,
@@ -75,7 +76,7 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
             path += QLatin1Char('.') + QLatin1String(ReportDocumentFile::kSuffix);
         Ulozit(path);
     });
-    add("aUlozitPdf", QStringLiteral("Uložit do PDF…"), [this] {
+    add("aUlozitPdf", QStringLiteral("Uložit do &PDF…"), [this] {
         QString path = QFileDialog::getSaveFileName(
             this, QStringLiteral("Uložit tiskovou sestavu do PDF"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title
@@ -87,9 +88,9 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
             path += QStringLiteral(".pdf");
         UlozitPdf(path);
     });
-    add("aTisk", QStringLiteral("Tisk…"), [this] { Tisk(); });
+    add("aTisk", QStringLiteral("&Tisk…"), [this] { Tisk(); });
     bar->addSeparator();
-    add("aZavrit", QStringLiteral("Zavřít"), [this] { accept(); });
+    add("aZavrit", QStringLiteral("Za&vřít"), [this] { accept(); });
     SetDocument(doc);
 }
 
