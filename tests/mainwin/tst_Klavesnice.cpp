@@ -66,9 +66,9 @@
 namespace {
 
 // The pages of stacked widgets (tabs, wizard pages) a widget lies on, outermost first: keys of two
-// controls meet only when they can be shown together.
-// The main window's dock is checked apart from the tabs beside it (both meet the menu bar and the
-// controls above the tabs): the window has more captions than letters.
+// controls meet only when they can be shown together. The main window's dock counts as a page
+// beside its tabs (both meet the menu bar and the controls above the tabs): the window has more
+// captions than letters.
 QList<QPair<const QWidget *, int>> strany(const QWidget *w, const QWidget *okno)
 {
     QList<QPair<const QWidget *, int>> s;
