@@ -473,7 +473,7 @@ private slots:
         for (QAction *a : ovladac<QMenuBar>(w, "tbxMenuFaktury")->actions())
             if (a->menu() || !a->text().isEmpty())
                 menus << a->text();
-        QCOMPARE(menus, (QStringList{"Servis", "Nástroje", "Nápověda", "Nové vlastnosti"}));
+        QCOMPARE(menus, (QStringList{"&Servis", "&Nástroje", "Nápo&věda", "Nové v&lastnosti"}));
         QStringList bar;
         for (QAction *a : ovladac<QToolBar>(w, "tbxToolBarFaktury")->actions())
             bar << a->objectName();
@@ -495,7 +495,7 @@ private slots:
         }
         QVERIFY(w.Akce(QStringLiteral("Preview"))->isEnabled());
         QCOMPARE(w.Akce(QStringLiteral("Preview"))->toolTip(), QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
-        QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("Jednoduchý filltr"));
+        QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("&Jednoduchý filltr"));
 
         // Ctrl+Q: the invoice query and the user.
         w.DiagnostikaExecute();

@@ -68,7 +68,7 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
     AddDBEdit(QStringLiteral("eUlice"), QStringLiteral("&Ulice"), QStringLiteral("Ulice"));
     AddDBEdit(QStringLiteral("eObec"), QStringLiteral("&Obec"), QStringLiteral("Obec"), 1);
     AddDBEdit(QStringLiteral("ePsc"), QStringLiteral("&Psč"), QStringLiteral("Psc"), 1)->setMaximumWidth(100);
-    AddDBEdit(QStringLiteral("ePoznamka"), QStringLiteral("Po&známka"), QStringLiteral("Poznamka"));
+    AddDBEdit(QStringLiteral("ePoznamka"), QStringLiteral("Pozná&mka"), QStringLiteral("Poznamka"));
     auto *nemazat = new TDBCheckBox(QStringLiteral("&Automaticky nemazat tuto adresu"), TSEdit());
     nemazat->setObjectName(QStringLiteral("cbAutomatickyNemazat"));
     nemazat->SetDataField(QStringLiteral("AutomatickyNemazat"));
@@ -85,6 +85,7 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
     for (const auto &c : jenProCteni) {
         TDBEdit *e = AddDBEdit(QLatin1String(c.jmeno), QString::fromUtf8(c.popis), QLatin1String(c.pole));
         e->SetReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus); // never typed into: no stop of the Tab key
         e->setMaximumWidth(180);
     }
 

@@ -86,16 +86,16 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
         lista->addWidget(b);
         return b;
     };
-    m_prilozit = tlacitko("tbPrilozit", QStringLiteral("Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
+    m_prilozit = tlacitko("tbPrilozit", QStringLiteral("&Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
              [this] { Prilozit(); });
-    tlacitko("tbSkenovat", QStringLiteral("Skenovat…"), QStringLiteral("Naskenuje sken faktury ze skeneru"),
+    tlacitko("tbSkenovat", QStringLiteral("S&kenovat…"), QStringLiteral("Naskenuje sken faktury ze skeneru"),
              [this] { Skenovat(); });
     m_druh = new QComboBox(obsah);
     m_druh->setObjectName(QStringLiteral("cbDruhPrilohy"));
     m_druh->setToolTip(QStringLiteral("Druh přílohy, kterým je přikládaný sken"));
     m_druh->addItems(AttachmentKinds());
     lista->addWidget(m_druh);
-    m_tlacitkoSmazane = tlacitko("tbSmazane", QStringLiteral("Smazané faktury"),
+    m_tlacitkoSmazane = tlacitko("tbSmazane", QStringLiteral("S&mazané faktury"),
                                     QStringLiteral("Skeny faktur, které byly smazány"), [] {});
     m_tlacitkoSmazane->setCheckable(true);
     connect(m_tlacitkoSmazane, &QToolButton::toggled, this, &SkenyDock::SetSmazane);

@@ -39,6 +39,14 @@
 
 namespace {
 
+// A form row of a box and its buttons: the caption's key goes to the box.
+void radekSBoxem(QFormLayout *form, const QString &caption, QWidget *row, QWidget *box)
+{
+    form->addRow(caption, row);
+    if (auto *l = qobject_cast<QLabel *>(form->labelForField(row)))
+        l->setBuddy(box);
+}
+
 const char *const kStrany[] = {"Podminka", "Datum", "Seznam", "Podepisuje", "Tisk", "Konec"};
 enum Strana { sPodminka, sDatum, sSeznam, sPodepisuje, sTisk, sKonec };
 
@@ -106,9 +114,9 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
 
     pcPruvodce = new QStackedWidget(this);
     pcPruvodce->setObjectName(QStringLiteral("pcPruvodce"));
-    pcPruvodce->addWidget(StranaSDatem(kTextPodminka, QStringLiteral("Datum přijetí od:"), "eDatumOd", &eDatumOd));
+    pcPruvodce->addWidget(StranaSDatem(kTextPodminka, QStringLiteral("Datum &přijetí od:"), "eDatumOd", &eDatumOd));
     pcPruvodce->addWidget(
-        StranaSDatem(kTextDatum, QStringLiteral("Datum odeslání:"), "eDatumOdeslani", &eDatumOdeslani));
+        StranaSDatem(kTextDatum, QStringLiteral("Datum &odeslání:"), "eDatumOdeslani", &eDatumOdeslani));
     pcPruvodce->addWidget(StranaSeznam());
     pcPruvodce->addWidget(StranaPodepisuje());
     pcPruvodce->addWidget(StranaTisk());
@@ -265,9 +273,9 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaPodepisuje()
     eVecnouDatum = datumEdit("eVecnouDatum", vecnou);
     eVecnouFunkce = TextSPodpisem(vecnou, "eVecnouFunkce", T::VecnouFunkce);
     eVecnouJmeno = TextSPodpisem(vecnou, "eVecnouJmeno", T::VecnouJmeno);
-    fv->addRow(QStringLiteral("Datum:"), eVecnouDatum);
-    fv->addRow(QStringLiteral("Jméno a přijmení:"), RadekTextu(eVecnouJmeno, T::VecnouJmeno, true));
-    fv->addRow(QStringLiteral("Funkce:"), RadekTextu(eVecnouFunkce, T::VecnouFunkce, false));
+    fv->addRow(QStringLiteral("D&atum:"), eVecnouDatum);
+    radekSBoxem(fv, QStringLiteral("&Jméno a přijmení:"), RadekTextu(eVecnouJmeno, T::VecnouJmeno, true), eVecnouJmeno);
+    radekSBoxem(fv, QStringLiteral("&Funkce:"), RadekTextu(eVecnouFunkce, T::VecnouFunkce, false), eVecnouFunkce);
     auto *prikazce = new QGroupBox(QStringLiteral("Souhlas s provedením úhrady, prověřeno dle zákona"), w);
     auto *fp = new QFormLayout(prikazce);
     fp->addRow(new QLabel(QStringLiteral("číslo 320/2001 Sb. a §14 vyhlášky číslo 416/2004 Sb."), prikazce));
@@ -275,13 +283,27 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaPodepisuje()
     ePrikazceFunkce = TextSPodpisem(prikazce, "ePrikazceFunkce", T::PrikazceFunkce);
     ePrikazceJmeno = TextSPodpisem(prikazce, "ePrikazceJmeno", T::PrikazceJmeno);
     ePrikazceStredisko = TextSPodpisem(prikazce, "ePrikazceStredisko", T::PrikazceStredisko);
-    fp->addRow(QStringLiteral("Datum:"), ePrikazceDatum);
-    fp->addRow(QStringLiteral("Jméno a přijmení:"), RadekTextu(ePrikazceJmeno, T::PrikazceJmeno, true));
-    fp->addRow(QStringLiteral("Funkce:"), RadekTextu(ePrikazceFunkce, T::PrikazceFunkce, false));
-    fp->addRow(QStringLiteral("Název střediska:"), RadekTextu(ePrikazceStredisko, T::PrikazceStredisko, false));
+    fp->addRow(QStringLiteral("Da&tum:"), ePrikazceDatum);
+    radekSBoxem(fp, QStringLiteral("Jméno a &přijmení:"), RadekTextu(ePrikazceJmeno, T::PrikazceJmeno, true), ePrikazceJmeno);
+    radekSBoxem(fp, QStringLiteral("F&unkce:"), RadekTextu(ePrikazceFunkce, T::PrikazceFunkce, false), ePrikazceFunkce);
+    radekSBoxem(fp, QStringLiteral("Náz&ev střediska:"), RadekTextu(ePrikazceStredisko, T::PrikazceStredisko, false), ePrikazceStredisko);
     l->addWidget(vecnou);
     l->addWidget(prikazce);
     l->addStretch();
+    // Tab as the page reads: each box, then the buttons of its row.
+    QWidget *predchozi = nullptr;
+    for (QLineEdit *e : {eVecnouDatum, eVecnouJmeno, eVecnouFunkce, ePrikazceDatum, ePrikazceJmeno, ePrikazceFunkce,
+                         ePrikazceStredisko}) {
+        QList<QWidget *> zastavky{e};
+        if (!qobject_cast<QGroupBox *>(e->parentWidget()))
+            for (QToolButton *b : e->parentWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                zastavky << b;
+        for (QWidget *c : std::as_const(zastavky)) {
+            if (predchozi)
+                setTabOrder(predchozi, c);
+            predchozi = c;
+        }
+    }
     return w;
 }
 
@@ -294,9 +316,11 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     rbTiskarna = new QRadioButton(QStringLiteral("&Tiskárna"), cil);
     rbTiskarna->setObjectName(QStringLiteral("rbTiskarna"));
     lc->addWidget(rbTiskarna);
-    lc->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), cil));
+    auto *lPrinter = new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní &list"), cil);
+    lc->addWidget(lPrinter);
     cbPrinter = new TComboBoxPrinter(cil);
     cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
+    lPrinter->setBuddy(cbPrinter);
     lc->addWidget(cbPrinter);
     rbPdf = new QRadioButton(QStringLiteral("&PDF soubor (průvodní listy se pošlou dál jako soubor)"), cil);
     rbPdf->setObjectName(QStringLiteral("rbPdf"));
@@ -324,9 +348,11 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
                                           "do souboru PDF a poslat je dál jako soubor.</p>"), w));
     rbTiskarna->setEnabled(tiskarna);
     (tiskarna ? rbTiskarna : rbPdf)->setChecked(true);
-    l->addWidget(new QLabel(QStringLiteral("Počet kopií Průvodního listu"), w));
+    auto *lKopie = new QLabel(QStringLiteral("P&očet kopií Průvodního listu"), w);
+    l->addWidget(lKopie);
     ePocetKopii = new QSpinBox(w);
     ePocetKopii->setObjectName(QStringLiteral("ePocetKopii"));
+    lKopie->setBuddy(ePocetKopii);
     ePocetKopii->setRange(1, 9999);
     ePocetKopii->setValue(1);
     ePocetKopii->setMaximumWidth(90);
@@ -340,7 +366,7 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     };
     connect(rbPdf, &QRadioButton::toggled, this, povol);
     povol();
-    auto *bNahled = new QPushButton(QStringLiteral("Náhled Průvodního listu"), w);
+    auto *bNahled = new QPushButton(QStringLiteral("Ná&hled Průvodního listu"), w);
     bNahled->setObjectName(QStringLiteral("bNahled"));
     bNahled->setToolTip(QStringLiteral("Zobrazí tiskový náhled Průvodního listu faktur"));
     bNahled->setAutoDefault(false);
