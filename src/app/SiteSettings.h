@@ -21,6 +21,8 @@ struct SiteSettings
     QString DatabaseServer;                            // host[:port]
     QString DatabaseLogin = QStringLiteral("ledvora");
     int ScanLimitMB = 20; // the largest scan attached to an invoice
+    QString BackupFolder; // backups of an SQLite book; empty: "zalohy" beside the book
+    int BackupDays = 14;  // days a backup is kept
 
     // [Directory]
     QString DirectoryKind = QStringLiteral("local"); // local | ldap

@@ -1,0 +1,79 @@
+#include "data/backend/SqliteOnlineBackup.h"
+
+#include "app/Exception.h"
+#include "data/backend/OwnerOnlyFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <sqlite3.h>
+
+namespace {
+
+// An SQLite connection closed at the end of a scope.
+struct Connection
+{
+    sqlite3 *db = nullptr;
+    ~Connection() { sqlite3_close_v2(db); }
+    QString error() const { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("nedostatek paměti"); }
+};
+
+bool openFile(Connection &c, const QString &file, int flags)
+{
+    const QByteArray name = QFile::encodeName(file);
+    if (sqlite3_open_v2(name.constData(), &c.db, flags, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_busy_timeout(c.db, 5000);
+    return true;
+}
+
+} // namespace
+
+void SqliteOnlineBackup::copy(const QString &source, const QString &target, const Progress &progress) const
+{
+    const QString from = QDir::toNativeSeparators(source);
+    const QString to = QDir::toNativeSeparators(target);
+    Connection src;
+    if (!openFile(src, source, SQLITE_OPEN_READONLY))
+        throw Exception(QStringLiteral("Soubor %1 nelze otevřít pro zálohu: %2").arg(from, src.error()));
+    if (!OwnerOnlyFiles::createFile(target))
+        throw Exception(QStringLiteral("Soubor zálohy %1 nelze založit.").arg(to));
+    Connection dst;
+    if (!openFile(dst, target, SQLITE_OPEN_READWRITE))
+        throw Exception(QStringLiteral("Soubor zálohy %1 nelze otevřít: %2").arg(to, dst.error()));
+
+    sqlite3_backup *backup = sqlite3_backup_init(dst.db, "main", src.db, "main");
+    if (!backup)
+        throw Exception(QStringLiteral("Zálohu souboru %1 nelze začít: %2").arg(from, dst.error()));
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, m_pagesPerStep);
+        if (progress)
+            progress(sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+        // Between the steps the source is free: a writer waiting for it gets in here.
+        if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(rc == SQLITE_OK ? 1 : 5);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        throw Exception(QStringLiteral("Zálohu souboru %1 do %2 nelze dokončit: %3")
+                            .arg(from, to, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+QString SqliteOnlineBackup::integrity(const QString &file)
+{
+    Connection c;
+    if (!openFile(c, file, SQLITE_OPEN_READONLY))
+        return c.error();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(5)", -1, &st, nullptr) != SQLITE_OK)
+        return c.error();
+    QStringList findings;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        findings.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        return c.error();
+    return findings.join(QStringLiteral("; "));
+}
