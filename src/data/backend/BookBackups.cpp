@@ -144,7 +144,7 @@ BookBackups::Backup BookBackups::take(bool beforeUpgrade, ProgressWindow *wait) 
         for (const QString &copy : {bookCopy, staffCopy}) {
             const QString found = SqliteOnlineBackup::integrity(copy);
             if (found != QLatin1String("ok"))
-                throw Exception(QStringLiteral("Záloha %1 neprošla kontrolou (PRAGMA integrity_check): %2")
+                throw Exception(QStringLiteral("Záloha %1 neprošla kontrolou: %2")
                                     .arg(native(copy), found));
         }
         QFile marker(QDir(writing).filePath(kChecked));

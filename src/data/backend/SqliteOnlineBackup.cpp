@@ -63,17 +63,20 @@ void SqliteOnlineBackup::copy(const QString &source, const QString &target, cons
 QString SqliteOnlineBackup::integrity(const QString &file)
 {
     Connection c;
+    const QString unusable = QStringLiteral("soubor nelze otevřít jako databázi (SQLite: %1)");
     if (!openFile(c, file, SQLITE_OPEN_READONLY))
-        return c.error();
+        return unusable.arg(c.error());
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(5)", -1, &st, nullptr) != SQLITE_OK)
-        return c.error();
+        return unusable.arg(c.error());
     QStringList findings;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         findings.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))));
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE)
-        return c.error();
-    return findings.join(QStringLiteral("; "));
+        return unusable.arg(c.error());
+    if (findings == QStringList{QStringLiteral("ok")})
+        return findings.constFirst();
+    return QStringLiteral("kontrola integrity (PRAGMA integrity_check) našla chyby: %1").arg(findings.join(QStringLiteral("; ")));
 }

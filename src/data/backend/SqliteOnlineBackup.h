@@ -18,8 +18,8 @@ public:
     // naming the file when the source cannot be read or the target written.
     void copy(const QString &source, const QString &target, const Progress &progress = {}) const;
 
-    // "ok" when PRAGMA integrity_check finds the file sound, else its first findings (or why the
-    // file cannot be opened as a database).
+    // "ok" when PRAGMA integrity_check finds the file sound, else a Czech line with its first
+    // findings or why the file cannot be opened as a database.
     static QString integrity(const QString &file);
 
 private:

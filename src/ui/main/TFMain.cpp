@@ -362,11 +362,11 @@ void TFMain::VytvorAkce()
         okno->Spustit();
     });
     on("aObnovitZeZalohy", [this] {
-        if (!TFObnovaZeZalohy::Obnovit(m_dm, this))
-            return;
-        NastavPrava();
-        VyberAktualniRok();
-        OpenFaktury();
+        TFObnovaZeZalohy::Obnovit(m_dm, this, [this] {
+            NastavPrava();
+            VyberAktualniRok();
+            OpenFaktury();
+        });
     });
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });

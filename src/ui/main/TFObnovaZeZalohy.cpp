@@ -38,7 +38,7 @@ TFObnovaZeZalohy::TFObnovaZeZalohy(const BookBackups &backups, QWidget *parent)
     m_seznam = new QTableWidget(int(m_zalohy.size()), 4, this);
     m_seznam->setObjectName(QStringLiteral("twZalohy"));
     m_seznam->setHorizontalHeaderLabels({QStringLiteral("Datum zálohy"), QStringLiteral("Velikost"),
-                                         QStringLiteral("Ověřena"), QStringLiteral("Pořízena")});
+                                         QStringLiteral("Ověřena"), QStringLiteral("Druh")});
     m_seznam->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_seznam->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_seznam->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -81,7 +81,7 @@ void TFObnovaZeZalohy::Vyber()
     accept();
 }
 
-bool TFObnovaZeZalohy::Obnovit(Tdm &dm, QWidget *parent)
+bool TFObnovaZeZalohy::Obnovit(Tdm &dm, QWidget *parent, const std::function<void()> &seznam)
 {
     const TDataSet *f = dm.qrDfpFaktury;
     if (f->GetState() == TDataSet::State::Edit || f->GetState() == TDataSet::State::Insert) {
@@ -109,6 +109,7 @@ bool TFObnovaZeZalohy::Obnovit(Tdm &dm, QWidget *parent)
                                      .arg(kdy, neoverena, QDir::toNativeSeparators(stranou))))
         return false;
     dm.ZnovuOtevritKnihu([&] { zalohy.restore(zaloha, stranou); });
+    seznam();
     dialogs().information(QStringLiteral("Kniha faktur byla obnovena ze zálohy z %1.\r\nPůvodní kniha je uložena jako %2.")
                               .arg(kdy, QDir::toNativeSeparators(stranou)));
     return true;

@@ -3,6 +3,7 @@
 #include "data/backend/BookBackups.h"
 
 #include <QDialog>
+#include <functional>
 
 class QPushButton;
 class QTableWidget;
@@ -16,8 +17,9 @@ class TFObnovaZeZalohy final : public QDialog
 public:
     TFObnovaZeZalohy(const BookBackups &backups, QWidget *parent = nullptr);
 
-    // The whole command; true when the book was restored (the caller reopens the invoice list).
-    static bool Obnovit(Tdm &dm, QWidget *parent);
+    // The whole command; `seznam` reopens the invoice list over the restored book before the clerk
+    // is told. False when nothing was restored.
+    static bool Obnovit(Tdm &dm, QWidget *parent, const std::function<void()> &seznam);
 
     // The backup chosen; valid after the dialog was accepted.
     const BookBackups::Backup &Vybrana() const { return m_vybrana; }
