@@ -15,7 +15,7 @@
 #include <QFileInfo>
 
 EmbeddedBookGuard::EmbeddedBookGuard(const QString &book, const SiteSettings &site)
-    : m_book(book), m_folder(site.BackupFolder), m_days(site.BackupDays)
+    : m_book(book), m_site(site)
 {
 }
 
@@ -48,7 +48,7 @@ QString EmbeddedBookGuard::damage() const
 
 void EmbeddedBookGuard::offerBackup(const QString &damage, ProgressWindow *splash) const
 {
-    const BookBackups backups(m_book, m_folder, m_days);
+    const BookBackups backups = BookBackups::ofSite(m_book, m_site);
     const QString damaged = QStringLiteral("Kniha faktur %1 je poškozená:\r\n%2")
                                 .arg(QDir::toNativeSeparators(m_book), damage);
     const std::optional<BookBackups::Backup> latest = backups.latestGood();
@@ -74,7 +74,7 @@ void EmbeddedBookGuard::offerBackup(const QString &damage, ProgressWindow *splas
 
 void EmbeddedBookGuard::dailyBackup(ProgressWindow *wait) const
 {
-    const BookBackups backups(m_book, m_folder, m_days);
+    const BookBackups backups = BookBackups::ofSite(m_book, m_site);
     if (backups.hasBackupOf(Clock::today()))
         return;
     try {

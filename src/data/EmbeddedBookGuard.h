@@ -1,9 +1,10 @@
 #pragma once
 
+#include "app/SiteSettings.h"
+
 #include <QString>
 
 class ProgressWindow;
-struct SiteSettings;
 
 // What a run on an SQLite book does before opening it: the book and its staff directory narrowed to
 // their owner, a damaged book offered its latest good backup, and the first start of a day takes
@@ -25,6 +26,5 @@ private:
     void dailyBackup(ProgressWindow *wait) const;
 
     QString m_book;
-    QString m_folder;
-    int m_days;
+    SiteSettings m_site;
 };

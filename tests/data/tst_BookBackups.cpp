@@ -2,6 +2,7 @@
 #include "app/Clock.h"
 #include "app/Exception.h"
 #include "app/SiteSettings.h"
+#include "app/StartupIdentity.h"
 #include "data/EmbeddedBookGuard.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/BookBackups.h"
@@ -94,7 +95,7 @@ class tst_BookBackups : public QObject
         return book;
     }
 
-    int backupCount() const { return int(BookBackups(m_book, m_site.BackupFolder, m_site.BackupDays).list().size()); }
+    int backupCount() const { return int(BookBackups::ofSite(m_book, m_site).list().size()); }
 
 private slots:
     void initTestCase()
@@ -121,8 +122,12 @@ private slots:
         QCOMPARE(mode(QFileInfo(m_book).absolutePath()), 0700);
         ScriptedDialogs dialogs;
         EmbeddedBookGuard(m_book, m_site).atStart(nullptr, nullptr);
-        const BookBackups::Backup b = BookBackups(m_book, m_site.BackupFolder, m_site.BackupDays).list().value(0);
+        const BookBackups::Backup b = BookBackups::ofSite(m_book, m_site).list().value(0);
         QVERIFY(b.checked);
+        // A share holds many clerks' books of one name: each account backs up into its own folder.
+        const QString own = QDir(m_site.BackupFolder).filePath(loggedInAccount());
+        QCOMPARE(QFileInfo(b.folder).absolutePath(), own);
+        QCOMPARE(mode(own), 0700);
         QCOMPARE(mode(b.folder), 0700);
         QCOMPARE(mode(QDir(b.folder).filePath(QStringLiteral("Dravek.sqlite"))), 0600);
         QCOMPARE(mode(QDir(b.folder).filePath(QStringLiteral("Dravek-adresar.sqlite"))), 0600);
@@ -222,7 +227,7 @@ private slots:
         QCOMPARE(backupCount(), 2);
         Clock::setToday(QDate(2027, 1, 7)); // keeps 5th to 7th
         guard.atStart(nullptr, nullptr);
-        const QList<BookBackups::Backup> left = BookBackups(m_book, m_site.BackupFolder, m_site.BackupDays).list();
+        const QList<BookBackups::Backup> left = BookBackups::ofSite(m_book, m_site).list();
         QCOMPARE(left.size(), 2);
         QCOMPARE(left.at(0).taken.date(), QDate(2027, 1, 7));
         QCOMPARE(left.at(1).taken.date(), QDate(2027, 1, 5));
@@ -273,7 +278,7 @@ private slots:
             return;
         }
         QCOMPARE(scalarOn(m_book, lastStep), 11);
-        const QList<BookBackups::Backup> all = BookBackups(m_book, m_site.BackupFolder, m_site.BackupDays).list();
+        const QList<BookBackups::Backup> all = BookBackups::ofSite(m_book, m_site).list();
         QCOMPARE(all.size(), 1);
         QVERIFY(all.at(0).beforeUpgrade && all.at(0).checked);
         QCOMPARE(scalarOn(QDir(all.at(0).folder).filePath(QStringLiteral("Dravek.sqlite")), lastStep), 10);
@@ -285,7 +290,7 @@ private slots:
     void restoreKeepsCurrentBookAside()
     {
         execOn(m_book, "CREATE TABLE Poznamky (Text TEXT); INSERT INTO Poznamky VALUES ('před zálohou');");
-        const BookBackups backups(m_book, m_site.BackupFolder, m_site.BackupDays);
+        const BookBackups backups = BookBackups::ofSite(m_book, m_site);
         const BookBackups::Backup b = backups.take(false);
         execOn(m_book, "INSERT INTO Poznamky VALUES ('po záloze');");
         execOn(SqliteBackend::directoryFile(m_book), "CREATE TABLE Zmena (x);");
@@ -303,7 +308,7 @@ private slots:
     // A damaged backup is not put in the book's place.
     void damagedBackupIsNotRestored()
     {
-        const BookBackups backups(m_book, m_site.BackupFolder, m_site.BackupDays);
+        const BookBackups backups = BookBackups::ofSite(m_book, m_site);
         const BookBackups::Backup b = backups.take(false);
         spoil(QDir(b.folder).filePath(QStringLiteral("Dravek.sqlite")), 0, 100);
         const QByteArray before = [&] {
@@ -332,7 +337,7 @@ private slots:
         QFETCH(qint64, offset);
         QFETCH(bool, backup);
         QFETCH(bool, yes);
-        const BookBackups backups(m_book, m_site.BackupFolder, m_site.BackupDays);
+        const BookBackups backups = BookBackups::ofSite(m_book, m_site);
         if (backup) {
             Clock::setToday(QDate(2027, 1, 2));
             const BookBackups::Backup older = backups.take(false);
@@ -368,7 +373,7 @@ private slots:
         const QStringList aside = QFileInfo(m_book).absoluteDir().entryList({QStringLiteral("Dravek-pred-obnovou-*.sqlite")});
         QCOMPARE(aside.size(), 2); // the damaged book and its staff directory
         BackendFactory::open(sqlite(m_book), false);
-        QVERIFY(BookBackups(m_book, m_site.BackupFolder, m_site.BackupDays).hasBackupOf(QDate(2027, 1, 4)));
+        QVERIFY(BookBackups::ofSite(m_book, m_site).hasBackupOf(QDate(2027, 1, 4)));
     }
 };
 

@@ -48,7 +48,7 @@ private slots:
         SiteSettings site = siteSettings();
         site.BackupFolder = QFileInfo(book).absoluteDir().filePath(QStringLiteral("zalohy-testu"));
         setSiteSettings(site);
-        const BookBackups backups(book, site.BackupFolder, site.BackupDays);
+        const BookBackups backups = BookBackups::ofSite(book, site);
 
         TDataSet *f = mw.m->qrDfpFaktury;
         zapsat(f, QStringLiteral("A"), QStringLiteral("v záloze"));
@@ -59,7 +59,7 @@ private slots:
         QVERIFY(a && a->isVisible() && a->isEnabled());
         auto *servis = mw.w->findChild<QMenu *>(QStringLiteral("mServis"));
         QVERIFY(servis && servis->actions().contains(a));
-        QCOMPARE(a->text(), QStringLiteral("Obnovit ze zálohy…"));
+        QCOMPARE(a->text().remove(QLatin1Char('&')), QStringLiteral("Obnovit ze zálohy…"));
 
         ScriptedDialogs dialogs;
         dialogs.answer({Dialogs::Answer::Yes});

@@ -3,6 +3,8 @@
 #include "app/Clock.h"
 #include "app/Exception.h"
 #include "app/ProgressWindow.h"
+#include "app/SiteSettings.h"
+#include "app/StartupIdentity.h"
 #include "data/backend/OwnerOnlyFiles.h"
 #include "data/backend/SqliteBackend.h"
 #include "data/backend/SqliteOnlineBackup.h"
@@ -53,6 +55,17 @@ BookBackups::BookBackups(QString bookFile, QString folder, int days)
 {
     if (m_folder.isEmpty())
         m_folder = QFileInfo(m_book).absoluteDir().filePath(QStringLiteral("zalohy"));
+}
+
+BookBackups BookBackups::ofSite(const QString &bookFile, const SiteSettings &site)
+{
+    QString folder = site.BackupFolder;
+    if (!folder.isEmpty()) {
+        QString account = loggedInAccount();
+        account.replace(QRegularExpression(QStringLiteral("[^\\w.@-]")), QStringLiteral("_"));
+        folder = QDir(folder).filePath(account.isEmpty() || account.startsWith(QLatin1Char('.')) ? QStringLiteral("_") + account : account);
+    }
+    return BookBackups(bookFile, folder, site.BackupDays);
 }
 
 QString BookBackups::staffFile() const { return SqliteBackend::directoryFile(m_book); }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class ProgressWindow;
+struct SiteSettings;
 
 // The backups of an SQLite book and its staff directory, one folder each in the backup folder:
 // "<book>-<yyyyMMdd-HHmmss>[-aktualizace]" holding both files. A backup gets that name only once both
@@ -24,6 +25,9 @@ public:
 
     // folder: where the backups go; empty: "zalohy" beside the book.
     BookBackups(QString bookFile, QString folder, int days);
+    // The site's: in its BackupFolder each account has a folder of its own (a share holds the
+    // books of many clerks, all named alike), else "zalohy" beside the book.
+    static BookBackups ofSite(const QString &bookFile, const SiteSettings &site);
 
     const QString &book() const { return m_book; }
     const QString &folder() const { return m_folder; }

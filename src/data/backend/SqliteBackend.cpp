@@ -151,10 +151,9 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
 
 void SqliteBackend::backupBeforeUpgrade(const QString &file)
 {
-    const SiteSettings &site = siteSettings();
     std::unique_ptr<ProgressWindow> wait(createProgressWindow());
     try {
-        BookBackups(file, site.BackupFolder, site.BackupDays).take(true, wait.get());
+        BookBackups::ofSite(file, siteSettings()).take(true, wait.get());
     } catch (const Exception &e) {
         throw EDatabaseError(QStringLiteral("Před aktualizací databáze faktur %1 se nepodařilo uložit její zálohu:\r\n%2")
                                  .arg(QDir::toNativeSeparators(file), e.Message())

@@ -89,8 +89,7 @@ bool TFObnovaZeZalohy::Obnovit(Tdm &dm, QWidget *parent, const std::function<voi
         return false;
     }
     const QString kniha = dm.dbFaktury->Database().databaseName();
-    const SiteSettings &site = siteSettings();
-    const BookBackups zalohy(kniha, site.BackupFolder, site.BackupDays);
+    const BookBackups zalohy = BookBackups::ofSite(kniha, siteSettings());
     if (zalohy.list().isEmpty()) {
         dialogs().information(QStringLiteral("Ve složce %1 není žádná záloha knihy faktur.")
                                   .arg(QDir::toNativeSeparators(zalohy.folder())));
