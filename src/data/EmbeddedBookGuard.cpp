@@ -23,8 +23,12 @@ void EmbeddedBookGuard::atStart(ProgressWindow *splash, ProgressWindow *wait) co
 {
     if (!QFileInfo::exists(m_book))
         return;
+    const QString staff = SqliteBackend::directoryFile(m_book);
     OwnerOnlyFiles::narrowBook(m_book);
-    OwnerOnlyFiles::narrowBook(SqliteBackend::directoryFile(m_book));
+    OwnerOnlyFiles::narrowBook(staff);
+    // Without its staff directory the book is refused at its opening, with its own message.
+    if (!QFileInfo::exists(staff))
+        return;
     const QString found = damage();
     if (found != QLatin1String("ok"))
         offerBackup(found, splash);
@@ -36,10 +40,7 @@ QString EmbeddedBookGuard::damage() const
     const QString book = SqliteOnlineBackup::integrity(m_book);
     if (book != QLatin1String("ok"))
         return book;
-    // A missing staff directory is refused by the book's opening, with its own message.
     const QString staff = SqliteBackend::directoryFile(m_book);
-    if (!QFileInfo::exists(staff))
-        return book;
     const QString found = SqliteOnlineBackup::integrity(staff);
     return found == QLatin1String("ok")
         ? found

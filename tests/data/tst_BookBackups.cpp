@@ -157,7 +157,8 @@ private slots:
     }
 
     // Each transaction of the writer moves one crown between two accounts: a copy of one committed
-    // state keeps their sum, however the copy's steps and the writer's commits interleave.
+    // state keeps their sum, however the copy's steps and the writer's commits interleave. The
+    // writer goes on until the copy ends, which it must do while the writer still writes.
     void backupWhileAnotherConnectionWrites()
     {
         execOn(m_book, "CREATE TABLE Ucty (Id INTEGER PRIMARY KEY, Zustatek INTEGER NOT NULL);"
@@ -165,16 +166,18 @@ private slots:
                        "CREATE TABLE Vypln (Data BLOB);"
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                        "INSERT INTO Vypln SELECT randomblob(4000) FROM n;");
+        constexpr int kMost = 5000;
         std::atomic<int> written{0};
         std::atomic<bool> failed{false};
         std::atomic<bool> copying{false};
+        std::atomic<bool> copied{false};
         std::thread writer([&] {
             while (!copying)
                 std::this_thread::yield();
             sqlite3 *db = nullptr;
             sqlite3_open(QFile::encodeName(m_book).constData(), &db);
             sqlite3_busy_timeout(db, 10000);
-            for (int i = 0; i < 300; ++i) {
+            while (!copied && written < kMost) {
                 if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE Ucty SET Zustatek = Zustatek - 1 WHERE Id = 1; "
                                      "UPDATE Ucty SET Zustatek = Zustatek + 1 WHERE Id = 2; COMMIT;",
                                  nullptr, nullptr, nullptr)
@@ -183,6 +186,7 @@ private slots:
                     break;
                 }
                 ++written;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // a clerk far busier than any
             }
             sqlite3_close(db);
         });
@@ -196,19 +200,20 @@ private slots:
             });
             writtenWhileCopying = written;
         } catch (const Exception &e) {
-            copying = true;
+            copying = copied = true;
             writer.join();
             QFAIL(qPrintable(e.Message()));
         }
+        copied = true;
         writer.join();
-        QVERIFY2(writtenWhileCopying > 0, "the writer never wrote during the copy");
         QVERIFY(!failed);
-        QCOMPARE(written.load(), 300);
-        QVERIFY2(steps > 100, "the copy ran in one go");
+        QVERIFY2(writtenWhileCopying > 0, "the writer never wrote during the copy");
+        QVERIFY2(writtenWhileCopying < kMost, "the copy ended only once the writer stopped");
+        QVERIFY2(steps > 10, "the copy ran in one go");
         QCOMPARE(SqliteOnlineBackup::integrity(copy), QStringLiteral("ok"));
         QCOMPARE(scalarOn(copy, "SELECT SUM(Zustatek) FROM Ucty"), 1000000);
         const qint64 moved = scalarOn(copy, "SELECT Zustatek FROM Ucty WHERE Id = 2");
-        QVERIFY(moved >= 0 && moved <= 300);
+        QVERIFY(moved >= 0 && moved <= written);
         QCOMPARE(mode(copy), 0600);
     }
 
@@ -246,6 +251,16 @@ private slots:
         EmbeddedBookGuard(m_book, m_site).atStart(nullptr, nullptr);
         QCOMPARE(dialogs.count(), 1);
         QVERIFY2(dialogs.last().contains(QStringLiteral("nepodařilo uložit")), qPrintable(dialogs.last()));
+    }
+
+    // A book without its staff directory is left to the refusal of its opening: no backup, no message.
+    void bookWithoutStaffTakesNoBackup()
+    {
+        QVERIFY(QFile::remove(SqliteBackend::directoryFile(m_book)));
+        ScriptedDialogs dialogs;
+        EmbeddedBookGuard(m_book, m_site).atStart(nullptr, nullptr);
+        QCOMPARE(dialogs.count(), 0);
+        QCOMPARE(backupCount(), 0);
     }
 
     // Opening a book with a pending upgrade step saves the book as it was first; without a backup

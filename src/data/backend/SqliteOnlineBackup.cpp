@@ -46,10 +46,18 @@ void SqliteOnlineBackup::copy(const QString &source, const QString &target, cons
     if (!backup)
         throw Exception(QStringLiteral("Zálohu souboru %1 nelze začít: %2").arg(from, dst.error()));
     int rc = SQLITE_OK;
+    int pages = m_pagesPerStep;
+    int remaining = -1;
     do {
-        rc = sqlite3_backup_step(backup, m_pagesPerStep);
+        rc = sqlite3_backup_step(backup, pages);
+        // A commit of another connection started the copy again: longer steps, so that a book saved
+        // often is still copied (a save then waits for one longer step at most).
+        const int now = sqlite3_backup_remaining(backup);
+        if (remaining >= 0 && now > remaining && pages < (1 << 24))
+            pages *= 2;
+        remaining = now;
         if (progress)
-            progress(sqlite3_backup_remaining(backup), sqlite3_backup_pagecount(backup));
+            progress(now, sqlite3_backup_pagecount(backup));
         // Between the steps the source is free: a writer waiting for it gets in here.
         if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
             sqlite3_sleep(rc == SQLITE_OK ? 1 : 5);

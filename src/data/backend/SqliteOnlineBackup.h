@@ -5,7 +5,8 @@
 
 // A copy of a live SQLite file through SQLite's backup API, taken a few pages at a time so that
 // another connection's writing waits only for one step; what the other connection commits
-// meanwhile restarts the copy, so the copy always holds one committed state.
+// meanwhile restarts the copy, so the copy always holds one committed state. Each restart doubles
+// the step, so that the copy of a book saved often still ends.
 class SqliteOnlineBackup
 {
 public:
