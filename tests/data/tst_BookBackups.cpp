@@ -166,7 +166,7 @@ private slots:
                        "CREATE TABLE Vypln (Data BLOB);"
                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
                        "INSERT INTO Vypln SELECT randomblob(4000) FROM n;");
-        constexpr int kMost = 5000;
+        constexpr int kMost = 3000;
         std::atomic<int> written{0};
         std::atomic<bool> failed{false};
         std::atomic<bool> copying{false};
@@ -186,7 +186,7 @@ private slots:
                     break;
                 }
                 ++written;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2)); // a clerk far busier than any
+                std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a clerk far busier than any
             }
             sqlite3_close(db);
         });

@@ -53,7 +53,7 @@ void SqliteOnlineBackup::copy(const QString &source, const QString &target, cons
         // A commit of another connection started the copy again: longer steps, so that a book saved
         // often is still copied (a save then waits for one longer step at most).
         const int now = sqlite3_backup_remaining(backup);
-        if (remaining >= 0 && now > remaining && pages < (1 << 24))
+        if (rc == SQLITE_OK && remaining >= 0 && now >= remaining && pages < (1 << 24))
             pages *= 2;
         remaining = now;
         if (progress)
