@@ -68,7 +68,8 @@ void measure()
     sqlite3 *db = nullptr;
     sqlite3_open(QFile::encodeName(file).constData(), &db);
     sqlite3_busy_timeout(db, 60000);
-    sqlite3_exec(db, "CREATE TABLE BenchZapis (Id INTEGER PRIMARY KEY, N INTEGER); INSERT INTO BenchZapis VALUES (1, 0)",
+    sqlite3_exec(db,
+                 "CREATE TABLE BenchZapis (Id INTEGER PRIMARY KEY, N INTEGER); INSERT INTO BenchZapis VALUES (1, 0)",
                  nullptr, nullptr, nullptr);
     std::atomic<bool> done{false};
     int saves = 0;
@@ -77,7 +78,8 @@ void measure()
         while (!done) {
             QElapsedTimer t;
             t.start();
-            if (sqlite3_exec(db, "UPDATE BenchZapis SET N = N + 1 WHERE Id = 1", nullptr, nullptr, nullptr) != SQLITE_OK)
+            if (sqlite3_exec(db, "UPDATE BenchZapis SET N = N + 1 WHERE Id = 1", nullptr, nullptr, nullptr)
+                != SQLITE_OK)
                 qFatal("backup-sqlite: a save failed during the backup");
             longest = std::max(longest, double(t.nsecsElapsed()) / 1e6);
             ++saves;

@@ -14,10 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-EmbeddedBookGuard::EmbeddedBookGuard(const QString &book, const SiteSettings &site)
-    : m_book(book), m_site(site)
-{
-}
+EmbeddedBookGuard::EmbeddedBookGuard(const QString &book, const SiteSettings &site) : m_book(book), m_site(site) { }
 
 void EmbeddedBookGuard::atStart(ProgressWindow *splash, ProgressWindow *wait) const
 {
@@ -50,20 +47,22 @@ QString EmbeddedBookGuard::damage() const
 void EmbeddedBookGuard::offerBackup(const QString &damage, ProgressWindow *splash) const
 {
     const BookBackups backups = BookBackups::ofSite(m_book, m_site);
-    const QString damaged = QStringLiteral("Kniha faktur %1 je poškozená:\r\n%2")
-                                .arg(QDir::toNativeSeparators(m_book), damage);
+    const QString damaged =
+        QStringLiteral("Kniha faktur %1 je poškozená:\r\n%2").arg(QDir::toNativeSeparators(m_book), damage);
     const std::optional<BookBackups::Backup> latest = backups.latestGood();
     if (!latest)
-        throw Exception(damaged + QStringLiteral("\r\n\r\nVe složce záloh %1 není žádná dobrá záloha, ze které by ji "
-                                                 "šlo obnovit.\r\n\r\nProgram bude ukončen.")
-                                      .arg(QDir::toNativeSeparators(backups.folder())));
+        throw Exception(damaged
+                        + QStringLiteral("\r\n\r\nVe složce záloh %1 není žádná dobrá záloha, ze které by ji "
+                                         "šlo obnovit.\r\n\r\nProgram bude ukončen.")
+                              .arg(QDir::toNativeSeparators(backups.folder())));
     const QString taken = formatSettings().formatDateTime(latest->taken);
     const QString aside = backups.asideFile();
     if (splash)
         splash->hide();
-    if (!dialogs().questionYesNo(damaged + QStringLiteral("\r\n\r\nObnovit ji z poslední dobré zálohy z %1?\r\n"
-                                                          "Poškozená kniha se nesmaže, zůstane uložena jako %2.")
-                                               .arg(taken, QDir::toNativeSeparators(aside))))
+    if (!dialogs().questionYesNo(damaged
+                                 + QStringLiteral("\r\n\r\nObnovit ji z poslední dobré zálohy z %1?\r\n"
+                                                  "Poškozená kniha se nesmaže, zůstane uložena jako %2.")
+                                       .arg(taken, QDir::toNativeSeparators(aside))))
         throw Exception(damaged + QStringLiteral("\r\n\r\nProgram bude ukončen."));
     backups.restore(*latest, aside);
     dialogs().information(QStringLiteral("Kniha faktur byla obnovena ze zálohy z %1.\r\nPoškozená kniha je uložena "

@@ -1,4 +1,3 @@
-#include "support/ScriptedDialogs.h"
 #include "app/Clock.h"
 #include "app/Exception.h"
 #include "app/SiteSettings.h"
@@ -9,6 +8,7 @@
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqliteBackend.h"
 #include "data/backend/SqliteOnlineBackup.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,8 @@ namespace {
 
 int mode(const QString &path)
 {
-    struct stat st {};
+    struct stat st
+    { };
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
@@ -161,11 +162,12 @@ private slots:
     // writer goes on until the copy ends, which it must do while the writer still writes.
     void backupWhileAnotherConnectionWrites()
     {
-        execOn(m_book, "CREATE TABLE Ucty (Id INTEGER PRIMARY KEY, Zustatek INTEGER NOT NULL);"
-                       "INSERT INTO Ucty VALUES (1, 1000000), (2, 0);"
-                       "CREATE TABLE Vypln (Data BLOB);"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
-                       "INSERT INTO Vypln SELECT randomblob(4000) FROM n;");
+        execOn(m_book,
+               "CREATE TABLE Ucty (Id INTEGER PRIMARY KEY, Zustatek INTEGER NOT NULL);"
+               "INSERT INTO Ucty VALUES (1, 1000000), (2, 0);"
+               "CREATE TABLE Vypln (Data BLOB);"
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) "
+               "INSERT INTO Vypln SELECT randomblob(4000) FROM n;");
         constexpr int kMost = 3000;
         std::atomic<int> written{0};
         std::atomic<bool> failed{false};
@@ -178,8 +180,9 @@ private slots:
             sqlite3_open(QFile::encodeName(m_book).constData(), &db);
             sqlite3_busy_timeout(db, 10000);
             while (!copied && written < kMost) {
-                if (sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE Ucty SET Zustatek = Zustatek - 1 WHERE Id = 1; "
-                                     "UPDATE Ucty SET Zustatek = Zustatek + 1 WHERE Id = 2; COMMIT;",
+                if (sqlite3_exec(db,
+                                 "BEGIN IMMEDIATE; UPDATE Ucty SET Zustatek = Zustatek - 1 WHERE Id = 1; "
+                                 "UPDATE Ucty SET Zustatek = Zustatek + 1 WHERE Id = 2; COMMIT;",
                                  nullptr, nullptr, nullptr)
                     != SQLITE_OK) {
                     failed = true;
@@ -274,8 +277,9 @@ private slots:
     void backupBeforeUpgrade()
     {
         QFETCH(bool, backupPossible);
-        execOn(m_book, "DROP TRIGGER \"DfpFaktury_OdeslaniCekajici\"; DROP TRIGGER \"DfpFaktury_OdeslaniCekajiciVlozeni\";"
-                       "DELETE FROM \"SchemaMigrace\" WHERE \"Krok\" = 11;");
+        execOn(m_book,
+               "DROP TRIGGER \"DfpFaktury_OdeslaniCekajici\"; DROP TRIGGER \"DfpFaktury_OdeslaniCekajiciVlozeni\";"
+               "DELETE FROM \"SchemaMigrace\" WHERE \"Krok\" = 11;");
         const char *lastStep = "SELECT MAX(\"Krok\") FROM \"SchemaMigrace\"";
         if (!backupPossible) {
             QVERIFY(QDir().mkpath(QFileInfo(m_site.BackupFolder).absolutePath()));
@@ -287,7 +291,8 @@ private slots:
             QVERIFY(backupPossible);
         } catch (const EDatabaseError &e) {
             QVERIFY2(!backupPossible, qPrintable(e.Message()));
-            QVERIFY2(e.Message().contains(QStringLiteral("zálohu")) && e.Message().contains(QStringLiteral("Nic nebylo zapsáno")),
+            QVERIFY2(e.Message().contains(QStringLiteral("zálohu"))
+                         && e.Message().contains(QStringLiteral("Nic nebylo zapsáno")),
                      qPrintable(e.Message()));
             QCOMPARE(scalarOn(m_book, lastStep), 10);
             return;
@@ -312,12 +317,16 @@ private slots:
         const QString aside = backups.asideFile();
         backups.restore(b, aside);
         QCOMPARE(scalarOn(m_book, "SELECT COUNT(*) FROM Poznamky"), 1);
-        QCOMPARE(scalarOn(SqliteBackend::directoryFile(m_book), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Zmena'"), 0);
+        QCOMPARE(
+            scalarOn(SqliteBackend::directoryFile(m_book), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Zmena'"),
+            0);
         QCOMPARE(scalarOn(aside, "SELECT COUNT(*) FROM Poznamky"), 2);
-        QCOMPARE(scalarOn(SqliteBackend::directoryFile(aside), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Zmena'"), 1);
+        QCOMPARE(
+            scalarOn(SqliteBackend::directoryFile(aside), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'Zmena'"),
+            1);
         QCOMPARE(mode(m_book), 0600);
         BackendFactory::open(sqlite(m_book), false); // the restored pair opens as a book
-        QVERIFY(QFileInfo::exists(b.folder));      // the backup stays
+        QVERIFY(QFileInfo::exists(b.folder)); // the backup stays
     }
 
     // A damaged backup is not put in the book's place.
@@ -374,7 +383,8 @@ private slots:
             QVERIFY(yes);
         } catch (const Exception &e) {
             QVERIFY(!yes);
-            QVERIFY2(e.Message().contains(QStringLiteral("poškozená")) && e.Message().contains(QStringLiteral("Program bude ukončen")),
+            QVERIFY2(e.Message().contains(QStringLiteral("poškozená"))
+                         && e.Message().contains(QStringLiteral("Program bude ukončen")),
                      qPrintable(e.Message()));
             if (!backup)
                 QVERIFY2(e.Message().contains(QStringLiteral("není žádná dobrá záloha")), qPrintable(e.Message()));
@@ -382,10 +392,12 @@ private slots:
             return;
         }
         QCOMPARE(dialogs.pendingAnswers(), 0);
-        QVERIFY2(dialogs.texts().value(0).contains(QStringLiteral("3.1.2027 12:00:00")), qPrintable(dialogs.texts().value(0)));
+        QVERIFY2(dialogs.texts().value(0).contains(QStringLiteral("3.1.2027 12:00:00")),
+                 qPrintable(dialogs.texts().value(0)));
         QVERIFY2(dialogs.texts().value(1).contains(QStringLiteral("obnovena")), qPrintable(dialogs.texts().value(1)));
         QCOMPARE(SqliteOnlineBackup::integrity(m_book), QStringLiteral("ok"));
-        const QStringList aside = QFileInfo(m_book).absoluteDir().entryList({QStringLiteral("Dravek-pred-obnovou-*.sqlite")});
+        const QStringList aside =
+            QFileInfo(m_book).absoluteDir().entryList({QStringLiteral("Dravek-pred-obnovou-*.sqlite")});
         QCOMPARE(aside.size(), 2); // the damaged book and its staff directory
         BackendFactory::open(sqlite(m_book), false);
         QVERIFY(BookBackups::ofSite(m_book, m_site).hasBackupOf(QDate(2027, 1, 4)));

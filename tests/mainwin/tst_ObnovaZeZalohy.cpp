@@ -64,16 +64,18 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answer({Dialogs::Answer::Yes});
         QStringList radek;
-        naDialogu([&radek](QDialog *d) {
-            auto *seznam = d->findChild<QTableWidget *>(QStringLiteral("twZalohy"));
-            if (seznam && seznam->rowCount() == 1)
-                for (int c = 0; c < seznam->columnCount(); ++c)
-                    radek.append(seznam->item(0, c)->text());
-            if (auto *b = d->findChild<QPushButton *>(QStringLiteral("btnObnovit")))
-                b->click();
-            else
-                d->reject();
-        }, mw.w.get());
+        naDialogu(
+            [&radek](QDialog *d) {
+                auto *seznam = d->findChild<QTableWidget *>(QStringLiteral("twZalohy"));
+                if (seznam && seznam->rowCount() == 1)
+                    for (int c = 0; c < seznam->columnCount(); ++c)
+                        radek.append(seznam->item(0, c)->text());
+                if (auto *b = d->findChild<QPushButton *>(QStringLiteral("btnObnovit")))
+                    b->click();
+                else
+                    d->reject();
+            },
+            mw.w.get());
         a->trigger();
 
         QCOMPARE(radek.value(0), formatSettings().formatDateTime(zaloha.taken));
@@ -87,8 +89,8 @@ private slots:
         // The list is the restored book's; the current one is kept aside, not deleted.
         QVERIFY(f->Active());
         QCOMPARE(poznamka(f, QStringLiteral("A")), QStringLiteral("v záloze"));
-        const QStringList stranou =
-            QFileInfo(book).absoluteDir().entryList({QFileInfo(book).completeBaseName() + QStringLiteral("-pred-obnovou-*")});
+        const QStringList stranou = QFileInfo(book).absoluteDir().entryList(
+            {QFileInfo(book).completeBaseName() + QStringLiteral("-pred-obnovou-*")});
         QCOMPARE(stranou.size(), 2);
 
         // The reopened connection writes, with the clerk's history.

@@ -24,13 +24,18 @@ const QString kChecked = QStringLiteral("kontrola");
 const QString kWriting = QStringLiteral(".zapis");
 constexpr int kShowWaitAfterMs = 300;
 
-QString native(const QString &path) { return QDir::toNativeSeparators(path); }
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 // `name`, or `name` with "-2", "-3" … when taken.
 QString unused(const QDir &dir, const QString &name, const QString &suffix = {})
 {
     QString candidate = name + suffix;
-    for (int n = 2; QFileInfo::exists(dir.filePath(candidate)) || QFileInfo::exists(dir.filePath(QLatin1Char('.') + candidate + kWriting)); ++n)
+    for (int n = 2; QFileInfo::exists(dir.filePath(candidate))
+         || QFileInfo::exists(dir.filePath(QLatin1Char('.') + candidate + kWriting));
+         ++n)
         candidate = name + QStringLiteral("-%1").arg(n) + suffix;
     return candidate;
 }
@@ -63,19 +68,26 @@ BookBackups BookBackups::ofSite(const QString &bookFile, const SiteSettings &sit
     if (!folder.isEmpty()) {
         QString account = loggedInAccount();
         account.replace(QRegularExpression(QStringLiteral("[^\\w.@-]")), QStringLiteral("_"));
-        folder = QDir(folder).filePath(account.isEmpty() || account.startsWith(QLatin1Char('.')) ? QStringLiteral("_") + account : account);
+        folder = QDir(folder).filePath(
+            account.isEmpty() || account.startsWith(QLatin1Char('.')) ? QStringLiteral("_") + account : account);
     }
     return BookBackups(bookFile, folder, site.BackupDays);
 }
 
-QString BookBackups::staffFile() const { return SqliteBackend::directoryFile(m_book); }
+QString BookBackups::staffFile() const
+{
+    return SqliteBackend::directoryFile(m_book);
+}
 
-QString BookBackups::baseName() const { return QFileInfo(m_book).completeBaseName(); }
+QString BookBackups::baseName() const
+{
+    return QFileInfo(m_book).completeBaseName();
+}
 
 QList<BookBackups::Backup> BookBackups::list() const
 {
-    const QRegularExpression form(QStringLiteral("^%1-(\\d{8}-\\d{6})(%2)?(-\\d+)?$")
-                                      .arg(QRegularExpression::escape(baseName()), kUpgrade));
+    const QRegularExpression form(
+        QStringLiteral("^%1-(\\d{8}-\\d{6})(%2)?(-\\d+)?$").arg(QRegularExpression::escape(baseName()), kUpgrade));
     const QString bookName = QFileInfo(m_book).fileName();
     const QString staffName = QFileInfo(staffFile()).fileName();
     QList<Backup> found;
@@ -157,8 +169,7 @@ BookBackups::Backup BookBackups::take(bool beforeUpgrade, ProgressWindow *wait) 
         for (const QString &copy : {bookCopy, staffCopy}) {
             const QString found = SqliteOnlineBackup::integrity(copy);
             if (found != QLatin1String("ok"))
-                throw Exception(QStringLiteral("Záloha %1 neprošla kontrolou: %2")
-                                    .arg(native(copy), found));
+                throw Exception(QStringLiteral("Záloha %1 neprošla kontrolou: %2").arg(native(copy), found));
         }
         QFile marker(QDir(writing).filePath(kChecked));
         if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
@@ -194,9 +205,9 @@ QString BookBackups::asideFile() const
 {
     const QFileInfo fi(m_book);
     const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
-    const QString name = unused(fi.absoluteDir(), fi.completeBaseName() + QStringLiteral("-pred-obnovou-")
-                                                      + Clock::now().toString(kStamp),
-                                suffix);
+    const QString name =
+        unused(fi.absoluteDir(),
+               fi.completeBaseName() + QStringLiteral("-pred-obnovou-") + Clock::now().toString(kStamp), suffix);
     return fi.absoluteDir().filePath(name);
 }
 
@@ -208,9 +219,9 @@ void BookBackups::restore(const Backup &backup, const QString &aside) const
     {
         QString copy, temporary, target, asideTarget;
     };
-    QList<Piece> pieces{{from.filePath(QFileInfo(m_book).fileName()), {}, m_book, aside},
-                        {from.filePath(QFileInfo(staffFile()).fileName()), {}, staffFile(),
-                         SqliteBackend::directoryFile(aside)}};
+    QList<Piece> pieces{
+        {from.filePath(QFileInfo(m_book).fileName()), {}, m_book, aside},
+        {from.filePath(QFileInfo(staffFile()).fileName()), {}, staffFile(), SqliteBackend::directoryFile(aside)}};
     auto dropTemporaries = [&pieces] {
         for (const Piece &p : pieces)
             if (!p.temporary.isEmpty())
@@ -232,7 +243,8 @@ void BookBackups::restore(const Backup &backup, const QString &aside) const
     for (const Piece &p : pieces)
         if (!moveBook(p.target, p.asideTarget)) {
             dropTemporaries();
-            throw Exception(QStringLiteral("Soubor %1 nelze odložit jako %2.").arg(native(p.target), native(p.asideTarget)));
+            throw Exception(
+                QStringLiteral("Soubor %1 nelze odložit jako %2.").arg(native(p.target), native(p.asideTarget)));
         }
     for (const Piece &p : pieces)
         if (!QFile::rename(p.temporary, p.target)) {

@@ -18,7 +18,7 @@ public:
     {
         QString folder; // the backup's own folder
         QDateTime taken;
-        qint64 size = 0;     // bytes of both files
+        qint64 size = 0; // bytes of both files
         bool checked = false; // the check after writing found both files sound
         bool beforeUpgrade = false;
     };

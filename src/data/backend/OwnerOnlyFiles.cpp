@@ -15,7 +15,8 @@ bool narrow(const QString &path)
 {
 #ifdef Q_OS_UNIX
     const QByteArray native = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st
+    { };
     if (::lstat(native.constData(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid())
         return false;
     const mode_t mode = st.st_mode & 07777;
@@ -34,7 +35,8 @@ bool makeFolder(const QString &folder)
         return false;
 #ifdef Q_OS_UNIX
     const QByteArray native = QFile::encodeName(folder);
-    struct stat st {};
+    struct stat st
+    { };
     if (::stat(native.constData(), &st) == 0 && st.st_uid == ::geteuid())
         return ::chmod(native.constData(), S_IRWXU) == 0;
 #endif

@@ -86,5 +86,6 @@ QString SqliteOnlineBackup::integrity(const QString &file)
         return unusable.arg(c.error());
     if (findings == QStringList{QStringLiteral("ok")})
         return findings.constFirst();
-    return QStringLiteral("kontrola integrity (PRAGMA integrity_check) našla chyby: %1").arg(findings.join(QStringLiteral("; ")));
+    return QStringLiteral("kontrola integrity (PRAGMA integrity_check) našla chyby: %1")
+        .arg(findings.join(QStringLiteral("; ")));
 }

@@ -13,7 +13,7 @@ public:
     // Called between steps with the pages left and the pages in all.
     using Progress = std::function<void(int remaining, int total)>;
 
-    explicit SqliteOnlineBackup(int pagesPerStep = 64) : m_pagesPerStep(pagesPerStep) {}
+    explicit SqliteOnlineBackup(int pagesPerStep = 64) : m_pagesPerStep(pagesPerStep) { }
 
     // Copies `source` to the new file `target` (owner-only); throws Exception with a Czech message
     // naming the file when the source cannot be read or the target written.

@@ -30,8 +30,8 @@ TFObnovaZeZalohy::TFObnovaZeZalohy(const BookBackups &backups, QWidget *parent)
     setWindowTitle(QStringLiteral("Obnovit ze zálohy"));
     resize(560, 360);
     auto *l = new QVBoxLayout(this);
-    auto *popis = new QLabel(QStringLiteral("Zálohy knihy faktur ve složce %1:").arg(QDir::toNativeSeparators(backups.folder())),
-                             this);
+    auto *popis = new QLabel(
+        QStringLiteral("Zálohy knihy faktur ve složce %1:").arg(QDir::toNativeSeparators(backups.folder())), this);
     popis->setObjectName(QStringLiteral("lSlozka"));
     popis->setWordWrap(true);
     l->addWidget(popis);
@@ -51,8 +51,9 @@ TFObnovaZeZalohy::TFObnovaZeZalohy(const BookBackups &backups, QWidget *parent)
         m_seznam->setItem(r, 0, new QTableWidgetItem(formatSettings().formatDateTime(b.taken)));
         m_seznam->setItem(r, 1, rozmer);
         m_seznam->setItem(r, 2, new QTableWidgetItem(b.checked ? QStringLiteral("ano") : QStringLiteral("ne")));
-        m_seznam->setItem(r, 3, new QTableWidgetItem(b.beforeUpgrade ? QStringLiteral("před aktualizací databáze")
-                                                                     : QStringLiteral("denní")));
+        m_seznam->setItem(r, 3,
+                          new QTableWidgetItem(b.beforeUpgrade ? QStringLiteral("před aktualizací databáze")
+                                                               : QStringLiteral("denní")));
     }
     m_seznam->resizeColumnsToContents();
     l->addWidget(m_seznam, 1);
@@ -101,15 +102,15 @@ bool TFObnovaZeZalohy::Obnovit(Tdm &dm, QWidget *parent, const std::function<voi
     const BookBackups::Backup zaloha = okno.Vybrana();
     const QString kdy = formatSettings().formatDateTime(zaloha.taken);
     const QString stranou = zalohy.asideFile();
-    const QString neoverena = zaloha.checked ? QString()
-                                             : QStringLiteral("\r\nTato záloha nebyla po zápisu ověřena.");
+    const QString neoverena = zaloha.checked ? QString() : QStringLiteral("\r\nTato záloha nebyla po zápisu ověřena.");
     if (!dialogs().questionYesNo(QStringLiteral("Obnovit knihu faktur ze zálohy z %1?%2\r\nSoučasná kniha se nesmaže, "
                                                 "zůstane uložena jako %3.")
                                      .arg(kdy, neoverena, QDir::toNativeSeparators(stranou))))
         return false;
     dm.ZnovuOtevritKnihu([&] { zalohy.restore(zaloha, stranou); });
     seznam();
-    dialogs().information(QStringLiteral("Kniha faktur byla obnovena ze zálohy z %1.\r\nPůvodní kniha je uložena jako %2.")
-                              .arg(kdy, QDir::toNativeSeparators(stranou)));
+    dialogs().information(
+        QStringLiteral("Kniha faktur byla obnovena ze zálohy z %1.\r\nPůvodní kniha je uložena jako %2.")
+            .arg(kdy, QDir::toNativeSeparators(stranou)));
     return true;
 }
