@@ -44,6 +44,7 @@
 #include "ui/print/TFPruvodcePruvodnListFaktura.h"
 #include "ui/main/TFHistorieZmen.h"
 #include "ui/main/TFKontrolaRegistrace.h"
+#include "ui/main/TFObnovaZeZalohy.h"
 #include "ui/main/SkenyDock.h"
 #include "ui/print/TFPrubehTisku.h"
 #include "packages/TKorvalJvFormPlacement.h"
@@ -317,6 +318,8 @@ void TFMain::VytvorAkce()
     Pridej("aZobrazitText", QStringLiteral("&Zobrazit text"))->setCheckable(true);
     Pridej("aHistorieZmen", QStringLiteral("&Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
     Pridej("aZkontrolovatRegistraci", QStringLiteral("&Zkontrolovat registraci v eSpisu…"));
+    Pridej("aObnovitZeZalohy", QStringLiteral("&Obnovit ze zálohy…"))
+        ->setToolTip(QStringLiteral("Nahradí knihu faktur některou z jejích záloh; současná kniha zůstane uložena vedle."));
     Pridej("aPrilozitSken", QStringLiteral("&Přiložit sken…"));
     Pridej("aSkenovat", QStringLiteral("S&kenovat…"));
     Pridej("aNoveVlastnosti", QStringLiteral("Nové v&lastnosti"))
@@ -360,6 +363,13 @@ void TFMain::VytvorAkce()
         auto *okno = new TFKontrolaRegistrace(m_dm, FRokFaktur > 0 ? FRokFaktur : Clock::today().year(), this);
         okno->show();
         okno->Spustit();
+    });
+    on("aObnovitZeZalohy", [this] {
+        TFObnovaZeZalohy::Obnovit(m_dm, this, [this] {
+            NastavPrava();
+            VyberAktualniRok();
+            OpenFaktury();
+        });
     });
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });
@@ -409,7 +419,7 @@ void TFMain::VytvorMenu()
     QMenu *servis = tbxMenuFaktury->addMenu(QStringLiteral("&Servis"));
     servis->setObjectName(QStringLiteral("mServis"));
     pridej(servis, {"Nahled1Faktury", "Tisk1Faktury", "Preview", "-", "PruvodcePruvodniListFaktura", "-",
-                    "aVyberUpF", "aZkontrolovatRegistraci", "Konfigurace1", "-", "Konec1"});
+                    "aVyberUpF", "aZkontrolovatRegistraci", "aObnovitZeZalohy", "Konfigurace1", "-", "Konec1"});
     QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("&Nástroje"));
     nastroje->setObjectName(QStringLiteral("mNastroje"));
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
@@ -785,10 +795,12 @@ void TFMain::NastavPrava()
                            .arg(ii->PlneJmeno, sAplikaceRealneOpravneni(prava)));
     }
     Akce(QStringLiteral("aVyberUpF"))->setVisible(ii && ii->PocetStredisek >= 2);
+    // Backups are the embedded book's; a server keeps its own.
+    Akce(QStringLiteral("aObnovitZeZalohy"))->setVisible(ii && ii->Engine == QLatin1String("sqlite"));
     povol(Akce(QStringLiteral("SaveToXMLF")), prava == 1 || prava == 2);
     povol(Akce(QStringLiteral("SaveToXlsxF")), prava == 1 || prava == 2);
     for (const char *n : {"PruvodcePruvodniListFaktura", "PruvodcePruvodniListFaktura2", "Konfigurace1",
-                          "aUlozAdresuFaktury", "aUlozAdresyFaktura", "aPredvyplnovatDodavatele"})
+                          "aUlozAdresuFaktury", "aUlozAdresyFaktura", "aPredvyplnovatDodavatele", "aObnovitZeZalohy"})
         povol(Akce(QLatin1String(n)), prava == 1);
 }
 
