@@ -28,6 +28,7 @@
 #include "ui/dialogs/ProgramIcon.h"
 #include "ui/espis/TFUserFM.h"
 #include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
@@ -942,6 +943,11 @@ void TFMain::closeEvent(QCloseEvent *event)
     m_zavirani = true;
     DestroyFiltrFaktury();
     FormStorage->SaveFormPlacement();
+    // The help window has no owner: left open it would keep the program running.
+    if (TFNapoveda *napoveda = TFNapoveda::Existujici()) {
+        napoveda->close();
+        napoveda->deleteLater();
+    }
     event->accept();
 }
 
