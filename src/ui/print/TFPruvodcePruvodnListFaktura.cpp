@@ -148,6 +148,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     for (QLineEdit *e : {eVecnouDatum, eVecnouJmeno, ePrikazceDatum, ePrikazceJmeno, ePrikazceFunkce, ePrikazceStredisko})
         pozadi(e, Konfigurace.COLOR_ZVYRAZ_POLOZKA_ENABLED);
     pozadi(eVecnouFunkce, Konfigurace.COLOR_POLOZKA_ENABLED);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textEdited, this, [this] { m_zmeneno = true; });
     UkazStranu(sPodminka, true);
 }
 
@@ -601,6 +603,7 @@ void TFPruvodcePruvodnListFaktura::VyberZamestnance(QLineEdit *jmeno, QLineEdit 
     TFNabidkaZamestnancuKraje picker(z, jmeno->text(), 0, QChar(), this);
     if (picker.exec() != QDialog::Accepted)
         return;
+    m_zmeneno = true;
     jmeno->setText(picker.Jmeno());
     if (picker.Osc() && z->Locate(QStringLiteral("Osc"), picker.Osc()))
         funkce->setText(z->FieldByName(QStringLiteral("Funkce"))->AsString());
@@ -644,7 +647,9 @@ void TFPruvodcePruvodnListFaktura::Konec()
 
 void TFPruvodcePruvodnListFaktura::reject()
 {
-    if (!dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
+    // Nothing typed and no print set: nothing to lose, no question.
+    const bool zmeny = m_zmeneno || m_logika.MaTiskovouSadu();
+    if (zmeny && !dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
         return;
     m_logika.ZahodTiskovouSadu();
     QDialog::reject();
