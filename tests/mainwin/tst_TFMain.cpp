@@ -442,6 +442,24 @@ private slots:
         QTRY_VERIFY(!napoveda);
     }
 
+    // The delete question names the invoice on its second line; No keeps it.
+    void deleteQuestionNamesTheInvoice()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TDataSet *f = x.m->qrDfpFaktury;
+        QVERIFY(f->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("A")));
+        const QString evidencni = f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString();
+        QVERIFY(!evidencni.isEmpty());
+        d.answer({Answer::No});
+        x.w->VymazatFakturu2Execute();
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Vymazat záznam?\r\nFaktura %1 (číslo faktury A), dodavatel "
+                                                       "Stavby Kolín s.r.o.").arg(evidencni)});
+        QVERIFY(f->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("A")));
+    }
+
     void closeWithoutChangesAsksOnce()
     {
         ScriptedDialogs d;

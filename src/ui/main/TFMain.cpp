@@ -872,7 +872,17 @@ void TFMain::NovaFaktura2Execute()
 
 void TFMain::VymazatFakturu2Execute()
 {
-    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?")))
+    // The question's second line names the invoice it is about.
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    auto pole = [f](const char *n) { return f->FieldByName(QLatin1String(n))->AsString().trimmed(); };
+    QString faktura = QStringLiteral("Faktura");
+    if (const QString evidencni = pole("EvidencniCisloFaktury"); !evidencni.isEmpty())
+        faktura += QLatin1Char(' ') + evidencni;
+    if (const QString cislo = pole("CisloFaktury"); !cislo.isEmpty())
+        faktura += QStringLiteral(" (číslo faktury %1)").arg(cislo);
+    if (const QString dodavatel = pole("Dodavatel"); !dodavatel.isEmpty())
+        faktura += QStringLiteral(", dodavatel %1").arg(dodavatel);
+    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?\r\n%1").arg(faktura)))
         m_dm.qrDfpFaktury->Delete();
 }
 
