@@ -9,7 +9,9 @@
 #include "app/ProgramSettings.h"
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
+#include "espis/ESpisStart.h"
 #include "espis/TESpis.h"
+#include "support/EspisSimulator.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/main/NacteniFaktury.h"
 
@@ -119,13 +121,10 @@ private slots:
         if (!screenshotDir().isEmpty())
             QVERIFY(x.w->grab().save(screenshotDir() + QStringLiteral("/isdoc-nactena-faktura.png")));
 
+        // The file is the invoice: "Faktura" is ticked in Přílohy, so the first save goes on to the
+        // region's duplicate question.
+        QCOMPARE(x.m->qrDfpFaktury->FieldByName(QStringLiteral("Prilohy"))->AsInteger(), 1);
         d.clear();
-        x.w->Akce(QStringLiteral("UlozitFakturu2"))->trigger();
-        QCOMPARE(d.texts(), QStringList{QStringLiteral("Položka název „Přílohy” není vyplněna.")});
-        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
-
-        d.clear();
-        x.m->qrDfpFaktury->FieldByName(QStringLiteral("Prilohy"))->SetAsInteger(1);
         d.answer({Answer::No});
         x.w->Akce(QStringLiteral("UlozitFakturu2"))->trigger();
         QCOMPARE(d.texts().size(), 1);
@@ -145,6 +144,33 @@ private slots:
         }
         x.m->qrDfpFaktury->Cancel();
         QCOMPARE(x.m->qrDfpFaktury->RecordCount(), predtim);
+    }
+
+    // With eSpis at hand, one save stores the imported invoice and registers it: nothing is
+    // refused, nothing else is asked.
+    void importedInvoiceSavedAtTheFirstTry()
+    {
+        ScriptedDialogs d;
+        EspisSimulator sim;
+        if (!sim.start())
+            QSKIP(qPrintable(QStringLiteral("eSpis simulator: ") + sim.errorString()));
+        MainWinFixture x;
+        QVERIFY(start(x));
+        Tdm &dm = *x.m;
+        dm.Espis.HttpKlient = std::make_unique<THttpKlient>();
+        dm.Espis.EspisUrls = {sim.apiUrl(1)};
+        dm.Espis.UserName = QStringLiteral("uzivatel");
+        InitESpis(dm.Espis);
+        dm.Faktury().AktualizujPovoleni();
+        QTemporaryDir dir;
+        QVERIFY(nacteni(x)->nacistFakturu(zapsat(dir, QStringLiteral("faktura.isdoc"), IsdocPriklad().xml())));
+        d.clear();
+        x.w->Akce(QStringLiteral("UlozitFakturu2"))->trigger();
+        QCOMPARE(d.texts(), QStringList());
+        QCOMPARE(dm.qrDfpFaktury->GetState(), S::Browse);
+        QCOMPARE(ulozenych(x, QStringLiteral("FV-2021-0042")), 1);
+        QCOMPARE(pole(x, "Prilohy"), QStringLiteral("1"));
+        QVERIFY(!pole(x, "CisloJednaciPosty").isEmpty());
     }
 
     // A bad file, or a file while another invoice is being written, changes nothing.

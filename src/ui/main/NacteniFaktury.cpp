@@ -99,6 +99,9 @@ bool NacteniFaktury::nacist(Cteni cteni)
         if (f->GetState() != TDataSet::State::Insert)
             return; // the new-invoice rules refused it and said why
         const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad), doklad.upozorneni);
+        // The file read is the invoice itself: "Faktura" among the attachments.
+        TField *prilohy = f->FieldByName(QStringLiteral("Prilohy"));
+        prilohy->SetAsInteger(prilohy->AsInteger() | 1);
         m_varovanoPro = doklad.ico.trimmed(); // a failing check digit is among the notices already
         hotovo = true;
         if (!zprava.isEmpty())
