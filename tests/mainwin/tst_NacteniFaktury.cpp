@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include "app/ProgramSettings.h"
+#include "data/KontaktniAdresy.h"
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 #include "espis/ESpisStart.h"
@@ -162,6 +163,7 @@ private slots:
         dm.Espis.UserName = QStringLiteral("uzivatel");
         InitESpis(dm.Espis);
         dm.Faktury().AktualizujPovoleni();
+        Konfigurace.ULOZADRESU = 1; // "Ulož adresu" ticked for a new invoice
         QTemporaryDir dir;
         QVERIFY(nacteni(x)->nacistFakturu(zapsat(dir, QStringLiteral("faktura.isdoc"), IsdocPriklad().xml())));
         d.clear();
@@ -171,6 +173,16 @@ private slots:
         QCOMPARE(ulozenych(x, QStringLiteral("FV-2021-0042")), 1);
         QCOMPARE(pole(x, "Prilohy"), QStringLiteral("1"));
         QVERIFY(!pole(x, "CisloJednaciPosty").isEmpty());
+        // The supplier's address is saved with the IČ, DIČ and account of the file.
+        TDataSet *a = dm.qrDfpKontaktniAdresy;
+        a->Close();
+        a->Open();
+        QVERIFY(a->Locate(QStringLiteral("Nazev"), QStringLiteral("Stavby Kolín s.r.o.")));
+        const KontaktniAdresy::Adresa ulozena = KontaktniAdresy::AktualniAdresa(*a);
+        QCOMPARE(ulozena.psc, QStringLiteral("28002"));
+        QCOMPARE(ulozena.ico, QStringLiteral("25596641"));
+        QCOMPARE(ulozena.dic, QStringLiteral("CZ25596641"));
+        QCOMPARE(ulozena.ucet, QStringLiteral("123456789/0100"));
     }
 
     // A bad file, or a file while another invoice is being written, changes nothing.

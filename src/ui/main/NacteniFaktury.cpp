@@ -12,6 +12,7 @@
 #include "import/RegistrSubjektu.h"
 #include "app/SiteSettings.h"
 #include "ui/forms/PriOdchodu.h"
+#include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TFMain.h"
 
 #include <QAction>
@@ -102,6 +103,8 @@ bool NacteniFaktury::nacist(Cteni cteni)
         // The file read is the invoice itself: "Faktura" among the attachments.
         TField *prilohy = f->FieldByName(QStringLiteral("Prilohy"));
         prilohy->SetAsInteger(prilohy->AsInteger() | 1);
+        if (auto *panel = m_window.findChild<PanelFakturyObsluha *>())
+            panel->ZnameUdajeDodavatele(doklad.dic, doklad.cisloUctu);
         m_varovanoPro = doklad.ico.trimmed(); // a failing check digit is among the notices already
         hotovo = true;
         if (!zprava.isEmpty())
