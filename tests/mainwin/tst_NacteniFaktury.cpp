@@ -24,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -183,6 +184,36 @@ private slots:
         QCOMPARE(ulozena.ico, QStringLiteral("25596641"));
         QCOMPARE(ulozena.dic, QStringLiteral("CZ25596641"));
         QCOMPARE(ulozena.ucet, QStringLiteral("123456789/0100"));
+    }
+
+    // The open dialog of "Načíst fakturu ze souboru" starts where the last invoice was read.
+    void fileDialogStartsInTheLastFolder()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QTemporaryDir dir;
+        const QString path = zapsat(dir, QStringLiteral("faktura.isdoc"), IsdocPriklad().xml());
+        QString slozka;
+        auto vyber = [&](const QString &soubor) {
+            naDialogu([&, soubor](QDialog *dlg) {
+                auto *fd = qobject_cast<QFileDialog *>(dlg);
+                QVERIFY(fd);
+                slozka = fd->directory().absolutePath();
+                if (soubor.isEmpty()) {
+                    fd->reject();
+                } else {
+                    fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(soubor);
+                    QMetaObject::invokeMethod(fd, "accept");
+                }
+            }, x.w.get());
+            x.w->Akce(QStringLiteral("aNacistFakturu"))->trigger();
+        };
+        vyber(path);
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
+        x.m->qrDfpFaktury->Cancel();
+        vyber(QString());
+        QCOMPARE(slozka, dir.path());
     }
 
     // A bad file, or a file while another invoice is being written, changes nothing.

@@ -10,6 +10,7 @@
 #include "print/export/TabulkaUcet.h"
 #include "print/export/XlsxExport.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QApplication>
@@ -82,9 +83,7 @@ QString ExportyHlavnihoOkna::Vyber(const Volba &volba) const
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(volba.defaultSuffix);
     d.setNameFilter(volba.filter);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().constFirst();
+    return FileDialogs::exec(d, QStringLiteral("Export"));
 }
 
 std::unique_ptr<ProgressWindow> ExportyHlavnihoOkna::Prubeh() const

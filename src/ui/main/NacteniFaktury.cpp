@@ -11,6 +11,7 @@
 #include "import/QrPlatba.h"
 #include "import/RegistrSubjektu.h"
 #include "app/SiteSettings.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/PriOdchodu.h"
 #include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TFMain.h"
@@ -22,7 +23,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QStyle>
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,8 +45,8 @@ NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm
     setObjectName(QStringLiteral("NacteniFaktury"));
     const auto pripojit = [this](const char *akce, const QString &titulek, const QString &filtr, auto cteni) {
         QAction *a = m_window.Akce(QLatin1String(akce));
-        connect(a, &QAction::triggered, this, [this, titulek, filtr, cteni] {
-            const QString path = QFileDialog::getOpenFileName(&m_window, titulek, QString(), filtr);
+        connect(a, &QAction::triggered, this, [this, akce, titulek, filtr, cteni] {
+            const QString path = FileDialogs::getOpenFileName(&m_window, QLatin1String(akce), titulek, filtr);
             if (!path.isEmpty())
                 (this->*cteni)(path);
         });

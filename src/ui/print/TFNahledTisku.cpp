@@ -5,9 +5,9 @@
 #include "print/ReportDocumentFile.h"
 #include "print/ReportPrinting.h"
 #include "print/ReportRenderer.h"
+#include "ui/dialogs/FileDialogs.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -57,16 +57,16 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
     add("aCelaStrana", QStringLiteral("Celá stránka"), [this] { Nahled->fitInView(); });
     bar->addSeparator();
     add("aOtevrit", QStringLiteral("Otevřít…"), [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Otevřít uloženou tiskovou sestavu"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)));
+        const QString path = FileDialogs::getOpenFileName(
+            this, QStringLiteral("TiskoveSestavy"), QStringLiteral("Otevřít uloženou tiskovou sestavu"),
+            QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         if (!path.isEmpty())
             Otevrit(path);
     });
     add("aUlozit", QStringLiteral("Uložit…"), [this] {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Uložit tiskovou sestavu"),
+        QString path = FileDialogs::getSaveFileName(
+            this, QStringLiteral("TiskoveSestavy"), QStringLiteral("Uložit tiskovou sestavu"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title,
             QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)));
         if (path.isEmpty())
@@ -76,8 +76,8 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
         Ulozit(path);
     });
     add("aUlozitPdf", QStringLiteral("Uložit do PDF…"), [this] {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Uložit tiskovou sestavu do PDF"),
+        QString path = FileDialogs::getSaveFileName(
+            this, QStringLiteral("Pdf"), QStringLiteral("Uložit tiskovou sestavu do PDF"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title
                 + QStringLiteral(".pdf"),
             QStringLiteral("PDF (*.pdf)"));

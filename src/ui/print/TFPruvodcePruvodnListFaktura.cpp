@@ -11,13 +11,13 @@
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/help/Napoveda.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -347,8 +347,9 @@ bool TFPruvodcePruvodnListFaktura::DoPdf() const
 
 void TFPruvodcePruvodnListFaktura::VyberPdfSoubor()
 {
-    const QString soubor = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit průvodní listy do souboru PDF"),
-                                                        ePdfSoubor->text(), QStringLiteral("Soubory PDF (*.pdf)"));
+    const QString soubor =
+        FileDialogs::getSaveFileName(this, QStringLiteral("Pdf"), QStringLiteral("Uložit průvodní listy do souboru PDF"),
+                                     QDir::fromNativeSeparators(ePdfSoubor->text()), QStringLiteral("Soubory PDF (*.pdf)"));
     if (!soubor.isEmpty())
         ePdfSoubor->setText(QDir::toNativeSeparators(soubor));
 }
