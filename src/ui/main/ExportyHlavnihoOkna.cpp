@@ -160,5 +160,9 @@ void ExportyHlavnihoOkna::aTabulkaUcetExecute()
         const QByteArray page = TabulkaUcet::html(*ucty);
         writeExportFile(path, [&page](QIODevice &out) { out.write(page); });
     }
-    open(path);
+    // The table is written either way: where no browser shows it, the clerk learns where it is.
+    if (!openWithAssociatedProgram(path))
+        dialogs().information(QStringLiteral("Tabulku Účty se nepodařilo otevřít v internetovém prohlížeči.\r\n"
+                                             "Je uložena v souboru %1, odkud ji můžete otevřít sami.")
+                                  .arg(QDir::toNativeSeparators(path)));
 }
