@@ -10,7 +10,6 @@
 #include "data/KontaktniAdresy.h"
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
-#include "espis/ESpisStart.h"
 #include "espis/TESpis.h"
 #include "support/EspisSimulator.h"
 #include "ui/controls/TDBEdit.h"
@@ -159,11 +158,7 @@ private slots:
         MainWinFixture x;
         QVERIFY(start(x));
         Tdm &dm = *x.m;
-        dm.Espis.HttpKlient = std::make_unique<THttpKlient>();
-        dm.Espis.EspisUrls = {sim.apiUrl(1)};
-        dm.Espis.UserName = QStringLiteral("uzivatel");
-        InitESpis(dm.Espis);
-        dm.Faktury().AktualizujPovoleni();
+        x.prihlasitKESpis(sim);
         Konfigurace.ULOZADRESU = 1; // "Ulož adresu" ticked for a new invoice
         QTemporaryDir dir;
         QVERIFY(nacteni(x)->nacistFakturu(zapsat(dir, QStringLiteral("faktura.isdoc"), IsdocPriklad().xml())));

@@ -57,6 +57,18 @@ class tst_PanelFaktura : public QObject
         return true;
     }
 
+    // Invoice A edited with its supplier box focused and emptied, for typing a name.
+    static TDBEdit *vymazanyDodavatel(MainWinFixture &x)
+    {
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        return box;
+    }
+
 private slots:
     void init() { DefaultSettings(); }
 
@@ -212,12 +224,7 @@ private slots:
         MainWinFixture x;
         QVERIFY(start(x));
         x.ulozAdresy();
-        naFakturu(x, "A");
-        x.m->qrDfpFaktury->Edit();
-        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
+        TDBEdit *box = vymazanyDodavatel(x);
         for (QChar c : klavesy) {
             if (c == u'\b')
                 QTest::keyClick(box, Qt::Key_Backspace);
@@ -237,12 +244,7 @@ private slots:
         MainWinFixture x;
         QVERIFY(start(x));
         x.ulozAdresy();
-        naFakturu(x, "A");
-        x.m->qrDfpFaktury->Edit();
-        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
+        TDBEdit *box = vymazanyDodavatel(x);
         QTest::keyClicks(box, QStringLiteral("Kol"));
         QCOMPARE(pole(x, "UliceDodavatele"), QStringLiteral("Česká 5"));
         QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("60200"));
@@ -350,12 +352,7 @@ private slots:
         QCOMPARE(ulozena.ucet, QStringLiteral("123-4567/0100"));
         QCOMPARE(a->FieldByName(QStringLiteral("PocetPouziti"))->AsInteger(), 2);
 
-        naFakturu(x, "A");
-        x.m->qrDfpFaktury->Edit();
-        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
+        TDBEdit *box = vymazanyDodavatel(x);
         QTest::keyClicks(box, QStringLiteral("No"));
         QCOMPARE(box->text(), QStringLiteral("Nový s.r.o."));
         QCOMPARE(pole(x, "Ident"), QStringLiteral("25596641"));
