@@ -65,6 +65,7 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
     const QScreen *obrazovka = screen() ? screen() : QGuiApplication::primaryScreen();
     const int nejvic = obrazovka ? obrazovka->availableGeometry().width() - 40 : 1200;
     resize(qMin(sirka + 60, nejvic), 520);
+    g->SetColumnText(g->FindColumn(QStringLiteral("Psc")), [](const QVariant &v) { return Psc::zobrazene(v.toString()); });
     g->SetMultiSelect(true);
     g->CellColor = [this](int position, int column) { return BarvaBunky(position, column); };
 
