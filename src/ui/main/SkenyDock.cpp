@@ -9,6 +9,7 @@
 #include "data/Tdm.h"
 #include "data/dataset/TField.h"
 #include "print/AttachmentText.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +66,7 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
         return ok ? zarizeni.value(polozky.indexOf(vybrano)).nazev : QString();
     };
     m_chooser = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Přiložit sken"), QString(),
+        return FileDialogs::getOpenFileName(this, QStringLiteral("Sken"), QStringLiteral("Přiložit sken"),
                                             QStringLiteral("Skeny (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;Všechny soubory (*)"));
     };
     auto *obsah = new QWidget(this);

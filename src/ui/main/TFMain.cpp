@@ -28,6 +28,7 @@
 #include "ui/dialogs/ProgramIcon.h"
 #include "ui/espis/TFUserFM.h"
 #include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
@@ -897,7 +898,17 @@ void TFMain::NovaFaktura2Execute()
 
 void TFMain::VymazatFakturu2Execute()
 {
-    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?")))
+    // The question's second line names the invoice it is about.
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    auto pole = [f](const char *n) { return f->FieldByName(QLatin1String(n))->AsString().trimmed(); };
+    QString faktura = QStringLiteral("Faktura");
+    if (const QString evidencni = pole("EvidencniCisloFaktury"); !evidencni.isEmpty())
+        faktura += QLatin1Char(' ') + evidencni;
+    if (const QString cislo = pole("CisloFaktury"); !cislo.isEmpty())
+        faktura += QStringLiteral(" (číslo faktury %1)").arg(cislo);
+    if (const QString dodavatel = pole("Dodavatel"); !dodavatel.isEmpty())
+        faktura += QStringLiteral(", dodavatel %1").arg(dodavatel);
+    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?\r\n%1").arg(faktura)))
         m_dm.qrDfpFaktury->Delete();
 }
 
@@ -968,6 +979,11 @@ void TFMain::closeEvent(QCloseEvent *event)
     m_zavirani = true;
     DestroyFiltrFaktury();
     FormStorage->SaveFormPlacement();
+    // The help window has no owner: left open it would keep the program running.
+    if (TFNapoveda *napoveda = TFNapoveda::Existujici()) {
+        napoveda->close();
+        napoveda->deleteLater();
+    }
     event->accept();
 }
 

@@ -14,7 +14,7 @@
 #include "ui/controls/TDBMemo.h"
 #include "ui/controls/TDBNavigator.h"
 #include "ui/controls/TDBNumberEdit.h"
-#include "ui/forms/Psc.h"
+#include "app/Psc.h"
 
 #include <QAction>
 #include <QCheckBox>

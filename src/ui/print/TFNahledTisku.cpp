@@ -7,11 +7,11 @@
 #include "print/ReportRenderer.h"
 #include "print/ReportSearch.h"
 #include "ui/controls/ToolBarAccessKey.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/help/Napoveda.h"
 #include "ui/help/TFNapoveda.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -65,16 +65,16 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
     add("aCelaStrana", QStringLiteral("&Celá stránka"), [this] { Nahled->fitInView(); });
     bar->addSeparator();
     add("aOtevrit", QStringLiteral("&Otevřít…"), [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Otevřít uloženou tiskovou sestavu"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)));
+        const QString path = FileDialogs::getOpenFileName(
+            this, QStringLiteral("TiskoveSestavy"), QStringLiteral("Otevřít uloženou tiskovou sestavu"),
+            QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         if (!path.isEmpty())
             Otevrit(path);
     });
     add("aUlozit", QStringLiteral("&Uložit…"), [this] {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Uložit tiskovou sestavu"),
+        QString path = FileDialogs::getSaveFileName(
+            this, QStringLiteral("TiskoveSestavy"), QStringLiteral("Uložit tiskovou sestavu"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title,
             QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)));
         if (path.isEmpty())
@@ -84,8 +84,8 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
         Ulozit(path);
     });
     add("aUlozitPdf", QStringLiteral("Uložit do &PDF…"), [this] {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Uložit tiskovou sestavu do PDF"),
+        QString path = FileDialogs::getSaveFileName(
+            this, QStringLiteral("Pdf"), QStringLiteral("Uložit tiskovou sestavu do PDF"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title
                 + QStringLiteral(".pdf"),
             QStringLiteral("PDF (*.pdf)"));

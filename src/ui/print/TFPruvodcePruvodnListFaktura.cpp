@@ -11,6 +11,7 @@
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/help/Napoveda.h"
 #include "ui/help/TFNapoveda.h"
 #include "ui/print/TFNahledTisku.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -161,6 +161,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     for (QLineEdit *e : {eVecnouDatum, eVecnouJmeno, ePrikazceDatum, ePrikazceJmeno, ePrikazceFunkce, ePrikazceStredisko})
         pozadi(e, Konfigurace.COLOR_ZVYRAZ_POLOZKA_ENABLED);
     pozadi(eVecnouFunkce, Konfigurace.COLOR_POLOZKA_ENABLED);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textEdited, this, [this] { m_zmeneno = true; });
     UkazStranu(sPodminka, true);
 }
 
@@ -387,8 +389,9 @@ bool TFPruvodcePruvodnListFaktura::DoPdf() const
 
 void TFPruvodcePruvodnListFaktura::VyberPdfSoubor()
 {
-    const QString soubor = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit průvodní listy do souboru PDF"),
-                                                        ePdfSoubor->text(), QStringLiteral("Soubory PDF (*.pdf)"));
+    const QString soubor =
+        FileDialogs::getSaveFileName(this, QStringLiteral("Pdf"), QStringLiteral("Uložit průvodní listy do souboru PDF"),
+                                     QDir::fromNativeSeparators(ePdfSoubor->text()), QStringLiteral("Soubory PDF (*.pdf)"));
     if (!soubor.isEmpty())
         ePdfSoubor->setText(QDir::toNativeSeparators(soubor));
 }
@@ -672,6 +675,7 @@ void TFPruvodcePruvodnListFaktura::VyberZamestnance(QLineEdit *jmeno, QLineEdit 
     TFNabidkaZamestnancuKraje picker(z, jmeno->text(), 0, QChar(), this);
     if (picker.exec() != QDialog::Accepted)
         return;
+    m_zmeneno = true;
     jmeno->setText(picker.Jmeno());
     if (picker.Osc() && z->Locate(QStringLiteral("Osc"), picker.Osc()))
         funkce->setText(z->FieldByName(QStringLiteral("Funkce"))->AsString());
@@ -715,7 +719,9 @@ void TFPruvodcePruvodnListFaktura::Konec()
 
 void TFPruvodcePruvodnListFaktura::reject()
 {
-    if (!dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
+    // Nothing typed and no print set: nothing to lose, no question.
+    const bool zmeny = m_zmeneno || m_logika.MaTiskovouSadu();
+    if (zmeny && !dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
         return;
     m_logika.ZahodTiskovouSadu();
     QDialog::reject();
