@@ -1,5 +1,6 @@
 #include "ui/main/TPanelPolozky.h"
 
+#include "ui/controls/GridNavigatorKeys.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBNavigator.h"
 
@@ -111,10 +112,13 @@ TPanelPolozky::TPanelPolozky(Druh druh, TDataSource *polozky, QWidget *parent) :
 
     using B = TDBNavToolBtn::Button;
     Navigator->Action(B::Insert)->setText(QStringLiteral("Nový"));
-    Navigator->Action(B::Insert)->setToolTip(QStringLiteral("Nový záznam"));
+    Navigator->Action(B::Insert)->setToolTip(QStringLiteral("Nový záznam (Insert nebo Ctrl+N)"));
     Navigator->Action(B::Delete)->setText(QStringLiteral("Smazat"));
     Navigator->Action(B::Delete)->setToolTip(QStringLiteral("Smazat záznam"));
     Navigator->Action(B::Refresh)->setText(QStringLiteral("Obnovit data"));
+    Navigator->Action(B::Post)->setToolTip(QStringLiteral("Uložit změny (Ctrl+Enter)"));
+    Navigator->Action(B::Cancel)->setToolTip(QStringLiteral("Zrušit změny (Esc)"));
+    new GridNavigatorKeys(Grid, Navigator);
 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
