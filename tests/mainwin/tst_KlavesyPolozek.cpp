@@ -63,7 +63,8 @@ class tst_KlavesyPolozek : public QObject
 private slots:
     void init() { DefaultSettings(); }
 
-    // Insert or Ctrl+N in a grid adds a line at the end (not a new invoice); Esc in a cell being
+    // Insert or Ctrl+N in a grid adds a line at the end (not a new invoice); Tab moves between the
+    // cells; Esc in a cell being
     // typed takes back the cell, a second Esc cancels the line; F2 edits the cell and Ctrl+Enter
     // saves the line with what the cell holds.
     void lineByKeys_data()
@@ -101,6 +102,12 @@ private slots:
         QCOMPARE(ds->GetState(), TDataSet::State::Insert);
         QCOMPARE(ds->RecNo(), 2);
         QCOMPARE(x.m->qrDfpFaktury->GetState(), TDataSet::State::Browse);
+        // Tab and Shift+Tab go from cell to cell without leaving the grid.
+        klavesa(Qt::Key_Tab);
+        QCOMPARE(g->SelectedIndex(), 1);
+        QVERIFY(maFokus(g));
+        klavesa(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g->SelectedIndex(), 0);
         QTest::keyClicks(fokus(), S("25"));
         QVERIFY(g->OpenEditor());
         klavesa(Qt::Key_Escape);

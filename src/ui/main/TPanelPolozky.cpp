@@ -109,6 +109,8 @@ TPanelPolozky::TPanelPolozky(Druh druh, TDataSource *polozky, QWidget *parent) :
     Grid->verticalHeader()->setDefaultSectionSize(2 * Grid->fontMetrics().height() + 6);
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Tab and Shift+Tab go from cell to cell, as in any grid; Ctrl+Tab leaves the grid.
+    Grid->setTabKeyNavigation(true);
 
     using B = TDBNavToolBtn::Button;
     Navigator->Action(B::Insert)->setText(QStringLiteral("Nový"));
