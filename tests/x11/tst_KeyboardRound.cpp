@@ -266,6 +266,7 @@ void tst_KeyboardRound::ucetniRadek(TDBGrid *g, const QString &castka)
 {
     klavesa(Qt::Key_Insert);
     QCOMPARE(g->DataSet()->GetState(), TDataSet::State::Insert);
+    snimek(S("nový účetní řádek"));
     pis(castka);
     const char *sloupce[] = {"StediskoKodLookup", "UcetKodLookup", "TypCinnostiKodLookup", "ZdrojFinancovaniKodLookup"};
     for (int i = 0; i < 4; ++i) {
@@ -289,6 +290,7 @@ void tst_KeyboardRound::rozpoctovyRadek(TDBGrid *g, bool druha)
     });
     klavesa(Qt::Key_Insert);
     QCOMPARE(g->DataSet()->GetState(), TDataSet::State::Insert);
+    snimek(S("nový rozpočtový řádek"));
     QVERIFY(tabNaSloupec(g, S("CisloJednaciZPRK")));
     pis(S("ZPRK-%1/2027").arg(druha ? 2 : 1));
     klavesa(Qt::Key_Return, Qt::ControlModifier);
@@ -430,6 +432,9 @@ void tst_KeyboardRound::newInvoiceByKeysOnly()
     klavesa(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     hotovo(S("Faktura odeslána"), !f->FieldByName(S("DatumOdeslani"))->IsNull());
+    // Back to the header, the next tab round from the budget grid.
+    klavesa(Qt::Key_PageDown, Qt::ControlModifier);
+    hotovo(S("Hlavička odeslané faktury"), pc->currentIndex() == 0);
 
     // What the book holds now.
     QSqlQuery q(m_dm->Backend()->database());
