@@ -300,6 +300,7 @@ void tst_KeyboardRound::pruvodce(QDialog *okno)
 {
     auto *strany = okno->findChild<QStackedWidget *>(S("pcPruvodce"));
     const auto strana = [strany] { return strany->currentWidget()->objectName(); };
+    hotovo(S("Průvodce otevřen"), strana() == S("Podminka"));
     // Only what was received today: the new invoice.
     QVERIFY(tabNa(okno->findChild<QWidget *>(S("eDatumOd"))));
     klavesa(Qt::Key_A, Qt::ControlModifier);

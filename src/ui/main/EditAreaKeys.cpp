@@ -34,7 +34,6 @@ EditAreaKeys::EditAreaKeys(QWidget *window, QTabWidget *tabs) : QObject(window),
             this, [this] { MoveTab(1); });
     connect(AddAction("aPredchoziZalozka", QStringLiteral("Předchozí záložka"), {ctrl(Qt::Key_PageUp)}),
             &QAction::triggered, this, [this] { MoveTab(-1); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { Remember(now); });
 }
 
 QAction *EditAreaKeys::AddAction(const char *name, const QString &text, const QList<QKeySequence> &keys)
@@ -60,11 +59,10 @@ int EditAreaKeys::TabWithFocus() const
     return -1;
 }
 
-void EditAreaKeys::Remember(QWidget *now)
+void EditAreaKeys::RememberFocus()
 {
-    for (int i = 0; now && i < m_tabs->count(); ++i)
-        if (QWidget *page = m_tabs->widget(i); page->isAncestorOf(now))
-            m_last.insert(page, now);
+    if (const int i = TabWithFocus(); i >= 0)
+        m_last.insert(m_tabs->widget(i), QApplication::focusWidget());
 }
 
 void EditAreaKeys::EnterTab(int index)
@@ -83,15 +81,21 @@ void EditAreaKeys::EnterTab(int index)
 void EditAreaKeys::MoveArea(int step)
 {
     const int n = m_tabs->count();
+    if (n == 0)
+        return;
     const int now = TabWithFocus();
+    RememberFocus();
     EnterTab(now < 0 ? m_tabs->currentIndex() : (now + step + n) % n);
 }
 
 void EditAreaKeys::MoveTab(int step)
 {
     const int n = m_tabs->count();
+    if (n == 0)
+        return;
     const int next = (m_tabs->currentIndex() + step + n) % n;
     const bool inPanel = m_tabs->isAncestorOf(QApplication::focusWidget());
+    RememberFocus();
     if (inPanel)
         EnterTab(next);
     else

@@ -12,7 +12,7 @@ class QWidget;
 // per tab): Ctrl+Tab / Ctrl+Shift+Tab take the cursor to the next / previous area, round the
 // ring; from outside the panel they enter the area of the tab shown. Ctrl+PgDn / Ctrl+PgUp show
 // the next / previous tab; the cursor follows when it was in the panel. An area gets back the box
-// it was left in, else its preferred control, else its first box.
+// these keys left it from, else its preferred control, else its first box.
 class EditAreaKeys : public QObject
 {
     Q_OBJECT
@@ -29,7 +29,8 @@ private:
     int TabWithFocus() const;
     void MoveArea(int step);
     void MoveTab(int step);
-    void Remember(QWidget *now);
+    // The box with the cursor, to come back to when the keys return to its tab.
+    void RememberFocus();
 
     QWidget *m_window;
     QTabWidget *m_tabs;
