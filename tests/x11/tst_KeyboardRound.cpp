@@ -314,13 +314,13 @@ void tst_KeyboardRound::pruvodce(QDialog *okno)
     };
     for (const char *nasleduje : {"Datum", "Seznam", "Podepisuje", "Tisk"}) {
         if (strana() == S("Seznam")) {
-            // Every key in the list but Ctrl and Shift drops the selection, Alt of Alt+D too:
-            // Alt+A selects all again and Tab (which the list leaves to the window) goes on
-            // to the buttons with the selection kept.
-            klavesa(Qt::Key_A, Qt::AltModifier);
-            klavesa(Qt::Key_Tab);
+            // Enter in the list confirms the invoices chosen and goes on.
+            QVERIFY(tabNa(okno->findChild<QWidget *>(S("DBGrid1"))));
+            klavesa(Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor([&] { return strana() != S("Seznam"); }, 3000));
+        } else {
+            dalsi();
         }
-        dalsi();
         hotovo(S("Průvodce: ") + strana(), strana() == S(nasleduje));
     }
     klavesa(Qt::Key_P, Qt::AltModifier);
@@ -419,18 +419,12 @@ void tst_KeyboardRound::newInvoiceByKeysOnly()
     hotovo(S("Rozpočtová položka 2"), rozpoctove->DataSet()->RecordCount() == 2
                                           && rozpoctove->DataSet()->GetState() == TDataSet::State::Browse);
 
-    // The wizard from the menu bar: Alt alone takes the cursor to "Servis", Down opens it.
+    // The wizard from the menu bar: Alt+S opens "Servis", R is "Průvodce tiskem průvodních listů".
     vOkne<QDialog>([this](QDialog *okno) { pruvodce(okno); }, S("Průvodce tiskem průvodních listů faktur"));
-    klavesa(Qt::Key_Alt);
-    klavesa(Qt::Key_Down);
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    QVERIFY2(menu, "Alt and Down did not open the menu");
-    QAction *pruvodceAkce = m_w->Akce(S("PruvodcePruvodniListFaktura"));
-    for (int i = 0; i < 15 && menu->activeAction() != pruvodceAkce; ++i)
-        klavesa(Qt::Key_Down);
-    QCOMPARE(menu->activeAction(), pruvodceAkce);
+    klavesa(Qt::Key_S, Qt::AltModifier);
+    QVERIFY2(qobject_cast<QMenu *>(QApplication::activePopupWidget()), "Alt+S did not open the menu");
     hotovo(S("Nabídka Servis"));
-    klavesa(Qt::Key_Return);
+    klavesa(Qt::Key_R);
     QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 20000);
     hotovo(S("Faktura odeslána"), !f->FieldByName(S("DatumOdeslani"))->IsNull());
     // Back to the header, the next tab round from the budget grid.
