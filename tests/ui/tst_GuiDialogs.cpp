@@ -2,6 +2,7 @@
 
 #include "app/VersionInfo.h"
 #include "ui/dialogs/TFSplashForm.h"
+#include "ui/dialogs/TFSplashTisk.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -37,6 +38,7 @@ private slots:
     void outsideTextStaysPlain_data();
     void outsideTextStaysPlain();
     void messageIsNotHiddenBySplash();
+    void waitWindowStepsAsideForAQuestion();
     void passwordIsTypedHidden_data();
     void passwordIsTypedHidden();
 };
@@ -101,6 +103,19 @@ void tst_GuiDialogs::messageIsNotHiddenBySplash()
     const Shown shown = showOnce([](GuiDialogs &d) { d.error(QStringLiteral("Přístup odepřen."), QString()); }, this, &splash);
     QVERIFY(shown.seen);
     QVERIFY(!shown.splashVisible);
+}
+
+// "Čekej ..." behind a question is hidden while the question is up and back for the work after it.
+void tst_GuiDialogs::waitWindowStepsAsideForAQuestion()
+{
+    TFSplashTisk wait;
+    wait.setText(QStringLiteral("Přihlašuji se do eSpisu..."));
+    wait.showAndPaint();
+    const Shown shown = showOnce([](GuiDialogs &d) { d.questionYesNo(QStringLiteral("Pokusit se znovu připojit k eSpisu?"), QString()); },
+                                 this, &wait);
+    QVERIFY(shown.seen);
+    QVERIFY(!shown.splashVisible);
+    QVERIFY(wait.isVisible());
 }
 
 void tst_GuiDialogs::passwordIsTypedHidden_data()

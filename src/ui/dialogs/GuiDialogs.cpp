@@ -1,8 +1,11 @@
 #include "ui/dialogs/GuiDialogs.h"
 
+#include "ui/dialogs/TFSplashTisk.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -28,6 +31,32 @@ void hideSplashes()
             w->hide();
 }
 
+// The wait windows shown while a message is up: hidden for it, so that a question never stands
+// beside a "Čekej ..." that says something else, and shown again after it for the work that goes on.
+class WaitWindowsAside
+{
+public:
+    WaitWindowsAside()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *wait = qobject_cast<TFSplashTisk *>(w); wait && wait->isVisible()) {
+                wait->hide();
+                m_hidden << wait;
+            }
+    }
+    ~WaitWindowsAside()
+    {
+        for (const QPointer<TFSplashTisk> &wait : std::as_const(m_hidden))
+            if (wait)
+                wait->showAndPaint();
+    }
+    WaitWindowsAside(const WaitWindowsAside &) = delete;
+    WaitWindowsAside &operator=(const WaitWindowsAside &) = delete;
+
+private:
+    QList<QPointer<TFSplashTisk>> m_hidden;
+};
+
 } // namespace
 
 QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QString &text, const QString &caption,
@@ -43,6 +72,7 @@ QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QStri
             button->setText(label(b));
     box.setDefaultButton(defaultButton);
     hideSplashes();
+    const WaitWindowsAside aside;
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -102,6 +132,7 @@ bool GuiDialogs::password(const QString &text, QString &password, const QString 
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Storno"));
     hideSplashes();
+    const WaitWindowsAside aside;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     password = dialog.textValue();
