@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "data/backend/BackendFactory.h"
+#include "data/backend/DemoData.h"
 #include "data/backend/EDatabaseError.h"
 
 #include <QDir>
@@ -49,6 +50,15 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
+// The cluster's clerk in a book: the demonstration user's staff number, writing and sending, every
+// centre outside headquarters.
+void addClerk(SqlBackend &owner, const QString &clerk)
+{
+    DbFixture::exec(owner, QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES (?, ?, true, true)"),
+                    {clerk, DemoData::kUserOsc});
+    DbFixture::exec(owner, QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES (?, 500001, 999999)"), {clerk});
+}
+
 } // namespace
 
 DbFixture::~DbFixture()
@@ -87,14 +97,14 @@ ConnectionParameters DbFixture::nextParameters(const QString &engine, const QStr
         return {};
     }
     const QString name = QStringLiteral("Dravek%1").arg(nextDatabaseNumber());
-    QString sql = QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(name);
+    QString sql = QStringLiteral("CREATE DATABASE \"%1\" OWNER %2").arg(name, PgCluster::ownerName());
     if (!pgTemplate.isEmpty())
         sql += QStringLiteral(" TEMPLATE \"%1\"").arg(pgTemplate);
     QString error;
     if (!c->superuserSql(sql, &error))
         qFatal("cannot create a database: %s", qPrintable(error));
     m_databases.append(name);
-    return c->connectionParameters(name);
+    return pgTemplate.isEmpty() ? c->ownerParameters(name) : c->connectionParameters(name);
 }
 
 ConnectionParameters DbFixture::freshParameters(const QString &engine)
@@ -125,13 +135,16 @@ ConnectionParameters DbFixture::copyOf(const QString &engine, const QString &key
             }
             templateName = QStringLiteral("Sablona%1").arg(nextDatabaseNumber());
             QString error;
-            if (!c->superuserSql(QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(templateName), &error))
+            if (!c->superuserSql(
+                    QStringLiteral("CREATE DATABASE \"%1\" OWNER %2").arg(templateName, PgCluster::ownerName()), &error))
                 qFatal("cannot create a template database: %s", qPrintable(error));
-            p = c->connectionParameters(templateName);
+            p = c->ownerParameters(templateName);
         }
         try {
             std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
             fill(*b);
+            if (!sqlite)
+                addClerk(*b, cluster(nullptr)->userName());
         } catch (const Exception &e) {
             qFatal("cannot build the book %s: %s", qPrintable(id), qPrintable(e.Message()));
         }
@@ -158,7 +171,13 @@ std::unique_ptr<SqlBackend> DbFixture::fresh(const QString &engine)
     if (p.Driver.isEmpty())
         return {};
     try {
-        return BackendFactory::open(p, true);
+        if (engine == QLatin1String("sqlite"))
+            return BackendFactory::open(p, true);
+        // The owner makes the book; the test works in it as the clerk.
+        addClerk(*BackendFactory::open(p, true), cluster(nullptr)->userName());
+        ConnectionParameters clerk = p;
+        clerk.UserName = cluster(nullptr)->userName();
+        return BackendFactory::open(clerk, false);
     } catch (const Exception &e) {
         qFatal("cannot open a fresh book: %s", qPrintable(e.Message()));
     }

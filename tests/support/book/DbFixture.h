@@ -23,13 +23,15 @@ public:
 
     // Adds the column "engine" with the rows sqlite and postgresql.
     static void engineRows();
-    // Parameters of a fresh, empty book on the engine of the current data row; QSKIPs when the
-    // engine is not available.
+    // Parameters of a fresh, empty book on the engine of the current data row (on PostgreSQL for
+    // the book's owner, who creates it); QSKIPs when the engine is not available.
     ConnectionParameters freshParameters(const QString &engine);
-    // A fresh book opened (and created) on that engine.
+    // A fresh book opened (and created) on that engine; on PostgreSQL created by the owner and
+    // opened as the cluster's clerk, who may work for every centre outside headquarters.
     std::unique_ptr<SqlBackend> fresh(const QString &engine);
     // Parameters of a copy of the book named `key`: built once per process and engine by `fill`
-    // on a fresh book (opened with create), then copied (a PostgreSQL template, copied SQLite
+    // on a fresh book (opened with create, as the owner on PostgreSQL; the copies are for the
+    // clerk), then copied (a PostgreSQL template, copied SQLite
     // files) for every call. QSKIPs when the engine is not available.
     ConnectionParameters copyOf(const QString &engine, const QString &key,
                                 const std::function<void(SqlBackend &)> &fill);
