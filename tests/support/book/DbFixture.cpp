@@ -183,9 +183,46 @@ std::unique_ptr<SqlBackend> DbFixture::fresh(const QString &engine)
     }
     return {};
 }
+std::unique_ptr<SqlBackend> DbFixture::freshOwned(const QString &engine)
+{
+    const ConnectionParameters p = freshParameters(engine);
+    if (p.Driver.isEmpty())
+        return {};
+    try {
+        return BackendFactory::open(p, true);
+    } catch (const Exception &e) {
+        qFatal("cannot open a fresh book: %s", qPrintable(e.Message()));
+    }
+    return {};
+}
+
+QSqlDatabase DbFixture::asOwner(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return db;
+    const QString name = QStringLiteral("owner:%1:%2").arg(db.port()).arg(db.databaseName());
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase owner = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    owner.setHostName(db.hostName());
+    owner.setPort(db.port());
+    owner.setDatabaseName(db.databaseName());
+    owner.setUserName(PgCluster::ownerName());
+    owner.setPassword(db.password());
+    QSqlQuery q(owner);
+    if (!owner.open() || !q.exec(QStringLiteral("SET search_path TO dbo, adresar, public")))
+        qFatal("cannot connect as the owner: %s", qPrintable(owner.lastError().text()));
+    return owner;
+}
+
 QSqlQuery DbFixture::exec(SqlBackend &b, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(b.database());
+    return exec(b.database(), sql, values);
+}
+
+QSqlQuery DbFixture::exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
     if (!q.prepare(sql))
         qFatal("prepare failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
     for (const QVariant &v : values)

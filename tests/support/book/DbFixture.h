@@ -35,11 +35,19 @@ public:
     // files) for every call. QSKIPs when the engine is not available.
     ConnectionParameters copyOf(const QString &engine, const QString &key,
                                 const std::function<void(SqlBackend &)> &fill);
+    // A fresh book opened (and created) by its owner: for what the site loads (code tables, staff,
+    // demonstration data). The same as fresh() on SQLite.
+    std::unique_ptr<SqlBackend> freshOwned(const QString &engine);
+    // The connection `db` (a clerk's on PostgreSQL) as the book's owner, for what a test sets up
+    // the way a site would (code tables, triggers of its own); `db` itself on SQLite. Kept open
+    // for the process.
+    static QSqlDatabase asOwner(const QSqlDatabase &db);
     // The process's shared cluster, or null with the reason.
     PgCluster *cluster(QString *whyNot);
 
     // Runs a prepared query with positional values; fails the test with the engine's message.
     static QSqlQuery exec(SqlBackend &b, const QString &sql, const QVariantList &values = {});
+    static QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
     static QVariant scalar(SqlBackend &b, const QString &sql, const QVariantList &values = {});
     // Inserts a minimal invoice written with Cislo 0; returns its key.
     static QString insertInvoice(SqlBackend &b, int centre, double amount = 100.0);
