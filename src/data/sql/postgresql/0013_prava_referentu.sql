@@ -34,8 +34,8 @@ REVOKE ALL ON dbo."DfpReferenti", dbo."DfpReferentiStrediska" FROM PUBLIC;
 
 -- What the session's own clerk may: staff number, writing, sending and the centres (empty when
 -- the session user is no clerk of the book).
-CREATE FUNCTION dbo."FReferent"(OUT "Osc" smallint, OUT "Zapis" boolean, OUT "Odesilani" boolean,
-                                OUT "Strediska" int4multirange)
+CREATE FUNCTION dbo."FReferent"()
+RETURNS TABLE ("Osc" smallint, "Zapis" boolean, "Odesilani" boolean, "Strediska" int4multirange)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, dbo, pg_temp AS $$
     SELECT r."Osc", r."Zapis", r."Odesilani",
            COALESCE((SELECT range_agg(int4range(s."Od", s."Do", '[]')) FROM dbo."DfpReferentiStrediska" s
