@@ -61,11 +61,18 @@ QSqlDatabase SpravaKnihy::pripojit(const QString &databaze, bool jakoVlastnik)
 
 void SpravaKnihy::provest(QSqlDatabase &db, const QString &sql, const QVariantList &hodnoty)
 {
+    // Statements without values (the roles' and grants' DDL) are not prepared: the server prepares no DDL.
     QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : hodnoty)
-        q.addBindValue(v);
-    if (!q.exec())
+    bool ok = false;
+    if (hodnoty.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        q.prepare(sql);
+        for (const QVariant &v : hodnoty)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
         throw Exception(QStringLiteral("Server příkaz odmítl: %1").arg(q.lastError().databaseText()));
 }
 
