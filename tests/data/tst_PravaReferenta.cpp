@@ -123,6 +123,33 @@ private slots:
                  qPrintable(e.Message()));
     }
 
+    // A book owned by a member of the clerks' group is not upgraded, and nothing is written.
+    void ownerAmongTheClerksDoesNotUpgrade()
+    {
+        DbFixture db;
+        PgCluster *c = db.cluster(nullptr);
+        if (!c)
+            QSKIP("PostgreSQL not available");
+        QVERIFY(c->superuserSql(QStringLiteral("CREATE ROLE spolecny LOGIN PASSWORD '%1' IN ROLE %2")
+                                    .arg(c->password(), PgCluster::clerkGroup())));
+        QVERIFY(c->superuserSql(QStringLiteral("CREATE DATABASE \"Spolecna\" OWNER spolecny")));
+        ConnectionParameters p = c->connectionParameters(QStringLiteral("Spolecna"));
+        p.UserName = QStringLiteral("spolecny");
+        try {
+            BackendFactory::open(p, true);
+            QFAIL("the clerks' login upgraded the book it owns");
+        } catch (const EDatabaseError &e) {
+            QVERIFY2(e.Message().contains(QStringLiteral("Databázi faktur smí aktualizovat jen její vlastník, ne role, "
+                                                         "pod kterou se přihlašují referenti.")),
+                     qPrintable(e.Message()));
+        }
+        QVERIFY(c->superuserSql(QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = 'dbo') "
+                                               "THEN RAISE 'written'; END IF; END $$"),
+                                nullptr, QStringLiteral("Spolecna")));
+        c->superuserSql(QStringLiteral("DROP DATABASE \"Spolecna\" WITH (FORCE)"));
+        c->superuserSql(QStringLiteral("DROP ROLE spolecny"));
+    }
+
     // Only the owner upgrades a book: a clerk opening one that needs it is told so.
     void clerkDoesNotUpgrade()
     {

@@ -282,6 +282,15 @@ ConnectionParameters PgCluster::connectionParameters(const QString &database) co
     return p;
 }
 
+bool PgCluster::addClerk(const QString &database, int osc, QString *error)
+{
+    return superuserSql(QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES ('%1', %2, true, true); "
+                                       "INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES ('%1', 500001, 999999)")
+                            .arg(userName())
+                            .arg(osc),
+                        error, database);
+}
+
 ConnectionParameters PgCluster::ownerParameters(const QString &database) const
 {
     ConnectionParameters p = connectionParameters(database);

@@ -52,6 +52,9 @@ public:
     // "host:port" as the site's server setting.
     QString server() const;
 
+    // Makes the login role a clerk of the book in `database` (made by the owner): the staff number
+    // given, writing and sending, every centre outside headquarters.
+    bool addClerk(const QString &database, int osc, QString *error = nullptr);
     // Runs SQL as the cluster's superuser through psql; false with psql's message on failure.
     bool superuserSql(const QString &sql, QString *error = nullptr, const QString &database = QStringLiteral("postgres"));
 

@@ -50,13 +50,12 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
-// The cluster's clerk in a book: the demonstration user's staff number, writing and sending, every
-// centre outside headquarters.
-void addClerk(SqlBackend &owner, const QString &clerk)
+// The cluster's clerk in a book as the demonstration user.
+void addClerk(const QString &database)
 {
-    DbFixture::exec(owner, QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES (?, ?, true, true)"),
-                    {clerk, DemoData::kUserOsc});
-    DbFixture::exec(owner, QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES (?, 500001, 999999)"), {clerk});
+    QString error;
+    if (!PgCluster::shared()->addClerk(database, DemoData::kUserOsc, &error))
+        qFatal("cannot add the clerk: %s", qPrintable(error));
 }
 
 } // namespace
@@ -144,7 +143,7 @@ ConnectionParameters DbFixture::copyOf(const QString &engine, const QString &key
             std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
             fill(*b);
             if (!sqlite)
-                addClerk(*b, cluster(nullptr)->userName());
+                addClerk(templateName);
         } catch (const Exception &e) {
             qFatal("cannot build the book %s: %s", qPrintable(id), qPrintable(e.Message()));
         }
@@ -174,7 +173,8 @@ std::unique_ptr<SqlBackend> DbFixture::fresh(const QString &engine)
         if (engine == QLatin1String("sqlite"))
             return BackendFactory::open(p, true);
         // The owner makes the book; the test works in it as the clerk.
-        addClerk(*BackendFactory::open(p, true), cluster(nullptr)->userName());
+        BackendFactory::open(p, true);
+        addClerk(p.DatabaseName);
         ConnectionParameters clerk = p;
         clerk.UserName = cluster(nullptr)->userName();
         return BackendFactory::open(clerk, false);

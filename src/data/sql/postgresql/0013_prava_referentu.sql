@@ -90,6 +90,7 @@ DECLARE
     r jsonb;
     duvod text;
     stredisko integer;
+    kdo integer := dbo."FReferentOsc"();
 BEGIN
     IF TG_WHEN <> 'AFTER' OR TG_LEVEL <> 'ROW'
        OR TG_RELID NOT IN ('dbo."DfpFaktury"'::regclass, 'dbo."DfpFakturyUcetniPolozky"'::regclass,
@@ -113,7 +114,7 @@ BEGIN
     INSERT INTO dbo."DfpHistorieZmen" ("Tabulka", "Klic", "FakturaGuid", "Operace", "Sloupec", "StaraHodnota",
                                        "NovaHodnota", "Osc", "Cas", "VerzeProgramu", "DuvodSmazani", "StrediskoCislo")
     SELECT TG_TABLE_NAME, r ->> TG_ARGV[0], r ->> 'FakturaGuid', left(TG_OP, 1), k, o ->> k, n ->> k,
-           dbo."FReferentOsc"(), clock_timestamp()::timestamp(3),
+           kdo, clock_timestamp()::timestamp(3),
            NULLIF(current_setting('ledvora.verze', true), ''), duvod, stredisko
       FROM jsonb_object_keys(r) AS k
      WHERE k NOT IN ('Verze', 'DatumZmeny', 'ESpisOperace', 'ESpisOperaceCas', 'ESpisOperaceServer',
