@@ -11,10 +11,11 @@ cd "$top"
 
 runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev fonts-dejavu-core qt6-translations-l10n
-  libpoppler-qt6-dev poppler-utils libzbar-dev zlib1g-dev libqrencode-dev libsane-dev)
+  libpoppler-qt6-dev poppler-utils libzbar-dev zlib1g-dev libqrencode-dev libsane-dev libkrb5-dev libsasl2-dev
+  libsasl2-modules-gssapi-mit)
 test_packages=(postgresql slapd ldap-utils libbenchmark-dev xvfb xauth dpkg-dev desktop-file-utils
   qpdf zbar-tools openbox x11-utils python3-openpyxl
-  libreoffice-calc-nogui)
+  libreoffice-calc-nogui krb5-kdc krb5-admin-server krb5-user)
 
 packages=("${runtime_packages[@]}")
 [ "$mode" = test ] && packages+=("${test_packages[@]}")

@@ -321,8 +321,8 @@ void postRoundTrips(const QString &engine)
 }
 
 // The invoice list as the main window opens it: "start" the current year within the interval of
-// the last seven days, "year" the whole current year, "book" every year; against the range query
-// on the table that reads the same rows.
+// the last seven days, "year" the last whole year (the current one may hold a few days), "book"
+// every year; against the range query on the table that reads the same rows. The line names them.
 void openView(const QString &view, const QString &engine)
 {
     const QString name = QStringLiteral("open-%1-%2").arg(view, engine);
@@ -341,10 +341,13 @@ void openView(const QString &view, const QString &engine)
                                                                      : QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
     };
     QString range;
+    const int year = view == QLatin1String("year") ? today.year() - 1 : today.year();
+    QString chosen = QStringLiteral("years=2015-%1").arg(today.year());
     if (view != QLatin1String("book")) {
-        list.SetBaseCondition(FakturyDotaz::Rok(today.year()));
+        list.SetBaseCondition(FakturyDotaz::Rok(year));
         range += QStringLiteral(" AND \"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2")
-                     .arg(at(QDate(today.year(), 1, 1)), at(QDate(today.year() + 1, 1, 1)));
+                     .arg(at(QDate(year, 1, 1)), at(QDate(year + 1, 1, 1)));
+        chosen = QStringLiteral("year=%1").arg(year);
     }
     if (view == QLatin1String("start")) {
         const QDate from = today.addDays(-7);
@@ -354,6 +357,7 @@ void openView(const QString &view, const QString &engine)
         range += QStringLiteral(" AND ((\"DatumPrijeti\" >= %1 AND \"DatumPrijeti\" < %2) OR (\"DatumOdeslani\" >= %1 "
                                 "AND \"DatumOdeslani\" < %2))")
                      .arg(at(from), at(today.addDays(1)));
+        chosen += QStringLiteral(" from=%1 to=%2").arg(from.toString(Qt::ISODate), today.toString(Qt::ISODate));
     }
     const QString raw = QStringLiteral("SELECT * FROM %1\"DfpFaktury\" WHERE \"StrediskoCislo\" = :StrediskoCislo")
                             .arg(pg ? QStringLiteral("dbo.") : QString()) + range;
@@ -386,8 +390,8 @@ void openView(const QString &view, const QString &engine)
         qFatal("%s: raw %d rows, raw with names %d rows", qPrintable(name), rawRows, namedRows);
     if (list.RecordCount() != rawRows)
         qFatal("%s: dataset %d rows, raw %d rows", qPrintable(name), list.RecordCount(), rawRows);
-    report(name, ours, best, QStringLiteral("rows=%1 invoices=%2 raw-named=%3ms ratio-named=%4")
-                                 .arg(rawRows).arg(viewInvoices()).arg(bestNamed, 0, 'f', 1).arg(ours / bestNamed, 0, 'f', 2));
+    report(name, ours, best, QStringLiteral("rows=%1 %2 invoices=%3 raw-named=%4ms ratio-named=%5")
+                                 .arg(rawRows).arg(chosen).arg(viewInvoices()).arg(bestNamed, 0, 'f', 1).arg(ours / bestNamed, 0, 'f', 2));
 }
 
 // One edit of an invoice posted on PostgreSQL (with the re-read), against the raw UPDATE of the
@@ -430,27 +434,27 @@ void postEditPg()
     report(name, ours, raw);
 }
 
-static RegisterMeasure postEdit{"post-edit-pg", [] { postEditPg(); }};
-static RegisterMeasure openStart{"open-start", [] {
+static RegisterMeasure postEdit{"post-edit-pg", "one invoice edit posted on PostgreSQL with its re-read, against the raw UPDATE with the version check", [] { postEditPg(); }};
+static RegisterMeasure openStart{"open-start", "the invoice list as the main window opens it (the current year, the last seven days), against the same rows read by the engine's C API", [] {
     openView(QStringLiteral("start"), QStringLiteral("sqlite"));
     openView(QStringLiteral("start"), QStringLiteral("postgresql"));
 }};
-static RegisterMeasure openYear{"open-year", [] {
+static RegisterMeasure openYear{"open-year", "the invoice list of the last whole year, against the same rows read by the engine's C API", [] {
     openView(QStringLiteral("year"), QStringLiteral("sqlite"));
     openView(QStringLiteral("year"), QStringLiteral("postgresql"));
 }};
-static RegisterMeasure openBook{"open-book", [] {
+static RegisterMeasure openBook{"open-book", "the invoice list of every year (the whole book), against the same rows read by the engine's C API", [] {
     openView(QStringLiteral("book"), QStringLiteral("sqlite"));
     openView(QStringLiteral("book"), QStringLiteral("postgresql"));
 }};
 
-static RegisterMeasure postSqlite{"post-roundtrips", [] {
+static RegisterMeasure postSqlite{"post-roundtrips", "the statements one invoice edit sends to the engine, counted and listed", [] {
     postRoundTrips(QStringLiteral("sqlite"));
     postRoundTrips(QStringLiteral("postgresql"));
 }};
 
-static RegisterMeasure sqliteList{"open-list-sqlite", [] { openList(QStringLiteral("sqlite")); }};
-static RegisterMeasure postgresList{"open-list-postgresql", [] { openList(QStringLiteral("postgresql")); }};
+static RegisterMeasure sqliteList{"open-list-sqlite", "the invoice list of one cost centre opened on SQLite, against the sqlite3 C API", [] { openList(QStringLiteral("sqlite")); }};
+static RegisterMeasure postgresList{"open-list-postgresql", "the invoice list of one cost centre opened on PostgreSQL, against libpq", [] { openList(QStringLiteral("postgresql")); }};
 
 // One edit of an invoice posted with the history triggers against the same post without them
 // (dropped on SQLite, disabled on PostgreSQL); the best of a few rounds of posts each.
@@ -526,7 +530,7 @@ void historyPost(const QString &engine)
     report(name, with, without, QStringLiteral("engine=%1 posts=%2 (per post)").arg(engine).arg(kPosts));
 }
 
-static RegisterMeasure historyPostMeasure{"history-post", [] {
+static RegisterMeasure historyPostMeasure{"history-post", "200 invoice edits posted with the history triggers, against the same posts without them", [] {
     historyPost(QStringLiteral("sqlite"));
     historyPost(QStringLiteral("postgresql"));
 }};

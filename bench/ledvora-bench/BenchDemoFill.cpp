@@ -66,7 +66,7 @@ void demoFill(const QString &engine)
         report(name, bulk, slow, extra + QStringLiteral(" (raw: row by row)"));
 }
 
-static RegisterMeasure demoFillMeasure{"demo-fill", [] {
+static RegisterMeasure demoFillMeasure{"demo-fill", "the demonstration book filled in bulk, against the fill row by row (LEDVORA_BENCH_DEMO_ROWBYROW=1)", [] {
     demoFill(QStringLiteral("sqlite"));
     demoFill(QStringLiteral("postgresql"));
 }};

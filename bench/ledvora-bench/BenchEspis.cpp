@@ -202,7 +202,7 @@ QString ms(double v)
     return QString::number(v, 'f', 2) + QStringLiteral("ms");
 }
 
-static RegisterMeasure roundtrip{"espis-roundtrip", [] {
+static RegisterMeasure roundtrip{"espis-roundtrip", "one eSpis command's round trip, against a plain blocking socket", [] {
     EspisSimulator sim;
     if (!sim.start(1)) {
         reportLine(QStringLiteral("espis-roundtrip"), QStringLiteral("skipped: ") + sim.errorString());
@@ -254,7 +254,7 @@ static RegisterMeasure roundtrip{"espis-roundtrip", [] {
                .arg(kKolo));
 }};
 
-static RegisterMeasure failover{"espis-failover", [] {
+static RegisterMeasure failover{"espis-failover", "the cost of a first eSpis address that does not answer", [] {
     EspisSimulator sim;
     if (!sim.start(1)) {
         reportLine(QStringLiteral("espis-failover"), QStringLiteral("skipped: ") + sim.errorString());
@@ -341,7 +341,7 @@ QByteArray vnoreny(const QByteArray &jmeno, int hloubka)
 }
 
 // A reply nested 100000 deep: the server-list fetch refuses it, against the bare transfer of it.
-static RegisterMeasure deep{"espis-deep-reply", [] {
+static RegisterMeasure deep{"espis-deep-reply", "a reply nested 100,000 deep refused by the server-list fetch, against its bare transfer", [] {
     constexpr int kHloubka = 100000;
     PevnaOdpoved server("<ArrayOfString>" + vnoreny("string", kHloubka) + "</ArrayOfString>");
     QElapsedTimer t;

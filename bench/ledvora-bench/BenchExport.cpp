@@ -104,7 +104,7 @@ double best(const std::function<qint64()> &run, qint64 *bytes)
 
 } // namespace
 
-static RegisterMeasure exportXml{"export-xml", [] {
+static RegisterMeasure exportXml{"export-xml", "the XML export of 100,000 rows, against QXmlStreamWriter straight from the rows", [] {
     TDataSet ds;
     fill(ds);
     qint64 oursBytes = 0, rawBytes = 0;

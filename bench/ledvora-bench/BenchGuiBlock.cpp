@@ -1,4 +1,4 @@
-// How long the event loop goes unserved while the year's invoice list of a big book opens through
+// How long the event loop goes unserved while the last whole year's invoice list of a big book opens through
 // the data module, as the main window opens it: a 10 ms timer runs meanwhile and its worst lateness
 // is the block. The open's own time is reported beside it, and both again for the same open read
 // on this thread.
@@ -44,9 +44,12 @@ void guiBlock(const QString &engine)
     tdm->qrCAdresyUP->Open();
     tdm->qrT_Zamestnanci_Export->Open();
     TSqlDataSet &list = *tdm->qrDfpFaktury;
-    list.SetBaseCondition(FakturyDotaz::Rok(QDate::currentDate().year()));
-    // The program's way (the worker), then the same open read on this thread, in the same run.
-    for (const bool onWorker : {true, false}) {
+    const int year = QDate::currentDate().year() - 1; // a whole year, whatever the date
+    // The last whole year, then the whole book; each the program's way (the worker), then the same
+    // open read on this thread, in the same run.
+    for (const auto &[onWorker, whole] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+        list.Close();
+        list.SetBaseCondition(whole ? Condition() : FakturyDotaz::Rok(year));
         list.SetLoadOnWorker(onWorker);
         std::vector<double> blocks, opens;
         for (int run = 0; run < kRuns + 1; ++run) { // the first run warms the caches
@@ -81,11 +84,12 @@ void guiBlock(const QString &engine)
         }
         std::sort(blocks.begin(), blocks.end());
         std::sort(opens.begin(), opens.end());
-        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 invoices=%5 (medians of %6)")
+        reportLine(name, QStringLiteral("%1 block=%2ms open=%3ms rows=%4 %5 invoices=%6 (medians of %7)")
                              .arg(onWorker ? QStringLiteral("worker") : QStringLiteral("in-thread"))
                              .arg(blocks[blocks.size() / 2], 0, 'f', 1)
                              .arg(opens[opens.size() / 2], 0, 'f', 1)
                              .arg(list.RecordCount())
+                             .arg(whole ? QStringLiteral("book") : QStringLiteral("year=%1").arg(year))
                              .arg(invoices())
                              .arg(kRuns));
     }
@@ -93,7 +97,7 @@ void guiBlock(const QString &engine)
 
 } // namespace
 
-static RegisterMeasure guiBlockMeasure{"gui-block", [] {
+static RegisterMeasure guiBlockMeasure{"gui-block", "the event loop's longest wait while the last whole year of a big book opens (ms)", [] {
     guiBlock(QStringLiteral("sqlite"));
     guiBlock(QStringLiteral("postgresql"));
 }};

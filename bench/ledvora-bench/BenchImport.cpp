@@ -324,6 +324,6 @@ void qrScan()
 
 } // namespace
 
-static RegisterMeasure duplicitySqlite{"duplicate-check-sqlite", [] { duplicity(QStringLiteral("sqlite")); }};
-static RegisterMeasure duplicityPostgres{"duplicate-check-postgresql", [] { duplicity(QStringLiteral("postgresql")); }};
-static RegisterMeasure qrScanMeasure{"qr-scan", [] { qrScan(); }};
+static RegisterMeasure duplicitySqlite{"duplicate-check-sqlite", "the region-wide duplicate searches before a first post, on SQLite", [] { duplicity(QStringLiteral("sqlite")); }};
+static RegisterMeasure duplicityPostgres{"duplicate-check-postgresql", "the region-wide duplicate searches before a first post, on PostgreSQL", [] { duplicity(QStringLiteral("postgresql")); }};
+static RegisterMeasure qrScanMeasure{"qr-scan", "a QR Platba read from a one-page PDF, against the render and the scan alone", [] { qrScan(); }};

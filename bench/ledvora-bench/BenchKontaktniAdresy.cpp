@@ -118,5 +118,5 @@ void completion(const QString &engine)
 
 } // namespace
 
-static RegisterMeasure completionSqlite{"supplier-completion-sqlite", [] { completion(QStringLiteral("sqlite")); }};
-static RegisterMeasure completionPostgres{"supplier-completion-postgresql", [] { completion(QStringLiteral("postgresql")); }};
+static RegisterMeasure completionSqlite{"supplier-completion-sqlite", "one supplier completion among 20,000 saved addresses, on SQLite", [] { completion(QStringLiteral("sqlite")); }};
+static RegisterMeasure completionPostgres{"supplier-completion-postgresql", "one supplier completion among 20,000 saved addresses, on PostgreSQL", [] { completion(QStringLiteral("postgresql")); }};

@@ -241,10 +241,10 @@ void gridScroll()
                          .arg(sum));
 }
 
-const RegisterMeasure sqliteFilter{"server-filter", [] {
+const RegisterMeasure sqliteFilter{"server-filter", "a server condition applied as the filter window applies it, against the same WHERE", [] {
                                        serverFilter(QStringLiteral("sqlite"));
                                        serverFilter(QStringLiteral("postgresql"));
                                    }};
-const RegisterMeasure scroll{"grid-scroll", [] { gridScroll(); }};
+const RegisterMeasure scroll{"grid-scroll", "every cell of 100,000 rows asked for its text and colour, as a scrolled grid asks", [] { gridScroll(); }};
 
 } // namespace

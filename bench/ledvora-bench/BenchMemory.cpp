@@ -97,4 +97,4 @@ void memoryBook()
 
 } // namespace
 
-static RegisterMeasure memoryBookMeasure{"memory-book", [] { memoryBook(); }};
+static RegisterMeasure memoryBookMeasure{"memory-book", "peak memory of a process that opens the whole book (MiB)", [] { memoryBook(); }};

@@ -120,6 +120,6 @@ void postNewPg()
         reportLine(QStringLiteral("post-new-roundtrips"), QStringLiteral("  ") + s.simplified());
 }
 
-static RegisterMeasure postNew{"post-new-pg", [] { postNewPg(); }};
+static RegisterMeasure postNew{"post-new-pg", "a new invoice posted on PostgreSQL as the main window posts it, against the raw INSERT", [] { postNewPg(); }};
 
 } // namespace

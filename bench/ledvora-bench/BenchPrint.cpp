@@ -42,7 +42,7 @@ void drawRaw(const ReportDocument &doc, const QString &path)
     }
 }
 
-const RegisterMeasure printBook{"print-book", [] {
+const RegisterMeasure printBook{"print-book", "the invoice book of 10,000 invoices to PDF, against drawing the same strings on a QPdfWriter", [] {
     auto f = ReportFixture::faktury(kInvoices);
     Report book;
     book.setTemplate(ReportFixture::loadTemplate(QStringLiteral("kniha-faktur.xml")));

@@ -196,7 +196,7 @@ void espisCheck()
                .arg(median(raw) * 1000, 0, 'f', 0));
 }
 
-const RegisterMeasure show{"scan-show", [] { scanShow(); }};
-const RegisterMeasure check{"espis-check", [] { espisCheck(); }};
+const RegisterMeasure show{"scan-show", "a row change to its multi-page scan shown in the dock, against reading and rendering it alone", [] { scanShow(); }};
+const RegisterMeasure check{"espis-check", "a year checked against eSpis per invoice, against a plain HTTP request", [] { espisCheck(); }};
 
 } // namespace

@@ -9,15 +9,16 @@
 struct Measure
 {
     QString name;
+    QString about; // one line for --help
     std::function<void()> run;
 };
 
 std::vector<Measure> &measures();
 
-// Registers a measure at load time: static RegisterMeasure r{"name", [] { ... }};
+// Registers a measure at load time: static RegisterMeasure r{"name", "what it measures", [] { ... }};
 struct RegisterMeasure
 {
-    RegisterMeasure(const char *name, std::function<void()> run);
+    RegisterMeasure(const char *name, const char *about, std::function<void()> run);
 };
 
 // Prints "bench <name> ours=<ms>ms raw=<ms>ms ratio=<ours/raw> <extra>" and flushes.

@@ -8,7 +8,7 @@ class Dialogs
 {
 public:
     enum class Answer { Ok, Cancel, Yes, No };
-    enum class Kind { Error, Warning, Information, Stop, QuestionYesNo, QuestionYesNoCancel, OkCancel };
+    enum class Kind { Error, Warning, Information, Stop, QuestionYesNo, QuestionYesNoCancel, OkCancel, Password };
 
     virtual ~Dialogs() = default;
 
@@ -23,6 +23,14 @@ public:
     virtual bool stopOkCancel(const QString &text, const QString &caption = {}) = 0;
     // Message with the stop icon and one OK button.
     virtual void stop(const QString &text, const QString &caption = {}) = 0;
+    // Asks for a password (typed hidden, OK and Storno); false when cancelled or nobody can answer.
+    virtual bool password(const QString &text, QString &password, const QString &caption = {})
+    {
+        Q_UNUSED(text);
+        Q_UNUSED(password);
+        Q_UNUSED(caption);
+        return false;
+    }
 };
 
 // The program-wide instance. Without one set, messages go to standard error and questions answer No.

@@ -29,5 +29,6 @@ public:
     virtual bool IsUserInGroup(const QString &account, const QString &group) = 0;
 };
 
-// The directory the site settings name (LDAP or the local directory file).
-std::unique_ptr<DirectoryService> createDirectoryService(const SiteSettings &site);
+// The directory the site settings name (LDAP or the local directory file). The LDAP directory binds
+// with the clerk's Kerberos ticket when the site or the start-up key says Trusted.
+std::unique_ptr<DirectoryService> createDirectoryService(const SiteSettings &site, bool trusted = false);

@@ -1,5 +1,6 @@
 #include "app/SiteSettings.h"
 
+#include "app/ClerkPassword.h"
 #include "app/Exception.h"
 #include "app/SiteFileReader.h"
 
@@ -35,6 +36,7 @@ const QList<Rule> &rules()
         {"Database", "Path", Check::Text, &SiteSettings::DatabasePath, {}},
         {"Database", "Server", Check::HostPort, &SiteSettings::DatabaseServer, {}},
         {"Database", "Login", Check::Text, &SiteSettings::DatabaseLogin, {}},
+        {"Database", "Trusted", Check::Choice, &SiteSettings::DatabaseTrusted, {QStringLiteral("0"), QStringLiteral("1")}},
         {"Database", "ScanLimitMB", Check::Megabytes, nullptr, {}},
         {"Directory", "Kind", Check::Choice, &SiteSettings::DirectoryKind, {QStringLiteral("local"), QStringLiteral("ldap")}},
         {"Directory", "File", Check::Text, &SiteSettings::DirectoryFile, {}},
@@ -247,6 +249,25 @@ SiteSecrets readSecrets(const QString &path)
     return s;
 }
 
+// A password in a file shared by the workstations stays only for the one shared role.
+void checkDatabasePassword(const SiteSettings &s)
+{
+    const QString file = QDir::toNativeSeparators(s.SecretsFile);
+    if (s.isTrusted() && !(s.Secrets.DatabasePassword.isEmpty() && s.Secrets.DirectoryPassword.isEmpty()))
+        throw Exception(QStringLiteral("Soubor s hesly %1 uvádí heslo k databázi nebo k adresářové službě, ale pracoviště "
+                                       "se k nim přihlašuje lístkem Kerberos ([Database] Trusted=1), bez hesla.\r\n"
+                                       "Položky DatabasePassword a DirectoryPassword ze souboru smažte.\r\n\r\n"
+                                       "Program bude ukončen.")
+                            .arg(file));
+    if (s.isClerkLogin() && !s.Secrets.DatabasePassword.isEmpty())
+        throw Exception(QStringLiteral("Soubor s hesly %1 uvádí heslo k databázi (DatabasePassword), ale každý pracovník "
+                                       "se k databázi přihlašuje svým vlastním účtem ([Database] Login=*).\r\n"
+                                       "Sdílené heslo ze souboru smažte; svoje heslo si pracovník uloží do vlastního "
+                                       "souboru %2 (jen pro vlastníka), jinak je program vyžádá při spuštění.\r\n\r\n"
+                                       "Program bude ukončen.")
+                            .arg(file, QDir::toNativeSeparators(ClerkPassword::filePath())));
+}
+
 } // namespace
 
 QString SiteSettings::dataFolder()
@@ -275,6 +296,7 @@ SiteSettings SiteSettings::loadFile(const QString &path)
         if (QFileInfo(s.SecretsFile).isRelative())
             s.SecretsFile = QFileInfo(path).absoluteDir().filePath(s.SecretsFile);
         s.Secrets = readSecrets(s.SecretsFile);
+        checkDatabasePassword(s);
     }
     return s;
 }

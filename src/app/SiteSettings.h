@@ -19,7 +19,8 @@ struct SiteSettings
     QString DatabaseEngine = QStringLiteral("sqlite"); // sqlite | postgresql
     QString DatabasePath;                              // sqlite file
     QString DatabaseServer;                            // host[:port]
-    QString DatabaseLogin = QStringLiteral("ledvora");
+    QString DatabaseLogin = QStringLiteral("ledvora"); // kClerkLogin: each clerk's own role
+    QString DatabaseTrusted = QStringLiteral("0"); // 1: Kerberos for the database and the directory
     int ScanLimitMB = 20; // the largest scan attached to an invoice
 
     // [Directory]
@@ -49,6 +50,10 @@ struct SiteSettings
     bool isEmbedded() const { return SiteFile.isEmpty(); }
     bool isPostgreSql() const { return DatabaseEngine == QLatin1String("postgresql"); }
     bool isLdap() const { return DirectoryKind == QLatin1String("ldap"); }
+    bool isTrusted() const { return DatabaseTrusted == QLatin1String("1"); }
+    // Login=*: every clerk logs in to the database as the role of the clerk's own account.
+    static constexpr const char *kClerkLogin = "*";
+    bool isClerkLogin() const { return DatabaseLogin == QLatin1String(kClerkLogin); }
 
     // The site file named by LEDVORA_SITE (set but empty: none), else /etc/ledvora/site.ini when it
     // exists, else the embedded default. Throws Exception with a Czech message naming the file and

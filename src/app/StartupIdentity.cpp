@@ -4,6 +4,8 @@
 #include "app/Dialogs.h"
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
+#include "app/KerberosTicket.h"
+#include "app/SiteSettings.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -67,8 +69,14 @@ QString requireLoggedInAccount(const QString &account)
     return account;
 }
 
+bool StartupIdentity::trusted(const CommandLine &keys, bool siteTrusted)
+{
+    return siteTrusted || keys.value(QStringLiteral("trusted")) == QLatin1String("1");
+}
+
 StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectoryService &directory,
-                                           const QString &osAccount, const QString &defaultServer)
+                                           const QString &osAccount, const QString &defaultServer,
+                                           const SiteSettings *site)
 {
     StartupIdentity id;
     try {
@@ -87,8 +95,20 @@ StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectorySer
         const QString server = keys.value(QStringLiteral("server"));
         id.Server = server.isEmpty() ? defaultServer : server;
 
-        id.GroupMember = directory.IsUserInGroup(osAccount, QLatin1String(kProgramGroup));
-        id.UserName = osAccount;
+        // The servers know the clerk by the ticket: the directory and the database see the same person.
+        id.Trusted = trusted(keys, site && site->isTrusted());
+        QString account = osAccount;
+        // The embedded book and the local directory file have nobody to show a ticket to.
+        if (id.Trusted && (!site || site->isPostgreSql() || site->isLdap())) {
+            const KerberosTicket ticket = KerberosTicket::current();
+            if (!ticket.isValid())
+                refuse(ticket.refusal());
+            id.Principal = ticket.principal();
+            account = ticket.account();
+        }
+
+        id.GroupMember = directory.IsUserInGroup(account, QLatin1String(kProgramGroup));
+        id.UserName = account;
         const QString userKey = keys.value(QStringLiteral("UserName"));
         if (!userKey.isEmpty() && id.GroupMember)
             id.UserName = userKey;
@@ -114,7 +134,6 @@ StartupIdentity StartupIdentity::determine(const CommandLine &keys, DirectorySer
             if (!id.Opravneni.isEmpty() && toInt(id.Opravneni, forced))
                 id.Rights = quint8(forced);
         }
-        id.Trusted = keys.value(QStringLiteral("trusted")) == QLatin1String("1");
     } catch (const ETerminateProgram &) {
         throw;
     } catch (const EAbort &) {

@@ -21,9 +21,15 @@ struct StartupIdentity
     int StrediskoCislo = 0;
     quint8 Rights = 0;
     bool Trusted = false;
+    QString Principal; // the Kerberos ticket's principal when Trusted
 
-    static StartupIdentity determine(const CommandLine &keys, DirectoryService &directory,
-                                     const QString &osAccount, const QString &defaultServer);
+    // With Trusted (the key trusted=1 or the site's Trusted=1) and a server to sign on to (PostgreSQL
+    // or LDAP; always without a site) the clerk is the principal of the Kerberos ticket, not
+    // osAccount; without a valid ticket start-up is refused.
+    static StartupIdentity determine(const CommandLine &keys, DirectoryService &directory, const QString &osAccount,
+                                     const QString &defaultServer, const SiteSettings *site = nullptr);
+    // Kerberos sign-on: the key trusted=1 or the site's Trusted=1.
+    static bool trusted(const CommandLine &keys, bool siteTrusted);
 };
 
 // The account name of the operating-system user the program runs as (the effective user's passwd

@@ -119,7 +119,7 @@ void PravidlaFaktur::SetriditFaktury()
     m_dm.qrDfpFaktury->DisableControls();
     withFinally([&] {
         m_dm.qrDfpFaktury->SetSort(S("StrediskoCislo,Cislo"));
-        if (!guid.isEmpty())
+        if (!guid.isEmpty() && m_dm.qrDfpFaktury->FieldByName(S("FakturaGuid"))->AsString() != guid)
             m_dm.qrDfpFaktury->Locate(S("FakturaGuid"), guid);
     }, [&] { m_dm.qrDfpFaktury->EnableControls(); });
 }

@@ -4,6 +4,7 @@
 
 #include "LedvoraVersion.h"
 #include "app/AppErrorHandler.h"
+#include "app/ClerkPassword.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/DirectoryService.h"
@@ -18,8 +19,8 @@
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
 #include "data/backend/BackendFactory.h"
-#include "data/backend/EDatabaseError.h"
 #include "data/backend/DirectSql.h"
+#include "data/backend/EDatabaseError.h"
 #include "data/backend/PostgresStatements.h"
 #include "espis/ESpisStart.h"
 
@@ -92,7 +93,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     const QString defaultServer = site.isPostgreSql()
         ? site.DatabaseServer
         : (site.DatabasePath.isEmpty() ? BackendFactory::defaultSqliteFile() : site.DatabasePath);
-    const StartupIdentity id = StartupIdentity::determine(keys, directory, osAccount, defaultServer);
+    const StartupIdentity id = StartupIdentity::determine(keys, directory, osAccount, defaultServer, &site);
     Espis.URL = id.URL;
     Espis.Skol = id.Skol;
     Opravneni = id.Opravneni;
@@ -103,6 +104,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     InterniInfo->Osc = id.Osc;
     InterniInfo->Opravneni = id.Rights;
     InterniInfo->Trusted = id.Trusted;
+    InterniInfo->Principal = id.Principal;
     UserName = id.UserName;
     Espis.UserName = id.UserName;
     StrediskoCislo = id.StrediskoCislo;
@@ -111,6 +113,19 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     SkenyLimit = qint64(site.ScanLimitMB) * 1024 * 1024;
 
     NastavPrava();
+
+    if (site.isPostgreSql() && !id.Trusted && site.isClerkLogin()) {
+        // The clerk's own role and password, asked once per run unless the clerk keeps it in a file.
+        m_login = id.UserName;
+        try {
+            m_password = ClerkPassword::forRun(m_login, id.Server);
+        } catch (const ETerminateProgram &) {
+            throw;
+        } catch (const Exception &e) {
+            dialogs().error(e.Message());
+            throw ETerminateProgram(1);
+        }
+    }
 
     dbFaktury->Open();
     Backend()->setArithAbort();

@@ -190,6 +190,8 @@ void Tdm::CreateDatasets()
     qrDfpFaktury->SetRefreshByResync(true);
     qrDfpFaktury->SetReadBackOnPost(true); // the data module re-reads every posted invoice
     qrDfpFaktury->SetLoadOnWorker(true);
+    // In the grid's order from the server (its unique index), so the view has nothing to sort.
+    qrDfpFaktury->SetOrder({{QStringLiteral("StrediskoCislo")}, {QStringLiteral("Cislo")}});
     addFields(qrDfpFaktury,
               {{"FakturaGuid", T::String, 38},          {"FakturaId", T::Integer, 0},
                {"StrediskoCislo", T::Integer, 0},       {"Cislo", T::Integer, 0},

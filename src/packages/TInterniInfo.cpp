@@ -29,9 +29,12 @@ ConnectionParameters TInterniInfo::GetConnectionString(const QString &catalogue,
         p.Host = host;
         p.Options = QStringLiteral("connect_timeout=30");
         if (Trusted) {
-            // The engine's integrated login: the operating-system account, no password.
+            // Kerberos: an encrypted GSSAPI session under the ticket's principal (the backend then
+            // refuses a session the server let in by anything but the ticket).
             p.Integrated = true;
-            p.UserName = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+            const qsizetype at = Principal.lastIndexOf(QLatin1Char('@'));
+            p.UserName = at < 0 ? Principal : Principal.left(at);
+            p.Options += QStringLiteral(";gssencmode=require");
         } else {
             p.UserName = login;
             p.Password = password;

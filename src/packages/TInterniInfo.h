@@ -27,6 +27,7 @@ public:
     QString Engine = QStringLiteral("sqlite"); // sqlite | postgresql
     QString Server;      // database server (host[:port]) or the SQLite file
     bool Trusted = false;
+    QString Principal; // the Kerberos principal of the clerk's ticket when Trusted
     int Osc = 0;
     QString PlneJmeno;
     quint8 Opravneni = 0;
@@ -34,8 +35,9 @@ public:
     QString VybraneStrediskoNazev;
     int PocetStredisek = 0;
 
-    // Connection to the catalogue on Server: the engine's integrated login when Trusted,
-    // else the given login and password.
+    // Connection to the catalogue on Server. Trusted: on PostgreSQL GSSAPI with the clerk's Kerberos
+    // ticket, as the principal's account (the server maps it), no password from anywhere; else the
+    // given login and password.
     ConnectionParameters GetConnectionString(const QString &catalogue, const QString &login,
                                              const QString &password) const;
 

@@ -299,6 +299,7 @@ void PruvodniList::Vytiskni(const std::function<void(const ReportDocument &)> &v
 {
     m_vytistene.clear();
     vystup(Priprav(progress));
+    ZapamatujPodpisy();
     TSqlDataSet *q = m_dm.qrPruvodniListFakturyTisk;
     for (q->First(); !q->Eof(); q->Next())
         m_vytistene << Pole("EvidencniCisloFaktury");
@@ -369,13 +370,32 @@ void PruvodniList::Oznac()
 
 ReportDocument PruvodniList::PripravKopii(const QString &fakturaGuid, ProgressWindow *progress)
 {
-    m_podpisy = {{}, UlozenyText(Text::VecnouJmeno), UlozenyText(Text::VecnouFunkce), {},
-                 UlozenyText(Text::PrikazceJmeno), UlozenyText(Text::PrikazceFunkce), UlozenyText(Text::PrikazceStredisko)};
     SestavTiskovouSadu({fakturaGuid}, QDate::currentDate());
     struct Zahod
     {
         PruvodniList *p;
         ~Zahod() { p->ZahodTiskovouSadu(); }
     } zahod{this};
+    // The sign-offs as the wizard prints them: dated on the day the invoice was sent, signed by
+    // the names it remembered when printing.
+    const QString datum = m_dm.qrPruvodniListFakturyTisk->FieldByName(QStringLiteral("DatumOdeslani"))->DisplayText();
+    m_podpisy = {datum, UlozenyText(Text::VecnouJmeno), UlozenyText(Text::VecnouFunkce), datum,
+                 UlozenyText(Text::PrikazceJmeno), UlozenyText(Text::PrikazceFunkce), UlozenyText(Text::PrikazceStredisko)};
     return Priprav(progress);
+}
+
+void PruvodniList::ZapamatujPodpisy()
+{
+    const std::pair<Text, const QString *> texty[] = {
+        {Text::VecnouJmeno, &m_podpisy.VecnouJmeno},       {Text::VecnouFunkce, &m_podpisy.VecnouFunkce},
+        {Text::PrikazceJmeno, &m_podpisy.PrikazceJmeno},   {Text::PrikazceFunkce, &m_podpisy.PrikazceFunkce},
+        {Text::PrikazceStredisko, &m_podpisy.PrikazceStredisko},
+    };
+    QSettings nastaveni = uzivatelskeNastaveni();
+    for (const auto &[t, hodnota] : texty) {
+        const QString klic = RegSekce() + QLatin1Char('/') + NazevHodnoty(t);
+        // A default not chosen by the clerk stays a default, so a new head of the branch shows up.
+        if (nastaveni.contains(klic) || *hodnota != VychoziText(t))
+            nastaveni.setValue(klic, *hodnota);
+    }
 }

@@ -78,8 +78,9 @@ public:
 
     // Lays the print set out with template 1 (loaded on first use). EAbort when cancelled.
     ReportDocument Priprav(ProgressWindow *progress = nullptr);
-    // Prepares and prints; afterwards Vytistene() lists the registration numbers printed. A failure
-    // or a cancel leaves the list empty.
+    // Prepares and prints; afterwards Vytistene() lists the registration numbers printed and the
+    // signatory texts printed are remembered for the next time (a default left as it was stays a
+    // default). A failure or a cancel leaves the list empty.
     void Tiskni(const QString &printer, int copies, ProgressWindow *progress = nullptr);
     // The same into a PDF file (written whole or not at all): printed once the file is written whole.
     void TiskniDoPdf(const QString &path, ProgressWindow *progress = nullptr);
@@ -94,12 +95,14 @@ public:
     // into the invoice list (their send date and version) and the main window recoloured.
     void Oznac();
 
-    // The printed cover sheet of one invoice already sent, marked "KOPIE"; nothing is written.
+    // The printed cover sheet of one invoice already sent, marked "KOPIE": the remembered
+    // signatories with both approval dates on the invoice's send date; nothing is written.
     ReportDocument PripravKopii(const QString &fakturaGuid, ProgressWindow *progress = nullptr);
 
 private:
     QString Pole(const char *name) const;
     void CloseAll();
+    void ZapamatujPodpisy();
     // Prepares the report, hands it to `vystup` and then lists the invoices printed.
     void Vytiskni(const std::function<void(const ReportDocument &)> &vystup, ProgressWindow *progress);
     // A field of each invoice of the print set that the marking dates.

@@ -6,6 +6,8 @@
 #include "print/ReportMetrics.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -181,10 +183,13 @@ private:
             it.lines = o.wrap ? m.wrap(s, o.rect.width() - 2 * o.padding) : s.split(QLatin1Char('\n'));
             if (o.wrap)
                 it.rect.setHeight(qMax(o.rect.height(), it.lineHeight * qreal(it.lines.size()) + 2 * o.padding));
-            if (band.stretch)
-                height = qMax(height, it.rect.bottom());
             items->append(it);
             pages->append(usesPages);
+        }
+        if (band.stretch) {
+            flow(band, items);
+            for (const ReportItem &it : std::as_const(*items))
+                height = qMax(height, it.rect.bottom());
         }
         // Objects that reach the band's bottom grow with it, so that framed cells stay in line.
         if (height > band.height)
@@ -192,6 +197,44 @@ private:
                 if (band.objects[i].rect.bottom() >= band.height - 0.01)
                     (*items)[i].rect.setBottom(qMax((*items)[i].rect.bottom(), height));
         return height;
+    }
+
+    // Rows of a stretched band: the objects ending on the same line form a row that grows to its
+    // tallest wrapped object, and everything designed below a row moves down by that row's growth.
+    static void flow(const ReportBand &band, QList<ReportItem> *items)
+    {
+        constexpr qreal eps = 0.01;
+        QList<int> order(band.objects.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return band.objects[a].rect.bottom() < band.objects[b].rect.bottom();
+        });
+        struct Row
+        {
+            qreal bottom, growth;
+        };
+        QList<Row> rows;
+        for (qsizetype first = 0; first < order.size();) {
+            const qreal bottom = band.objects[order[first]].rect.bottom();
+            qsizetype end = first;
+            while (end < order.size() && band.objects[order[end]].rect.bottom() <= bottom + eps)
+                ++end;
+            qreal rowBottom = bottom;
+            for (qsizetype k = first; k < end; ++k) {
+                ReportItem &it = (*items)[order[k]];
+                qreal shift = 0;
+                for (const Row &r : std::as_const(rows))
+                    if (r.bottom <= band.objects[order[k]].rect.top() + eps)
+                        shift = qMax(shift, r.growth);
+                it.rect.translate(0, shift);
+                rowBottom = qMax(rowBottom, it.rect.bottom());
+            }
+            for (qsizetype k = first; k < end; ++k)
+                if (ReportItem &it = (*items)[order[k]]; !it.qr)
+                    it.rect.setBottom(rowBottom);
+            rows.append({bottom, rowBottom - bottom});
+            first = end;
+        }
     }
 
     void put(const ReportBand &band, qreal top)

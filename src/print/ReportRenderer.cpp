@@ -92,15 +92,25 @@ void ReportRenderer::renderPage(const ReportDocument &doc, int page, QPainter &p
     }
 }
 
-void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress)
+namespace {
+
+// The printer set to the document's pages, the painter begun on it.
+void beginPrint(const ReportDocument &doc, QPrinter &printer, QPainter &painter)
 {
     printer.setFullPage(true);
     printer.setPageLayout(doc.pageLayout());
     printer.setDocName(doc.title);
-    QPainter painter;
     if (!painter.begin(&printer))
         throw Exception(QStringLiteral("Tiskovou sestavu „%1“ nelze vytisknout: tiskárna %2 tisk nepřijala.")
                             .arg(doc.title, printer.printerName()));
+}
+
+} // namespace
+
+void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress)
+{
+    QPainter painter;
+    beginPrint(doc, printer, painter);
     if (!progress) {
         paintPages(doc, printer, painter);
         painter.end();
@@ -121,6 +131,23 @@ void ReportRenderer::print(const ReportDocument &doc, QPrinter &printer, Progres
         if (i > 0)
             printer.newPage();
         renderPage(doc, i, painter);
+    }
+    painter.end();
+}
+
+void ReportRenderer::printMarked(const ReportDocument &doc, QPrinter &printer, int highlightPage, int highlight)
+{
+    QPainter painter;
+    beginPrint(doc, printer, painter);
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        renderPage(doc, i, painter);
+        if (i != highlightPage || highlight < 0 || highlight >= doc.pages[i].items.size())
+            continue;
+        const QRectF mm = doc.pages[i].items[highlight].rect;
+        const qreal sx = printer.logicalDpiX() / 25.4, sy = printer.logicalDpiY() / 25.4;
+        painter.fillRect(QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy), QColor(255, 200, 0, 110));
     }
     painter.end();
 }

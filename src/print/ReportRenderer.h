@@ -17,6 +17,9 @@ void renderPage(const ReportDocument &doc, int page, QPainter &painter);
 // set to the document's page size with the origin at the paper's corner. With a progress window
 // every page is shown on it; a cancel there aborts the print job and throws EAbort.
 void print(const ReportDocument &doc, QPrinter &printer, ProgressWindow *progress = nullptr);
+// The preview's drawing: every page, then over the item `highlight` of page `highlightPage` a
+// translucent mark (the preview's find). A page of -1 marks nothing.
+void printMarked(const ReportDocument &doc, QPrinter &printer, int highlightPage, int highlight);
 // Writes a PDF file; throws Exception naming the file when it cannot be written.
 void writePdf(const ReportDocument &doc, const QString &path);
 // The same into an open device; `name` names it in the message. The device's own errors are the

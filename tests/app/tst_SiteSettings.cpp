@@ -32,6 +32,7 @@ class tst_SiteSettings : public QObject
             {QStringLiteral("DatabaseEngine"), s.DatabaseEngine},
             {QStringLiteral("DatabaseServer"), s.DatabaseServer},
             {QStringLiteral("DatabaseLogin"), s.DatabaseLogin},
+            {QStringLiteral("DatabaseTrusted"), s.DatabaseTrusted},
             {QStringLiteral("DirectoryRoot"), s.DirectoryRoot},
             {QStringLiteral("DirectoryBindDn"), s.DirectoryBindDn},
             {QStringLiteral("ServerListUrl"), s.ServerListUrl},
@@ -132,6 +133,11 @@ private slots:
                                            << "ConnectTimeout" << "1";
         QTest::newRow("longest time-out") << QByteArray("[ESpis]\nConnectTimeout=600\n") << QByteArray()
                                           << "ConnectTimeout" << "600";
+        QTest::newRow("kerberos") << QByteArray("[Database]\nTrusted=1\n") << QByteArray() << "DatabaseTrusted" << "1";
+        // One shared role keeps its password in the site's secrets file.
+        QTest::newRow("shared role with its password")
+            << QByteArray("[Database]\nLogin=kniha\n[Secrets]\nFile=secrets.ini\n") << QByteArray("DatabasePassword=x\n")
+            << "DatabasePassword" << "x";
         QTest::newRow("scan limit") << QByteArray("[Database]\nScanLimitMB=50\n") << QByteArray() << "ScanLimitMB" << "50";
         QTest::newRow("scan limit default") << QByteArray("[Database]\nScanLimitMB=\n") << QByteArray() << "ScanLimitMB"
                                             << "20";
@@ -261,6 +267,18 @@ private slots:
                                          << owner << sec << 1 << "nemá oddíly";
         QTest::newRow("secrets unknown key") << withSecrets << QByteArray("DatabasePasword=Heslo2024\n") << owner << sec
                                              << 1 << "neznámá položka DatabasePasword";
+        // No database password in a shared file where each clerk signs on as themselves.
+        QTest::newRow("kerberos with a database password")
+            << QByteArray("[Database]\nTrusted=1\n[Secrets]\nFile=secrets.ini\n") << QByteArray("DatabasePassword=Heslo2024\n")
+            << owner << sec << 0 << "lístkem Kerberos";
+        QTest::newRow("kerberos with a directory password")
+            << QByteArray("[Database]\nTrusted=1\n[Secrets]\nFile=secrets.ini\n") << QByteArray("DirectoryPassword=Heslo2024\n")
+            << owner << sec << 0 << "DirectoryPassword";
+        QTest::newRow("clerk logins with a shared password")
+            << QByteArray("[Database]\nLogin=*\n[Secrets]\nFile=secrets.ini\n") << QByteArray("DatabasePassword=Heslo2024\n")
+            << owner << sec << 0 << "Korval/Ledvora-heslo";
+        QTest::newRow("trusted not 0 or 1") << QByteArray("[Database]\nTrusted=ano\n") << QByteArray() << 0 << site << 2
+                                            << "[Database] Trusted musí být 0 nebo 1";
         QTest::newRow("secrets key twice")
             << withSecrets << QByteArray("DatabasePassword=Heslo2024\nDatabasePassword=Heslo2024\n") << owner << sec << 2
             << "řádku 1";

@@ -1,11 +1,13 @@
 #include "app/CommandLine.h"
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
+#include "app/SiteSettings.h"
 #include "app/StartupIdentity.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QHash>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -129,10 +131,10 @@ private slots:
     {
         ScriptedDialogs d;
         const StartupIdentity id = StartupIdentity::determine(
-            CommandLine::fromText(QStringLiteral("ledvora Test=3 server=db2:5432 trusted=1 URL=http://x/ Skol=1")),
+            CommandLine::fromText(QStringLiteral("ledvora Test=3 server=db2:5432 URL=http://x/ Skol=1")),
             m_dir, QStringLiteral("clen"), QStringLiteral("db"));
         QVERIFY(id.Test);
-        QVERIFY(id.Trusted);
+        QVERIFY(!id.Trusted);
         QCOMPARE(id.Server, QStringLiteral("db2:5432"));
         QCOMPARE(id.URL, QStringLiteral("http://x/"));
         QCOMPARE(id.Skol, QStringLiteral("1"));
@@ -143,6 +145,54 @@ private slots:
         QVERIFY(!plain.Trusted);
         QVERIFY(!plain.Test);
         QCOMPARE(plain.Server, QStringLiteral("db"));
+    }
+
+    // Kerberos without a ticket: refused before the directory is asked, with what to do.
+    void trustedWithoutTicket_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("trusted"); // the site's Trusted
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("key") << "ledvora trusted=1" << "0" << true;
+        QTest::newRow("site") << "ledvora" << "1" << true;
+        QTest::newRow("embedded book") << "ledvora trusted=1" << "embedded" << false;
+    }
+    void trustedWithoutTicket()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, trusted);
+        QFETCH(bool, refused);
+        SiteSettings site = SiteSettings::embedded();
+        if (trusted != QLatin1String("embedded")) {
+            site.DatabaseEngine = QStringLiteral("postgresql");
+            site.DatabaseTrusted = trusted;
+        }
+        QTemporaryDir empty;
+        QFile conf(empty.filePath(QStringLiteral("krb5.conf")));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.close();
+        qputenv("KRB5_CONFIG", conf.fileName().toLocal8Bit());
+        qputenv("KRB5CCNAME", (QStringLiteral("FILE:") + empty.filePath(QStringLiteral("none"))).toLocal8Bit());
+        m_dir.lookedUp.clear();
+        ScriptedDialogs d;
+        bool threw = false;
+        try {
+            const StartupIdentity id = StartupIdentity::determine(CommandLine::fromText(line), m_dir,
+                                                                  QStringLiteral("clen"), QStringLiteral("db"), &site);
+            QVERIFY(id.Trusted);
+            QCOMPARE(id.UserName, QStringLiteral("clen"));
+        } catch (const ETerminateProgram &) {
+            threw = true;
+        }
+        qunsetenv("KRB5_CONFIG");
+        qunsetenv("KRB5CCNAME");
+        QCOMPARE(threw, refused);
+        if (!refused)
+            return;
+        QCOMPARE(d.count(), 1);
+        QVERIFY2(d.last().contains(QStringLiteral("Nemáte lístek Kerberos.")), qPrintable(d.last()));
+        QVERIFY(d.last().contains(QLatin1String("kinit")));
+        QVERIFY(m_dir.lookedUp.isEmpty());
     }
 
     void directoryErrorEndsTheProgram()

@@ -84,6 +84,8 @@ private slots:
     void textRefusesControlCharacters();
     void sort_data();
     void sort();
+    void sortAgainAfterChange_data();
+    void sortAgainAfterChange();
     void locate_data();
     void locate();
     void filterPredicate();
@@ -154,6 +156,39 @@ void tst_TDataSet::sort()
     ds.SetSort(sort);
     QCOMPARE(ids(ds), order);
     QCOMPARE(currentId(ds), 3);
+}
+
+// The same order asked again re-sorts only what changed since: a posted row out of order moves.
+void tst_TDataSet::sortAgainAfterChange_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("appended") << true << QList<int>{6, 3, 2, 5, 1, 4};
+    QTest::newRow("edited") << false << QList<int>{2, 5, 1, 4, 3};
+}
+
+void tst_TDataSet::sortAgainAfterChange()
+{
+    QFETCH(bool, append);
+    QFETCH(QList<int>, order);
+    TDataSet ds;
+    declare(ds);
+    fill(ds);
+    ds.SetSort(QStringLiteral("Cislo"));
+    QCOMPARE(ids(ds), (QList<int>{3, 2, 5, 1, 4}));
+    ds.SetSort(QStringLiteral("Cislo"));
+    QCOMPARE(ids(ds), (QList<int>{3, 2, 5, 1, 4}));
+    if (append) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("Id"))->SetAsInteger(6);
+    } else {
+        ds.First(); // Id 3 goes last
+        ds.Edit();
+    }
+    ds.FieldByName(QStringLiteral("Cislo"))->SetAsInteger(append ? 0 : 100);
+    ds.Post();
+    ds.SetSort(QStringLiteral("Cislo"));
+    QCOMPARE(ids(ds), order);
 }
 
 void tst_TDataSet::locate_data()

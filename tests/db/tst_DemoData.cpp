@@ -40,17 +40,24 @@ class tst_DemoData : public QObject
         QSqlQuery q(b.database());
         if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
             qFatal("%s", qPrintable(table));
+        static const QStringList written{QStringLiteral("DfpHistorieZmen.HistorieZmenId"), QStringLiteral("DfpHistorieZmen.Cas"),
+                                         QStringLiteral("DfpKontaktniAdresy.DatumVytvoreni"),
+                                         QStringLiteral("SVerzeDatabaze.DatumACasAktualizece")};
+        const QSqlRecord record = q.record();
+        QList<int> compared;
+        QStringList prefixes;
+        for (int c = 0; c < record.count(); ++c)
+            if (!written.contains(table.section(QLatin1Char('"'), 3, 3) + QLatin1Char('.') + record.fieldName(c))) {
+                compared << c;
+                prefixes << record.fieldName(c) + QLatin1Char('=');
+            }
         QStringList out;
         while (q.next()) {
             QStringList row;
-            for (int c = 0; c < q.record().count(); ++c) {
-                const QString name = q.record().fieldName(c);
-                static const QStringList written{QStringLiteral("DfpHistorieZmen.HistorieZmenId"), QStringLiteral("DfpHistorieZmen.Cas"),
-                                                 QStringLiteral("DfpKontaktniAdresy.DatumVytvoreni"),
-                                                 QStringLiteral("SVerzeDatabaze.DatumACasAktualizece")};
-                if (written.contains(table.section(QLatin1Char('"'), 3, 3) + QLatin1Char('.') + name))
-                    continue;
-                row << name + QLatin1Char('=') + (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
+            row.reserve(compared.size());
+            for (qsizetype i = 0; i < compared.size(); ++i) {
+                const int c = compared[i];
+                row << prefixes[i] + (q.isNull(c) ? QStringLiteral("<null>") : q.value(c).toString());
             }
             out << row.join(QLatin1Char('|'));
         }

@@ -8,6 +8,7 @@
 #include "ui/dialogs/BarvaComboBox.h"
 #include "ui/dialogs/TFKonfiguraceNew.h"
 #include "ui/dialogs/TFNoveVlastnosti.h"
+#include "ui/help/Napoveda.h"
 #include "ui/help/TFNapoveda.h"
 
 #include <QAction>
@@ -239,6 +240,55 @@ private slots:
         klik(k, "Button1");
         QVERIFY(TFNapoveda::Existujici());
         QCOMPARE(TFNapoveda::Existujici()->Stranka().toString(), page);
+        delete TFNapoveda::Existujici();
+    }
+
+    // F1 opens the page of the window in use at the place of the control in use; in the
+    // configuration a button outside the tabs gives the tab shown.
+    void f1OpensThePlaceInUse_data()
+    {
+        QTest::addColumn<bool>("konfigurace");
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("supplier") << false << -1 << "DBDodavatel" << "faktura.html#dodavatel";
+        QTest::newRow("postal code") << false << -1 << "DBVyberPSC" << "faktura.html#obec";
+        QTest::newRow("public contract") << false << -1 << "eCisloVerejneZakazky" << "faktura.html#zakazka";
+        QTest::newRow("registration number") << false << -1 << "eEvidencniCislo" << "faktura.html#evidencni";
+        QTest::newRow("invoice grid") << false << -1 << "DBGridFaktury" << "kniha.html";
+        QTest::newRow("configuration OK, Parametry") << true << 0 << "OKBtn" << "konfigurace.html#parametry";
+        QTest::newRow("configuration OK, Barvy") << true << 1 << "OKBtn" << "konfigurace.html#barvy";
+        QTest::newRow("configuration theme") << true << 1 << "cbTheme" << "konfigurace.html#tema";
+    }
+    void f1OpensThePlaceInUse()
+    {
+        QFETCH(bool, konfigurace);
+        QFETCH(int, tab);
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        InstalujNapovedu(*qApp);
+        // The main window shown once starts its timers; later tests show it for the first time.
+        struct Skryj
+        {
+            QWidget *w;
+            ~Skryj() { w->hide(); }
+        } skryj{x.w.get()};
+        QWidget *okno = x.w.get();
+        if (konfigurace) {
+            okno = otevri();
+            ovladac<QTabWidget>(*okno, "pc")->setCurrentIndex(tab);
+        }
+        okno->show();
+        QApplication::setActiveWindow(okno);
+        QVERIFY(QTest::qWaitForWindowActive(okno));
+        auto *c = okno->findChild<QWidget *>(control);
+        QVERIFY(c);
+        c->setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == c || c->isAncestorOf(focus)));
+        QTest::keyClick(focus, Qt::Key_F1);
+        QVERIFY(TFNapoveda::Existujici());
+        QCOMPARE(TFNapoveda::Existujici()->Stranka().toString(), QStringLiteral("qrc:/napoveda/") + page);
         delete TFNapoveda::Existujici();
     }
 

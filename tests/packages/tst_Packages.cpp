@@ -22,7 +22,8 @@ private slots:
         QTest::newRow("pg login") << "postgresql" << "db.kraj:5433" << false << "QPSQL" << "db.kraj" << 5433 << "ledvora" << "heslo";
         QTest::newRow("pg default port") << "postgresql" << "db.kraj" << false << "QPSQL" << "db.kraj" << -1 << "ledvora" << "heslo";
         QTest::newRow("pg ipv6") << "postgresql" << "[::1]:6000" << false << "QPSQL" << "[::1]" << 6000 << "ledvora" << "heslo";
-        QTest::newRow("pg trusted") << "postgresql" << "db" << true << "QPSQL" << "db" << -1 << qEnvironmentVariable("USER") << "";
+        // The ticket's principal without its realm, never $USER.
+        QTest::newRow("pg trusted") << "postgresql" << "db" << true << "QPSQL" << "db" << -1 << "novak" << "";
         QTest::newRow("sqlite") << "sqlite" << "/tmp/kniha.sqlite" << false << "QSQLITE" << "" << -1 << "" << "";
     }
     void connectionParameters()
@@ -39,6 +40,7 @@ private slots:
         info.Engine = engine;
         info.Server = server;
         info.Trusted = trusted;
+        info.Principal = QStringLiteral("novak@KRAJ.CZ");
         const ConnectionParameters p = info.GetConnectionString(QStringLiteral("Dravek"), QStringLiteral("ledvora"),
                                                                 QStringLiteral("heslo"));
         QCOMPARE(p.Driver, driver);
@@ -47,6 +49,8 @@ private slots:
         QCOMPARE(p.UserName, user);
         QCOMPARE(p.Password, password);
         QCOMPARE(p.DatabaseName, engine == QLatin1String("sqlite") ? server : QStringLiteral("Dravek"));
+        // Kerberos only: GSSAPI encryption required.
+        QCOMPARE(p.Options.contains(QLatin1String("gssencmode=require")), trusted && engine == QLatin1String("postgresql"));
     }
 
     void rightsNames()

@@ -339,22 +339,107 @@ private slots:
                                            .arg(t(up, "Mesto")));
     }
 
-    // The sheet of an invoice already sent, again: KOPIE, nothing cached, nothing written.
-    void copyOfSentSheet()
+    // The sheet of an invoice already sent, again: the original as printed and marked, the mark
+    // "KOPIE" its only difference (the approval dates and the signatories included); nothing
+    // cached, nothing written.
+    void copyOfSentSheetIsTheOriginalMarked()
+    {
+        PruvodniListFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            return;
+        const QString g = [&] {
+            PruvodniList p(*x.m);
+            return x.kandidati(p).first();
+        }();
+        QString original;
+        {
+            PruvodniList p(*x.m);
+            Tisky tisky;
+            p.SetTiskarna(tisky.tiskarna());
+            p.SestavTiskovouSadu({g}, QDate(2024, 3, 5));
+            p.SetPodpisy({QStringLiteral("5.3.2024"), QStringLiteral("Ing. Šárka Dvořáková"), QStringLiteral("referentka"),
+                          QStringLiteral("5.3.2024"), QStringLiteral("Mgr. Petr Řehoř"), QStringLiteral("ředitel"),
+                          QStringLiteral("Pobočka Třebíč")});
+            original = ReportRenderer::textDump(p.Priprav());
+            p.Tiskni(QString(), 1);
+            p.Oznac();
+        }
+        const QString sql = QStringLiteral("SELECT \"DatumOdeslani\" || ' ' || \"Verze\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?");
+        const QVariant before = x.scalar(sql, {g});
+        PruvodniList p(*x.m);
+        QString kopie = ReportRenderer::textDump(p.PripravKopii(g));
+        QCOMPARE(kopie.count(QStringLiteral("\"KOPIE\"")), 1);
+        QCOMPARE(kopie.replace(QStringLiteral("\"KOPIE\""), QStringLiteral("\"\"")), original);
+        QVERIFY(original.contains(QStringLiteral("\"5.3.2024\"")));
+        QVERIFY(!x.m->qrPruvodniListFakturyTisk->Active());
+        QCOMPARE(x.m->qrPruvodniListFakturyTisk->PendingUpdates(), 0);
+        QCOMPARE(x.scalar(sql, {g}), before);
+    }
+
+    // A long subject (300 characters) wraps inside its cell: the row grows, the rows below move
+    // down, no two texts of the sheet overlap, and each sign-off has its own signature line under
+    // its rows.
+    void longSubjectWrapsInsideItsCell()
     {
         PruvodniListFixture x;
         if (!x.start(QStringLiteral("sqlite")))
             return;
         PruvodniList p(*x.m);
         const QString g = x.kandidati(p).first();
-        x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\" WHERE \"FakturaGuid\" = ?"), {g});
-        const QString sql = QStringLiteral("SELECT \"DatumOdeslani\" || ' ' || \"Verze\" FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = ?");
-        const QVariant before = x.scalar(sql, {g});
-        const QString dump = ReportRenderer::textDump(p.PripravKopii(g));
-        QCOMPARE(dump.count(QStringLiteral("\"KOPIE\"")), 1);
-        QVERIFY(!x.m->qrPruvodniListFakturyTisk->Active());
-        QCOMPARE(x.m->qrPruvodniListFakturyTisk->PendingUpdates(), 0);
-        QCOMPARE(x.scalar(sql, {g}), before);
+        QString predmet;
+        for (int i = 1; predmet.size() < 300; ++i)
+            predmet += QStringLiteral("oprava střechy budovy číslo %1, ").arg(i);
+        predmet = predmet.left(300);
+        x.run(QStringLiteral("UPDATE \"DfpFaktury\" SET \"Predmet\" = ? WHERE \"FakturaGuid\" = ?"), {predmet, g});
+        p.SestavTiskovouSadu({g}, QDate(2024, 3, 5));
+        p.SetPodpisy({QStringLiteral("5.3.2024"), QStringLiteral("Ing. Šárka Dvořáková"), QStringLiteral("referentka"),
+                      QStringLiteral("5.3.2024"), QStringLiteral("Mgr. Petr Řehoř"), QStringLiteral("ředitel"),
+                      QStringLiteral("Pobočka Třebíč")});
+        const ReportDocument doc = p.Priprav();
+        QCOMPARE(doc.pages.size(), 1);
+        const QList<ReportItem> &items = doc.pages[0].items;
+        QList<const ReportItem *> texts;
+        const ReportItem *subject = nullptr;
+        for (const ReportItem &it : items) {
+            if (!it.lines.join(QString()).trimmed().isEmpty())
+                texts << &it;
+            if (it.lines.join(QLatin1Char(' ')).startsWith(predmet.left(20)))
+                subject = &it;
+        }
+        QVERIFY(subject);
+        QVERIFY(subject->lines.size() >= 3);
+        QCOMPARE(subject->lines.join(QLatin1Char(' ')).simplified(), predmet.simplified());
+        QVERIFY(subject->lineRect(int(subject->lines.size()) - 1).bottom() <= subject->rect.bottom() + 0.01);
+        const auto text = [](const ReportItem *it) { return it->lines.join(QLatin1Char('|')); };
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            for (qsizetype j = i + 1; j < texts.size(); ++j) {
+                const QRectF both = texts[i]->rect.intersected(texts[j]->rect);
+                QVERIFY2(both.width() < 0.05 || both.height() < 0.05,
+                         qPrintable(QStringLiteral("„%1“ overlaps „%2“").arg(text(texts[i]), text(texts[j]))));
+            }
+        // The subject's label grows with it.
+        const auto find = [&](const QString &start) -> const ReportItem * {
+            for (const ReportItem *it : std::as_const(texts))
+                if (it->lines.value(0).startsWith(start))
+                    return it;
+            return nullptr;
+        };
+        QVERIFY(find(QStringLiteral("Předmět")));
+        QCOMPARE(find(QStringLiteral("Předmět"))->rect, QRectF(find(QStringLiteral("Předmět"))->rect.topLeft(),
+                                                               QSizeF(45, subject->rect.height())));
+        QList<const ReportItem *> podpisy;
+        for (const ReportItem *it : std::as_const(texts))
+            if (it->lines.value(0).startsWith(QStringLiteral("Podpis:")))
+                podpisy << it;
+        QCOMPARE(podpisy.size(), 2);
+        const ReportItem *schvalil = find(QStringLiteral("Schválil:")), *souhlasil = find(QStringLiteral("Souhlasil:"));
+        const ReportItem *souhlas = find(QStringLiteral("Souhlas s provedením úhrady"));
+        QVERIFY(schvalil && souhlasil && souhlas);
+        QVERIFY(podpisy[0]->rect.top() >= schvalil->rect.bottom() && podpisy[0]->rect.bottom() <= souhlas->rect.top());
+        QVERIFY(podpisy[1]->rect.top() >= souhlasil->rect.bottom());
+        // LEDVORA_PRUVODNI_LIST_PDF=<file.pdf> keeps the sheet to look at.
+        if (const QString pdf = qEnvironmentVariable("LEDVORA_PRUVODNI_LIST_PDF"); !pdf.isEmpty())
+            ReportRenderer::writePdf(doc, pdf);
     }
 };
 

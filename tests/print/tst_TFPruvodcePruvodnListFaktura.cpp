@@ -152,6 +152,40 @@ private slots:
         QVERIFY(!p.tisk()->Active());
     }
 
+    // The keys of the list keep the selection: an arrow moves, Space leaves the row out, Enter
+    // confirms the selection as it is and goes on; the print set is the rows still selected.
+    void keysOfTheListKeepTheSelection_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    void keysOfTheListKeepTheSelection()
+    {
+        QFETCH(int, key);
+        Pruvodce p;
+        if (!p.start())
+            return;
+        p.forwardTo(QStringLiteral("Seznam"));
+        TDBGrid *grid = p.c<TDBGrid>("DBGrid1");
+        const int all = p.x.m->qrPruvodniListFaktury->RecordCount();
+        QVERIFY(all >= 2);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(p.x.m->qrPruvodniListFaktury->RecNo(), 2);
+        QCOMPARE(grid->SelectedRows().size(), all);
+        const QString vynechana = p.x.m->qrPruvodniListFaktury->FieldByName(QStringLiteral("FakturaGuid"))->AsString();
+        QTest::keyClick(grid, Qt::Key_Space);
+        QCOMPARE(grid->SelectedRows().size(), all - 1);
+        QTest::keyClick(grid, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QCOMPARE(p.w->Stranka(), QStringLiteral("Podepisuje"));
+        QCOMPARE(grid->SelectedRows().size(), all - 1);
+        QCOMPARE(p.x.d.count(), 0);
+        p.forwardTo(QStringLiteral("Tisk"));
+        QCOMPARE(p.printSet().size(), all - 1);
+        QVERIFY(!p.printSet().contains(vynechana));
+    }
+
     // With every signatory text empty the six questions come in order; No stays on the page with
     // the focus in that control, Yes to all goes on to "Tisk".
     void signatoryQuestions_data()
@@ -477,20 +511,27 @@ private slots:
         QVERIFY(!note->isVisible());
     }
 
-    // "Nápověda" and F1 open the wizard's own page of the help, in a help window that the modal
-    // wizard does not block (also when it was open before the wizard).
+    // "Nápověda" and F1 open the wizard's own page of the help at the place of the page shown, in a
+    // help window that the modal wizard does not block (also when it was open before the wizard).
     void helpShowsTheWizardsPage_data()
     {
         QTest::addColumn<bool>("f1");
         QTest::addColumn<bool>("openBefore");
-        QTest::newRow("button") << false << false;
-        QTest::newRow("F1") << true << false;
-        QTest::newRow("button, help open before") << false << true;
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("anchor");
+        QTest::newRow("button") << false << false << "Datum" << "eDatumOdeslani" << "datumy";
+        QTest::newRow("F1") << true << false << "Datum" << "eDatumOdeslani" << "datumy";
+        QTest::newRow("button, help open before") << false << true << "Datum" << "eDatumOdeslani" << "datumy";
+        QTest::newRow("F1 on the signatories") << true << false << "Podepisuje" << "ePrikazceJmeno" << "podpisy";
     }
     void helpShowsTheWizardsPage()
     {
         QFETCH(bool, f1);
         QFETCH(bool, openBefore);
+        QFETCH(QString, page);
+        QFETCH(QString, edit);
+        QFETCH(QString, anchor);
         InstalujNapovedu(*qApp);
         // Whether the help window is blocked by a modal window, as Qt last told it.
         struct Blokovani : QObject
@@ -512,10 +553,10 @@ private slots:
             return;
         QVERIFY(p.w->isModal());
         QCOMPARE(blokovani.blocked, openBefore);
-        p.forwardTo(QStringLiteral("Datum"));
+        p.forwardTo(page);
         p.x.d.clear();
         if (f1) {
-            QLineEdit *e = p.c<QLineEdit>("eDatumOdeslani");
+            QLineEdit *e = p.c<QLineEdit>(qPrintable(edit));
             e->setFocus();
             QTest::keyClick(e, Qt::Key_F1);
         } else {
@@ -523,12 +564,35 @@ private slots:
         }
         TFNapoveda *help = TFNapoveda::Existujici();
         QVERIFY2(help, qPrintable(p.x.d.last()));
-        QCOMPARE(help->Stranka(), StrankaNapovedy(HelpContext::PruvodniList));
-        QCOMPARE(help->Stranka().toString(), QStringLiteral("qrc:/napoveda/pruvodni-list.html"));
+        QCOMPARE(help->Stranka().toString(), QStringLiteral("qrc:/napoveda/pruvodni-list.html#") + anchor);
         QVERIFY(help->isVisible());
         QVERIFY(!blokovani.blocked);
         QVERIFY(help->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Průvodní list")));
         QCOMPARE(p.x.d.count(), 0);
+    }
+
+    // The names printed come back in the next wizard without "U"; a default left alone stays a
+    // default (not stored). The one-letter buttons say what they do.
+    void printedSignatoriesRemembered()
+    {
+        Pruvodce p;
+        if (!p.start())
+            return;
+        for (const char *b : {"eVecnouJmenoUloz", "ePrikazceStrediskoObnov", "ePrikazceJmenoVyber"}) {
+            auto *button = p.c<QAbstractButton>(b);
+            QVERIFY2(!button->accessibleName().isEmpty() && !button->toolTip().isEmpty(), b);
+        }
+        p.c<QLineEdit>("ePrikazceFunkce")->setText(QStringLiteral("ředitel pobočky"));
+        p.forwardTo(QStringLiteral("Konec"));
+        QCOMPARE(p.copies.size(), 1);
+        TFPruvodcePruvodnListFaktura dalsi(*p.x.m);
+        QCOMPARE(dalsi.findChild<QLineEdit *>(QStringLiteral("eVecnouJmeno"))->text(),
+                 QStringLiteral("Ing. Šárka Dvořáková"));
+        QCOMPARE(dalsi.findChild<QLineEdit *>(QStringLiteral("ePrikazceFunkce"))->text(),
+                 QStringLiteral("ředitel pobočky"));
+        QSettings nastaveni(QStringLiteral("Korval"), QStringLiteral("Ledvora"));
+        QVERIFY(nastaveni.contains(QStringLiteral("Konfigurace\\512201/PRIKAZCE_FUNKCE")));
+        QVERIFY(!nastaveni.contains(QStringLiteral("Konfigurace\\512201/PRIKAZCE_JMENO")));
     }
 
     // Saved texts: "Uloží" keeps a text for the next wizard of the cost centre, "Obnoví" puts the

@@ -12,6 +12,48 @@
 
 namespace {
 
+// "<pid> <start time>" of a process (the 22nd field of /proc/<pid>/stat), empty when it is gone.
+QByteArray processStamp(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' '); // from the 3rd field
+    return fields.size() > 19 ? QByteArray::number(pid) + ' ' + fields[19] : QByteArray();
+}
+
+} // namespace
+
+void PgCluster::reapOrphans()
+{
+    const QString bin = binDir();
+    const bool asPostgres = ::geteuid() == 0;
+    if (bin.isEmpty())
+        return;
+    const QDir tmp(QDir::tempPath());
+    for (const QString &name : tmp.entryList({QStringLiteral("ledvora-pg-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString dir = tmp.filePath(name);
+        QFile owner(dir + QStringLiteral("/owner"));
+        if (!owner.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stamp = owner.readAll().trimmed();
+        if (stamp.isEmpty() || processStamp(stamp.split(' ').value(0).toLongLong()) == stamp)
+            continue;
+        const QStringList stop{bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), dir + QStringLiteral("/data"),
+                               QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")};
+        QProcess p;
+        if (asPostgres)
+            p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} + stop);
+        else
+            p.start(stop.first(), stop.mid(1));
+        p.waitForFinished(60000);
+        QDir(dir).removeRecursively();
+    }
+}
+
+namespace {
+
 int freeLoopbackPort()
 {
     QTcpServer probe;
@@ -69,6 +111,8 @@ PgCluster::~PgCluster()
     stop();
 }
 
+QString PgCluster::path() const { return m_dir ? m_dir->path() : QString(); }
+
 QString PgCluster::binDir()
 {
     const QString forced = qEnvironmentVariable("LEDVORA_PG_BIN");
@@ -121,10 +165,19 @@ bool PgCluster::prepareDir(QString *whyNot)
     m_bin = binDir();
     if (m_bin.isEmpty())
         return fail(QStringLiteral("PostgreSQL server binaries (initdb, pg_ctl) are not installed"));
+    m_asPostgres = ::geteuid() == 0;
+    static bool reaped = false;
+    if (!reaped) {
+        reaped = true;
+        reapOrphans();
+    }
     m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/ledvora-pg-XXXXXX"));
     if (!m_dir->isValid())
         return fail(QStringLiteral("cannot create a temporary folder for the cluster"));
-    m_asPostgres = ::geteuid() == 0;
+    QFile owner(m_dir->filePath(QStringLiteral("owner")));
+    if (!owner.open(QIODevice::WriteOnly) || owner.write(processStamp(QCoreApplication::applicationPid())) <= 0)
+        return fail(QStringLiteral("cannot write the owner of the cluster folder"));
+    owner.close();
     if (m_asPostgres) {
         QProcess chown;
         chown.start(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), m_dir->path()});
@@ -145,10 +198,12 @@ bool PgCluster::launch(QString *whyNot)
                 *whyNot = QStringLiteral("no free loopback port");
             return false;
         }
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                               "-c max_connections=40")
-                                    .arg(m_port)
-                                    .arg(m_dir->path());
+        QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+                                         "-c max_connections=40")
+                              .arg(m_port)
+                              .arg(m_dir->path());
+        if (!m_keytab.isEmpty())
+            options += QStringLiteral(" -c krb_server_keyfile=%1/krb5.keytab").arg(m_dir->path());
         m_running = run(QStringLiteral("pg_ctl"),
                         {QStringLiteral("-D"), data, QStringLiteral("-o"), options, QStringLiteral("-l"),
                          m_dir->path() + QStringLiteral("/server.log"), QStringLiteral("-w"), QStringLiteral("-t"),
@@ -182,6 +237,8 @@ bool PgCluster::start(QString *whyNot)
               QStringLiteral("--auth-host=scram-sha-256"), QStringLiteral("--no-sync")},
              &out))
         return fail(QStringLiteral("initdb failed: ") + out.trimmed());
+    if (!addKerberos(data, whyNot))
+        return false;
     if (!launch(whyNot))
         return false;
 
@@ -192,6 +249,39 @@ bool PgCluster::start(QString *whyNot)
                          &error)
         || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER %1").arg(ownerName()), &error))
         return fail(QStringLiteral("cannot create the role and the database: ") + error);
+    return true;
+}
+
+bool PgCluster::addKerberos(const QString &data, QString *whyNot)
+{
+    auto fail = [whyNot](const QString &why) {
+        if (whyNot)
+            *whyNot = why;
+        return false;
+    };
+    if (!m_extraHba.isEmpty()) {
+        QFile hba(data + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read pg_hba.conf"));
+        const QByteArray rest = hba.readAll();
+        hba.close();
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || hba.write(m_extraHba.join(QLatin1Char('\n')).toUtf8() + '\n' + rest) < 0)
+            return fail(QStringLiteral("cannot write pg_hba.conf"));
+    }
+    if (m_keytab.isEmpty())
+        return true;
+    const QString target = m_dir->path() + QStringLiteral("/krb5.keytab");
+    QFile::remove(target);
+    if (!QFile::copy(m_keytab, target)
+        || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("cannot copy the keytab %1 into the cluster").arg(m_keytab));
+    if (m_asPostgres) {
+        QProcess chown;
+        chown.start(QStringLiteral("chown"), {QStringLiteral("postgres:postgres"), target});
+        if (!chown.waitForFinished(10000) || chown.exitCode() != 0)
+            return fail(QStringLiteral("cannot hand the keytab to the account postgres"));
+    }
     return true;
 }
 
@@ -282,11 +372,11 @@ ConnectionParameters PgCluster::connectionParameters(const QString &database) co
     return p;
 }
 
-bool PgCluster::addClerk(const QString &database, int osc, QString *error)
+bool PgCluster::addClerk(const QString &database, int osc, QString *error, const QString &role)
 {
     return superuserSql(QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES ('%1', %2, true, true); "
                                        "INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES ('%1', 500001, 999999)")
-                            .arg(userName())
+                            .arg(role.isEmpty() ? userName() : role)
                             .arg(osc),
                         error, database);
 }

@@ -26,6 +26,11 @@ public:
     // not retried.
     static PgCluster *shared(QString *whyNot = nullptr);
 
+    // Before start(): lines put at the top of pg_hba.conf (they match before the password lines).
+    void setExtraHbaLines(const QStringList &lines) { m_extraHba = lines; }
+    // Before start(): the server's Kerberos keytab for gss logins (copied into the cluster's folder).
+    void setKerberosKeytab(const QString &path) { m_keytab = path; }
+
     // Starts the cluster; false with the reason (for QSKIP) when it cannot.
     bool start(QString *whyNot);
     // Starts a cluster on a copy of the data folder `data` (kept by copyDataTo()), with the login
@@ -39,6 +44,8 @@ public:
 
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return m_port; }
+    // The cluster's folder (its data in data/).
+    QString path() const;
     QString databaseName() const { return QStringLiteral("Dravek"); }
     QString userName() const { return QStringLiteral("ledvora"); }
     QString password() const { return m_password; }
@@ -52,18 +59,22 @@ public:
     // "host:port" as the site's server setting.
     QString server() const;
 
-    // Makes the login role a clerk of the book in `database` (made by the owner): the staff number
-    // given, writing and sending, every centre outside headquarters.
-    bool addClerk(const QString &database, int osc, QString *error = nullptr);
+    // Makes the login role (or `role`) a clerk of the book in `database` (made by the owner): the
+    // staff number given, writing and sending, every centre outside headquarters.
+    bool addClerk(const QString &database, int osc, QString *error = nullptr, const QString &role = {});
     // Runs SQL as the cluster's superuser through psql; false with psql's message on failure.
     bool superuserSql(const QString &sql, QString *error = nullptr, const QString &database = QStringLiteral("postgres"));
 
     // Folder with initdb, pg_ctl and psql, or empty when PostgreSQL is not installed.
     static QString binDir();
+    // Stops and deletes the clusters whose test process ended without stopping them (killed,
+    // crashed); each cluster folder names its process in "owner". The first start does it.
+    static void reapOrphans();
 
 private:
     bool run(const QString &program, const QStringList &args, QString *output);
     bool prepareDir(QString *whyNot);
+    bool addKerberos(const QString &data, QString *whyNot);
     bool launch(QString *whyNot);
     bool copyTree(const QString &from, const QString &to, QString *whyNot);
     void stop();
@@ -75,4 +86,6 @@ private:
     QStringList m_startArgs; // pg_ctl start as the last successful start ran it
     bool m_asPostgres = false;
     bool m_running = false;
+    QStringList m_extraHba;
+    QString m_keytab;
 };

@@ -40,3 +40,12 @@ bool ScriptedDialogs::stopOkCancel(const QString &text, const QString &caption)
     record(Kind::OkCancel, text, caption);
     return next(text) == Answer::Ok;
 }
+
+bool ScriptedDialogs::password(const QString &text, QString &password, const QString &caption)
+{
+    record(Kind::Password, text, caption);
+    if (m_passwords.isEmpty())
+        return false;
+    password = m_passwords.takeFirst();
+    return true;
+}

@@ -24,6 +24,8 @@ public:
     // Answers given in order to the next questions; a question with no answer left fails the test.
     void answer(std::initializer_list<Answer> answers) { for (Answer a : answers) m_answers.append(a); }
     void answerAlways(Answer a) { m_default = a; m_hasDefault = true; }
+    // Passwords typed in order into the next password prompts; a prompt with none left is cancelled.
+    void typePassword(const QString &password) { m_passwords.append(password); }
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const;
@@ -39,6 +41,7 @@ public:
     bool questionYesNo(const QString &text, const QString &caption) override;
     Answer questionYesNoCancel(const QString &text, const QString &caption) override;
     bool stopOkCancel(const QString &text, const QString &caption) override;
+    bool password(const QString &text, QString &password, const QString &caption) override;
 
 private:
     void record(Kind k, const QString &text, const QString &caption) { m_shown.append({k, text, caption}); }
@@ -46,6 +49,7 @@ private:
 
     QList<Shown> m_shown;
     QList<Answer> m_answers;
+    QStringList m_passwords;
     Answer m_default = Answer::No;
     bool m_hasDefault = false;
 };

@@ -78,6 +78,7 @@ bool SlapdServer::startOn(int port, QString *why)
                              "argsfile %2/slapd.args\n"
                              "modulepath /usr/lib/ldap\n"
                              "moduleload back_mdb\n"
+                             "%7"
                              "database mdb\n"
                              "maxsize 16777216\n"
                              "suffix \"%3\"\n"
@@ -85,15 +86,23 @@ bool SlapdServer::startOn(int port, QString *why)
                              "rootpw %5\n"
                              "directory %6\n"
                              "index objectClass eq\n"
-                             "access to * by * read\n")
+                             "%8\n")
                              .arg(ldapFile(QStringLiteral("ledvora-ad.schema")), dir, suffix(), rootDn(),
-                                  rootPassword(), db);
+                                  rootPassword(), db,
+                                  m_keytab.isEmpty() ? QString()
+                                                     : QStringLiteral("sasl-host localhost\nsasl-realm %1\n").arg(m_realm),
+                                  m_access);
     const QString confFile = dir + QStringLiteral("/slapd.conf");
     if (!writeFile(confFile, conf.toUtf8())) {
         *why = QStringLiteral("cannot write %1").arg(confFile);
         return false;
     }
     m_port = port;
+    if (!m_keytab.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KRB5_KTNAME"), m_keytab);
+        m_process.setProcessEnvironment(env);
+    }
     m_process.start(kSlapd, {QStringLiteral("-d"), QStringLiteral("0"), QStringLiteral("-f"), confFile,
                              QStringLiteral("-h"), url() + QLatin1Char('/')});
     if (!m_process.waitForStarted(5000)) {

@@ -4,9 +4,12 @@
 #include "ui/dialogs/TFSplashForm.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -34,6 +37,8 @@ private slots:
     void outsideTextStaysPlain_data();
     void outsideTextStaysPlain();
     void messageIsNotHiddenBySplash();
+    void passwordIsTypedHidden_data();
+    void passwordIsTypedHidden();
 };
 
 void tst_GuiDialogs::outsideTextStaysPlain_data()
@@ -96,6 +101,42 @@ void tst_GuiDialogs::messageIsNotHiddenBySplash()
     const Shown shown = showOnce([](GuiDialogs &d) { d.error(QStringLiteral("Přístup odepřen."), QString()); }, this, &splash);
     QVERIFY(shown.seen);
     QVERIFY(!shown.splashVisible);
+}
+
+void tst_GuiDialogs::passwordIsTypedHidden_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Storno") << false;
+}
+
+// The password prompt hides what is typed, speaks Czech and gives the text only on OK.
+void tst_GuiDialogs::passwordIsTypedHidden()
+{
+    QFETCH(bool, accept);
+    bool seen = false;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QStringList buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("DialogHeslo"))
+            return;
+        seen = true;
+        echo = dialog->textEchoMode();
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            buttons << b->text();
+        dialog->setTextValue(QStringLiteral("Žluťoučký kůň"));
+        accept ? dialog->accept() : dialog->reject();
+    });
+    GuiDialogs dialogs;
+    QString password = QStringLiteral("před");
+    const bool ok = dialogs.password(QStringLiteral("Heslo uživatele novak:"), password, QString());
+    QVERIFY(seen);
+    QCOMPARE(echo, QLineEdit::Password);
+    buttons.sort();
+    QCOMPARE(buttons, QStringList({QStringLiteral("OK"), QStringLiteral("Storno")}));
+    QCOMPARE(ok, accept);
+    QCOMPARE(password, accept ? QStringLiteral("Žluťoučký kůň") : QStringLiteral("před"));
 }
 
 QTEST_MAIN(tst_GuiDialogs)

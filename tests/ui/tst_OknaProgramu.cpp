@@ -177,6 +177,31 @@ private slots:
         QVERIFY(!TFNapoveda::Existujici()->findChild<QTextBrowser *>()->toPlainText().isEmpty());
     }
 
+    // Every place a window or a control opens, and every link between the pages, is there: its
+    // page and the anchor on it.
+    void everyPlaceOfHelpExists()
+    {
+        const QList<QUrl> opened = MistaNapovedy();
+        QList<QUrl> places;
+        const QDir dir(QStringLiteral(":/napoveda"));
+        const QRegularExpression link(QStringLiteral("href=\"([a-z-]+\\.html)(#[a-z]+)?\""));
+        for (const QString &name : dir.entryList({QStringLiteral("*.html")})) {
+            QFile page(dir.filePath(name));
+            QVERIFY(page.open(QIODevice::ReadOnly));
+            for (const QRegularExpressionMatch &m : link.globalMatch(QString::fromUtf8(page.readAll())))
+                places << QUrl(QStringLiteral("qrc:/napoveda/") + m.captured(1) + m.captured(2));
+        }
+        QVERIFY(places.size() > 40);
+        places << opened;
+        for (const QUrl &place : std::as_const(places)) {
+            QFile page(QLatin1Char(':') + place.path());
+            QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(place.toString()));
+            const QString html = QString::fromUtf8(page.readAll());
+            if (place.hasFragment())
+                QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(place.fragment())), qPrintable(place.toString()));
+        }
+    }
+
     void f1OnWindowOfItsKind()
     {
         TFNoveVlastnosti w;

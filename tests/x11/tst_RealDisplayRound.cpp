@@ -6,6 +6,7 @@
 // loop or window off the screen fails the round.
 #include "RoundWatch.h"
 
+#include "app/LocalTimeZone.h"
 #include "data/Tdm.h"
 #include "data/backend/SqlBackend.h"
 #include "data/dataset/TDataSet.h"
@@ -506,6 +507,7 @@ void tst_RealDisplayRound::clerksDay()
 
 int main(int argc, char **argv)
 {
+    LocalTimeZone::pin(); // as the program's main()
     LedvoraApplication app(argc, argv);
     tst_RealDisplayRound round(app);
     return QTest::qExec(&round, argc, argv);

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-std::unique_ptr<DirectoryService> createDirectoryService(const SiteSettings &site)
+std::unique_ptr<DirectoryService> createDirectoryService(const SiteSettings &site, bool trusted)
 {
     if (site.isLdap()) {
         LdapDirectory::Settings s;
@@ -16,6 +16,7 @@ std::unique_ptr<DirectoryService> createDirectoryService(const SiteSettings &sit
         s.Domain = site.DirectoryDomain;
         s.BindDn = site.DirectoryBindDn;
         s.Password = site.Secrets.DirectoryPassword;
+        s.Kerberos = trusted || site.isTrusted();
         return std::make_unique<LdapDirectory>(s);
     }
     if (site.DirectoryFile.isEmpty()) {

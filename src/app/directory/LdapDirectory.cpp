@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <ldap.h>
+#include <sasl/sasl.h>
 
 namespace {
 
@@ -38,11 +39,25 @@ QString describe(int rc)
     case LDAP_NO_SUCH_OBJECT:
     case LDAP_INVALID_DN_SYNTAX:
         return QStringLiteral("kořen adresáře neexistuje");
+    case LDAP_AUTH_UNKNOWN: return QStringLiteral("adresářová služba nezná přihlášení lístkem Kerberos (SASL GSSAPI)");
+    case LDAP_LOCAL_ERROR:
+        return QStringLiteral("přihlášení se na tomto počítači nezdařilo (lístkem Kerberos: chybí platný lístek, "
+                              "nebo služba adresáře nemá v doméně svůj klíč)");
     case LDAP_PARAM_ERROR:
         return QStringLiteral("adresa adresářové služby není platná");
     default:
         return QStringLiteral("chyba adresářové služby %1 (%2)").arg(rc).arg(QString::fromUtf8(ldap_err2string(rc)));
     }
+}
+
+// GSSAPI asks at most for an authorisation name: none, the ticket's own identity is used.
+int noPrompts(LDAP *, unsigned, void *, void *prompts)
+{
+    for (auto *p = static_cast<sasl_interact_t *>(prompts); p && p->id != SASL_CB_LIST_END; ++p) {
+        p->result = "";
+        p->len = 0;
+    }
+    return LDAP_SUCCESS;
 }
 
 timeval seconds(int s)
@@ -66,25 +81,32 @@ public:
             ldap_unbind_ext_s(m_ld, nullptr, nullptr);
     }
 
-    int open(const QString &url, const QString &bindDn, const QString &password, int timeoutSeconds)
+    int open(const LdapDirectory::Settings &settings, const QString &url)
     {
-        m_timeout = timeoutSeconds;
+        m_timeout = settings.TimeoutSeconds;
         if (url.isEmpty())
             return LDAP_PARAM_ERROR;
-        if (!bindDn.isEmpty() && password.isEmpty())
+        if (!settings.Kerberos && !settings.BindDn.isEmpty() && settings.Password.isEmpty())
             return kMissingPassword;
         int rc = ldap_initialize(&m_ld, url.toUtf8().constData());
         if (rc != LDAP_SUCCESS)
             return rc;
         const int version = LDAP_VERSION3;
-        timeval tv = seconds(timeoutSeconds);
+        timeval tv = seconds(m_timeout);
         ldap_set_option(m_ld, LDAP_OPT_PROTOCOL_VERSION, &version);
         ldap_set_option(m_ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
         ldap_set_option(m_ld, LDAP_OPT_NETWORK_TIMEOUT, &tv);
         ldap_set_option(m_ld, LDAP_OPT_TIMEOUT, &tv);
+        if (settings.Kerberos) {
+            // The service ticket is for ldap/<host of the address>, not for a name found by reverse DNS.
+            ldap_set_option(m_ld, LDAP_OPT_X_SASL_NOCANON, LDAP_OPT_ON);
+            return ldap_sasl_interactive_bind_s(m_ld, nullptr, "GSSAPI", nullptr, nullptr, LDAP_SASL_QUIET, noPrompts,
+                                                nullptr);
+        }
 
+        const QString &bindDn = settings.BindDn;
         const QByteArray dn = bindDn.toUtf8();
-        QByteArray secret = password.toUtf8();
+        QByteArray secret = settings.Password.toUtf8();
         berval cred{};
         if (!bindDn.isEmpty()) {
             cred.bv_val = secret.data();
@@ -216,7 +238,7 @@ QString LdapDirectory::domainOf(const QString &base)
 UdajeZAD LdapDirectory::NactiUdajeZAD(const QString &account)
 {
     Session session;
-    int rc = session.open(m_url, m_settings.BindDn, m_settings.Password, m_settings.TimeoutSeconds);
+    int rc = session.open(m_settings, m_url);
     if (m_url.isEmpty())
         throw Exception(QStringLiteral("Adresa adresářové služby není nastavena ([Directory] Url v nastavení pracoviště)."));
     if (rc != LDAP_SUCCESS)
@@ -240,7 +262,7 @@ UdajeZAD LdapDirectory::NactiUdajeZAD(const QString &account)
 bool LdapDirectory::IsUserInGroup(const QString &account, const QString &group)
 {
     Session session;
-    if (session.open(m_url, m_settings.BindDn, m_settings.Password, m_settings.TimeoutSeconds) != LDAP_SUCCESS)
+    if (session.open(m_settings, m_url) != LDAP_SUCCESS)
         return false;
     int rc = session.search(m_base, LdapFilter::equals("sAMAccountName", account), {LDAP_NO_ATTRS});
     if (rc != LDAP_SUCCESS)

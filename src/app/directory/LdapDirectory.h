@@ -15,6 +15,7 @@ public:
         QString Domain;   // shown when an account is not found; empty: taken from Root
         QString BindDn;   // empty: anonymous bind
         QString Password; // never shown
+        bool Kerberos = false; // SASL/GSSAPI bind with the clerk's ticket; BindDn and Password unused
         int TimeoutSeconds = 5;
     };
 

@@ -48,6 +48,15 @@ QString PostgresBackend::connectionFailure(const ConnectionParameters &p, const 
 {
     const QString server = serverName(p);
     const QString text = driverText.toLower();
+    // With the ticket a password question means the server does not take the ticket for this user.
+    if (p.Integrated
+        && (text.contains(QLatin1String("gssapi")) || text.contains(QLatin1String("kerberos"))
+            || text.contains(QLatin1String("authentication failed"))
+            || text.contains(QLatin1String("no password supplied"))))
+        return QStringLiteral("Přihlášení k databázovému serveru %1 lístkem Kerberos se nezdařilo: server lístek "
+                              "nepřijal nebo přihlášení lístkem nedovoluje.\r\n\r\nPřihlaste se znovu k doméně, "
+                              "nebo si lístek vyžádejte příkazem kinit; trvá-li potíž, obraťte se na správce databáze.")
+            .arg(server);
     if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("no password supplied"))
         || text.contains(QLatin1String("authentication failed")))
         return QStringLiteral("Přihlášení uživatele %1 k databázovému serveru %2 se nezdařilo: chybné jméno nebo heslo.")
@@ -71,6 +80,17 @@ PostgresBackend::PostgresBackend(const ConnectionParameters &p) : SqlBackendBase
     if (!db.open())
         throw EDatabaseError(connectionFailure(p, db.lastError().databaseText().isEmpty() ? db.lastError().text()
                                                                                           : db.lastError().databaseText()));
+    if (p.Integrated
+        && !scalar(QStringLiteral("SELECT COALESCE((SELECT gss_authenticated FROM pg_catalog.pg_stat_gssapi "
+                                  "WHERE pid = pg_catalog.pg_backend_pid()), false)"),
+                   {}, QStringLiteral("Kontrola přihlášení"))
+                .toBool()) {
+        db.close();
+        throw EDatabaseError(QStringLiteral("Databázový server %1 přihlásil uživatele %2 jinak než lístkem Kerberos "
+                                            "(například heslem ze souboru). Program se k databázi přihlašuje jen "
+                                            "lístkem; obraťte se na správce databáze.")
+                                 .arg(serverName(p), p.UserName));
+    }
     run(QStringLiteral("SET search_path TO dbo, adresar, public"), {}, QStringLiteral("Nastavení spojení"));
     run(QStringLiteral("SET client_encoding TO 'UTF8'"), {}, QStringLiteral("Nastavení spojení"));
     // Times without a zone are the client's local times.

@@ -441,6 +441,7 @@ void TDataSet::BuildView()
         m_view.push_back(r);
     }
     SortView();
+    m_sortedAt = m_revision;
 }
 
 void TDataSet::SortView()
@@ -517,6 +518,7 @@ void TDataSet::ResetView(bool keepCurrent)
 {
     const int current = CurrentRow();
     emit aboutToReset();
+    Touch();
     try {
         BuildView();
     } catch (...) {
@@ -528,13 +530,27 @@ void TDataSet::ResetView(bool keepCurrent)
         p = m_view.empty() ? -1 : std::clamp(m_pos, 0, int(m_view.size()) - 1);
     m_pos = p;
     m_bof = m_eof = m_view.empty();
-    Touch();
     emit reset();
     emit scrolled();
 }
 
+bool TDataSet::ViewInOrder(const QString &sort) const
+{
+    if (sort != m_sort || m_sortedAt != m_revision)
+        return false;
+    // Looked-up and calculated keys may have changed without a change of the rows.
+    for (const QString &part : sort.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const TField *f = FindField(part.simplified().section(QLatin1Char(' '), 0, 0));
+        if (!f || f->FieldKind() != TFieldKind::Data)
+            return false;
+    }
+    return true;
+}
+
 void TDataSet::SetSort(const QString &sort)
 {
+    if (Active() && m_state == State::Browse && ViewInOrder(sort))
+        return; // the rows have not changed since they were put in this order
     m_sort = sort;
     if (Active()) {
         CheckBrowseMode();

@@ -195,6 +195,8 @@ protected:
     int AppendStoredRow(); // a new row in the store and at the end of the view
     void SetStateInternal(State s);
     void ResetView(bool keepCurrent);
+    // Whether the view is in the order `sort` and no row changed since it was put so.
+    bool ViewInOrder(const QString &sort) const;
     // Reloads the rows through InternalOpen without the open events, then returns to the row
     // with the same values of keyFields (or the same position).
     void Reload(const QString &keyFields);
@@ -245,6 +247,7 @@ private:
     int m_disableCount = 0;
     quint64 m_generation = 0;
     quint64 m_revision = 0;
+    quint64 m_sortedAt = ~quint64(0); // m_revision when the view was last built and sorted
     struct LookupCache;
     mutable std::vector<std::unique_ptr<LookupCache>> m_lookupCaches;
 };

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QWidget>
 
 namespace {
@@ -89,4 +90,20 @@ bool GuiDialogs::stopOkCancel(const QString &text, const QString &caption)
 void GuiDialogs::stop(const QString &text, const QString &caption)
 {
     show(QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool GuiDialogs::password(const QString &text, QString &password, const QString &caption)
+{
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("DialogHeslo"));
+    dialog.setWindowTitle(caption.isEmpty() ? QStringLiteral("Heslo") : caption);
+    dialog.setLabelText(plain(text));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Storno"));
+    hideSplashes();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    password = dialog.textValue();
+    return true;
 }

@@ -15,6 +15,7 @@ public:
     Answer questionYesNoCancel(const QString &text, const QString &caption) override;
     bool stopOkCancel(const QString &text, const QString &caption) override;
     void stop(const QString &text, const QString &caption) override;
+    bool password(const QString &text, QString &password, const QString &caption) override;
 
 private:
     static QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &text, const QString &caption,

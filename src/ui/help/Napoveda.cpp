@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QKeyEvent>
+#include <QTabWidget>
 #include <QWhatsThis>
 #include <QWidget>
 
@@ -48,10 +49,63 @@ const QHash<QString, const char *> &strankyOken()
         {QStringLiteral("TFNabidkaFakturZeSpis"), "espis.html#dokument"},
         {QStringLiteral("TFNabidkaFunkcnichMist"), "espis.html#prihlaseni"},
         {QStringLiteral("TFUserFM"), "espis.html#prihlaseni"},
-        {QStringLiteral("TFNahledTisku"), "kniha.html#tisk"},
+        {QStringLiteral("TFNahledTisku"), "kniha.html#nahled"},
+        {QStringLiteral("TFKonfiguraceNew"), "konfigurace.html"},
+        {QStringLiteral("TFKontaktniAdresy"), "adresy.html"},
         {QStringLiteral("TFNoveVlastnosti"), "index.html#nove"},
     };
     return pages;
+}
+
+// Controls worth explaining, by their window's class and their object name: the place on a page.
+const QHash<QString, const char *> &strankyPoli()
+{
+    static const QHash<QString, const char *> pages = [] {
+        QHash<QString, const char *> p;
+        const auto pridej = [&p](const char *okno, std::initializer_list<const char *> pole, const char *stranka) {
+            for (const char *nazev : pole)
+                p.insert(QLatin1String(okno) + QLatin1Char('/') + QLatin1String(nazev), stranka);
+        };
+        pridej("TFMain", {"apFaktury"}, "faktura.html#pole");
+        pridej("TFMain", {"DBCisloFaktury", "bCisloFaktury"}, "faktura.html#cislo");
+        pridej("TFMain", {"DBDatumPrijeti", "DBVystaveniFaktury", "DBDatumSplatnostiFaktury"}, "faktura.html#datumy");
+        pridej("TFMain", {"DBDodavatel", "DBUliceDodavatele", "DBIdent"}, "faktura.html#dodavatel");
+        pridej("TFMain", {"DBMestoDodavatele", "DBVyberPSC"}, "faktura.html#obec");
+        pridej("TFMain", {"cbUlozAdresuFaktury"}, "adresy.html");
+        pridej("TFMain", {"DBPredmet", "DBCastka"}, "faktura.html#predmet");
+        pridej("TFMain", {"eCisloVerejneZakazky", "DBCisloVerejneZakazky"}, "faktura.html#zakazka");
+        pridej("TFMain", {"DBCisloObjednavky", "DBCisloAkceISU", "DBCisloSmlouvy"}, "faktura.html#objednavka");
+        pridej("TFMain", {"DBPredano", "DBPocetPriloh"}, "faktura.html#prilohy");
+        pridej("TFMain", {"ePoznamkaFa"}, "faktura.html#poznamka");
+        pridej("TFMain", {"DBVyrizovalOSC", "bVyrizovalOSC"}, "faktura.html#vyrizoval");
+        pridej("TFMain", {"eCisloJednaci", "eDokumentUID", "cbESpis"}, "espis.html#zaznam");
+        pridej("TFMain", {"DBFakturaObsahujePozastavku"}, "faktura.html#pozastavka");
+        pridej("TFMain", {"DBDatumOdeslani"}, "pruvodni-list.html#odeslani");
+        pridej("TFMain", {"eOdF", "eDoF", "cbZapF"}, "strom.html#interval");
+        pridej("TFMain", {"apUcetniPolozky"}, "polozky.html#ucetni");
+        pridej("TFMain", {"apRozpoctovePolozky"}, "polozky.html#rozpoctove");
+        pridej("TFKonfiguraceNew", {"rgUlozAdresu", "cbMaxPocKontaktu", "cbMaxPocNepouzitychDnu"},
+               "konfigurace.html#adresy");
+        pridej("TFKonfiguraceNew", {"cbTheme"}, "konfigurace.html#tema");
+        pridej("TFPruvodcePruvodnListFaktura", {"Podminka", "Datum"}, "pruvodni-list.html#datumy");
+        pridej("TFPruvodcePruvodnListFaktura", {"Seznam"}, "pruvodni-list.html#seznam");
+        pridej("TFPruvodcePruvodnListFaktura", {"Podepisuje"}, "pruvodni-list.html#podpisy");
+        pridej("TFPruvodcePruvodnListFaktura", {"Tisk", "Konec"}, "pruvodni-list.html#tisk");
+        return p;
+    }();
+    return pages;
+}
+
+// The page of a widget's own place: its entry among the controls, else its help context.
+QUrl strankaMista(const QWidget *w, const QString &okno)
+{
+    if (!w->objectName().isEmpty())
+        if (const auto it = strankyPoli().constFind(okno + QLatin1Char('/') + w->objectName());
+            it != strankyPoli().constEnd())
+            return stranka(it.value());
+    if (const int c = w->property(kHelpContext).toInt())
+        return StrankaNapovedy(c);
+    return {};
 }
 
 class NapovedaFiltr final : public QObject
@@ -83,18 +137,11 @@ protected:
 private:
     static void napovedaK(QWidget *w)
     {
-        if (const int context = HelpContextOf(w)) {
+        if (const int context = HelpContextOf(w); context >= 1 && context <= 24) {
             ZobrazNapovedu(context, w);
             return;
         }
-        for (const QWidget *o = w->window(); o; o = o->parentWidget() ? o->parentWidget()->window() : nullptr) {
-            const auto it = strankyOken().constFind(QLatin1String(o->metaObject()->className()));
-            if (it != strankyOken().constEnd()) {
-                TFNapoveda::Okno().Otevri(stranka(it.value()));
-                return;
-            }
-        }
-        ObsahNapovedy(w);
+        TFNapoveda::Okno().Otevri(StrankaNapovedyPro(w));
     }
 };
 
@@ -114,6 +161,41 @@ int HelpContextOf(const QWidget *widget)
             break;
     }
     return 0;
+}
+
+QUrl StrankaNapovedyPro(const QWidget *widget)
+{
+    const QWidget *okno = widget->window();
+    const QString trida = QLatin1String(okno->metaObject()->className());
+    for (const QWidget *w = widget; w; w = w->isWindow() ? nullptr : w->parentWidget())
+        if (const QUrl page = strankaMista(w, trida); !page.isEmpty())
+            return page;
+    // Focus outside the tabs (a button of the window): the page of the tab shown.
+    for (const QTabWidget *tabs : okno->findChildren<QTabWidget *>())
+        if (tabs->isVisible() && tabs->currentWidget())
+            if (const QUrl page = strankaMista(tabs->currentWidget(), trida); !page.isEmpty())
+                return page;
+    // The page of the window's kind, or of the window it was opened from.
+    for (const QWidget *o = okno; o; o = o->parentWidget() ? o->parentWidget()->window() : nullptr) {
+        const auto it = strankyOken().constFind(QLatin1String(o->metaObject()->className()));
+        if (it != strankyOken().constEnd())
+            return stranka(it.value());
+    }
+    return StrankaNapovedy(0);
+}
+
+QList<QUrl> MistaNapovedy()
+{
+    QList<QUrl> mista;
+    for (const char *page : strankyPoli())
+        mista << stranka(page);
+    for (const char *page : strankyOken())
+        mista << stranka(page);
+    for (int context : {HelpContext::StromLet, HelpContext::FiltrFaktur, HelpContext::KonfiguraceParametry,
+                        HelpContext::KonfiguraceBarvy, HelpContext::MrizkaFaktur, HelpContext::EvidencniCislo,
+                        HelpContext::PruvodniList})
+        mista << StrankaNapovedy(context);
+    return mista;
 }
 
 QUrl StrankaNapovedy(int context)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QUrl>
 
 class QApplication;
@@ -24,6 +25,12 @@ int HelpContextOf(const QWidget *widget);
 
 // The page of the program's help that a context opens; the contents page for an unknown context.
 QUrl StrankaNapovedy(int context);
+// The page and place of help for a control: the nearest of it and its parents (up to its window)
+// that is a control worth explaining or has a help context; else the tab shown in its window; else
+// the page of its window's kind (or of the window that opened it); else the contents.
+QUrl StrankaNapovedyPro(const QWidget *widget);
+// Every page and place that a window, a control or a context opens.
+QList<QUrl> MistaNapovedy();
 // The popup text of a context from 1 to 24 (the mail fields of an invoice); empty for others.
 QString PopisNapovedy(int context);
 

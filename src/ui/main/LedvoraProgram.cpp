@@ -126,7 +126,12 @@ bool LedvoraProgram::start()
     PripravitVestavenyESpis(p.site, p.simulator);
     setSiteSettings(p.site);
 
-    if (!startStep([&] { p.directory = createDirectoryService(p.site); }, m_exitCode))
+    const bool trustedKey = StartupIdentity::trusted(CommandLine(m_app.arguments()), false);
+    if (p.site.isPostgreSql() && !p.site.isTrusted() && !trustedKey && !p.site.Secrets.DatabasePassword.isEmpty())
+        qWarning("Ledvora: all workstations log in to the database as the one role %s with the password of the shared "
+                 "secrets file; whoever holds the file can do what that role may.",
+                 qPrintable(p.site.DatabaseLogin));
+    if (!startStep([&] { p.directory = createDirectoryService(p.site, trustedKey); }, m_exitCode))
         return false;
 
     p.module = std::make_unique<Tdm>([](const QVariantMap &parameters) {

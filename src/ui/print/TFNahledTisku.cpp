@@ -5,9 +5,14 @@
 #include "print/ReportDocumentFile.h"
 #include "print/ReportPrinting.h"
 #include "print/ReportRenderer.h"
+#include "print/ReportSearch.h"
+#include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
@@ -44,9 +49,11 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
     Nahled->setObjectName(QStringLiteral("Nahled"));
     layout->addWidget(Nahled, 1);
     connect(Nahled, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        AppErrorHandler::guard([&] { ReportRenderer::print(m_doc, *printer); });
+        AppErrorHandler::guard([&] {
+            ReportRenderer::printMarked(m_doc, *printer, m_nalez ? m_nalez->page : -1, m_nalez ? m_nalez->item : -1);
+        });
     });
-    auto add = [this, bar](const char *name, const QString &caption, auto &&slot) {
+    auto add = [this, &bar](const char *name, const QString &caption, auto &&slot) {
         QAction *a = bar->addAction(caption);
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [slot] { AppErrorHandler::guard(slot); });
@@ -89,7 +96,44 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
     });
     add("aTisk", QStringLiteral("Tisk…"), [this] { Tisk(); });
     bar->addSeparator();
+    add("aNapoveda", QStringLiteral("Nápověda"), [this] { TFNapoveda::Okno().Otevri(StrankaNapovedyPro(this)); })
+        ->setToolTip(QStringLiteral("Nápověda k náhledu tisku (F1)"));
     add("aZavrit", QStringLiteral("Zavřít"), [this] { accept(); });
+    // The find on a bar of its own under the commands.
+    bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tbHledani"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->insertWidget(1, bar);
+    auto *popisek = new QLabel(QStringLiteral("&Hledat: "), bar);
+    bar->addWidget(popisek);
+    eHledat = new QLineEdit(bar);
+    popisek->setBuddy(eHledat);
+    eHledat->setObjectName(QStringLiteral("eHledat"));
+    eHledat->setToolTip(QStringLiteral("Text, který se hledá ve stránkách sestavy (Ctrl+F)"));
+    eHledat->setAccessibleName(QStringLiteral("Hledat"));
+    eHledat->setClearButtonEnabled(true);
+    eHledat->setMaximumWidth(260);
+    bar->addWidget(eHledat);
+    connect(eHledat, &QLineEdit::returnPressed, this, [this] { Najdi(false); });
+    connect(eHledat, &QLineEdit::textChanged, this, [this] { lHledani->clear(); });
+    QAction *dalsi = add("aNajdiDalsi", QStringLiteral("Najít další"), [this] { Najdi(false); });
+    dalsi->setShortcut(QKeySequence(Qt::Key_F3));
+    dalsi->setToolTip(QStringLiteral("Přejde na další výskyt hledaného textu (F3)"));
+    QAction *predchozi = add("aNajdiPredchozi", QStringLiteral("Najít předchozí"), [this] { Najdi(true); });
+    predchozi->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+    predchozi->setToolTip(QStringLiteral("Přejde na předchozí výskyt hledaného textu (Shift+F3)"));
+    auto *hledat = new QAction(this);
+    hledat->setObjectName(QStringLiteral("aHledat"));
+    hledat->setShortcut(QKeySequence::Find);
+    connect(hledat, &QAction::triggered, this, [this] {
+        eHledat->setFocus();
+        eHledat->selectAll();
+    });
+    addAction(hledat);
+    lHledani = new QLabel(bar);
+    lHledani->setObjectName(QStringLiteral("lHledani"));
+    lHledani->setMinimumWidth(lHledani->fontMetrics().horizontalAdvance(QStringLiteral("Nalezeno na straně 9999 z 9999")) * 2);
+    bar->addWidget(lHledani);
     SetDocument(doc);
 }
 
@@ -103,10 +147,35 @@ QAction *TFNahledTisku::Akce(const QString &name) const
 void TFNahledTisku::SetDocument(const ReportDocument &doc)
 {
     m_doc = doc;
+    m_nalez.reset();
     setWindowTitle(QStringLiteral("Náhled tisku – %1").arg(m_doc.title));
     m_printer->setPageLayout(m_doc.pageLayout());
     Nahled->setOrientation(m_doc.orientation);
     Nahled->updatePreview();
+}
+
+bool TFNahledTisku::Najdi(bool zpet)
+{
+    const QString text = eHledat->text();
+    if (text.trimmed().isEmpty()) {
+        eHledat->setFocus();
+        return false;
+    }
+    const std::optional<ReportSearch::Hit> nalez = ReportSearch::find(m_doc, text, m_nalez, zpet);
+    m_nalez = nalez;
+    Nahled->updatePreview();
+    if (!nalez) {
+        lHledani->setText(QStringLiteral("Text „%1“ nebyl nalezen.").arg(text.trimmed()));
+        return false;
+    }
+    Nahled->setCurrentPage(nalez->page + 1);
+    lHledani->setText(QStringLiteral("Nalezeno na straně %1 z %2").arg(nalez->page + 1).arg(m_doc.pages.size()));
+    return true;
+}
+
+int TFNahledTisku::Strana() const
+{
+    return Nahled->currentPage();
 }
 
 void TFNahledTisku::Otevrit(const QString &path)

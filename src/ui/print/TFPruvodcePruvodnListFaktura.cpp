@@ -12,6 +12,7 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
 #include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/print/TFNahledTisku.h"
 #include "ui/print/TFPrubehTisku.h"
 
@@ -22,6 +23,9 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,7 +132,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     connect(bKonec, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::Konec);
     connect(bStorno, &QPushButton::clicked, this, &TFPruvodcePruvodnListFaktura::reject);
     SetHelpContext(this, HelpContext::PruvodniList);
-    connect(bNapoveda, &QPushButton::clicked, this, [this] { ZobrazNapovedu(HelpContext::PruvodniList, this); });
+    connect(bNapoveda, &QPushButton::clicked, this,
+            [this] { TFNapoveda::Okno().Otevri(StrankaNapovedyPro(pcPruvodce->currentWidget())); });
     auto *tlacitka = new QHBoxLayout;
     tlacitka->addWidget(bNapoveda);
     tlacitka->addStretch();
@@ -174,7 +179,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     auto *l = new QVBoxLayout(w);
     l->addWidget(popis(QStringLiteral(
         "<p>Vyberte faktury, pro které se vytisknou průvodní listy. <b>Ctrl</b> s levým tlačítkem myši "
-        "vybere nebo zruší výběr řádku, <b>Alt+A</b> vybere všechny řádky.</p>"), w));
+        "(nebo <b>mezerník</b>) vybere nebo zruší výběr řádku, <b>Alt+A</b> vybere všechny řádky, <b>Enter</b> "
+        "výběr potvrdí.</p>"), w));
     DBGrid1 = new TDBGrid(w);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->SetMultiSelect(true);
@@ -196,6 +202,8 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaSeznam()
     akce("aVyberZaznam", QStringLiteral("Výběr/zrušení výběru záznamu"), {}, [this] { DBGrid1->ToggleCurrentRow(); });
     akce("aVyberVse", QStringLiteral("Vyber všechny záznamy"), QKeySequence(Qt::ALT | Qt::Key_A), [this] { VyberVse(); });
     akce("aZrusVyber", QStringLiteral("Zruš výběr všech záznamů"), {}, [this] { DBGrid1->ClearSelectedRows(); });
+    // Enter, Space and the arrows work on the list without clearing its selection (eventFilter).
+    DBGrid1->installEventFilter(this);
     l->addWidget(DBGrid1, 1);
     lCekajici = popis(QString(), w);
     lCekajici->setObjectName(QStringLiteral("lCekajici"));
@@ -219,22 +227,30 @@ QWidget *TFPruvodcePruvodnListFaktura::RadekTextu(QLineEdit *edit, PruvodniList:
     h->setContentsMargins(0, 0, 0, 0);
     edit->setParent(radek);
     h->addWidget(edit, 1);
-    auto tlacitko = [&](const QString &suffix, const QString &hint, const QString &caption) {
+    // A one-letter button says what it does to the mouse (tool tip) and to a screen reader.
+    auto tlacitko = [&](const QString &suffix, const QString &nazev, const QString &hint, const QString &caption) {
         auto *b = new QToolButton(radek);
         b->setObjectName(edit->objectName() + suffix);
         b->setToolTip(hint);
+        b->setAccessibleName(nazev);
+        b->setAccessibleDescription(hint);
         b->setText(caption);
         h->addWidget(b);
         return b;
     };
     if (vyberZamestnance) {
-        QToolButton *b = tlacitko(QStringLiteral("Vyber"), QStringLiteral("Výběr zaměstnance kraje"), QStringLiteral("…"));
+        QToolButton *b = tlacitko(QStringLiteral("Vyber"), QStringLiteral("Vybrat zaměstnance"),
+                                  QStringLiteral("Výběr zaměstnance kraje"), QStringLiteral("…"));
         QLineEdit *funkce = edit == eVecnouJmeno ? eVecnouFunkce : ePrikazceFunkce;
         connect(b, &QToolButton::clicked, this, [this, edit, funkce] { VyberZamestnance(edit, funkce); });
     }
-    connect(tlacitko(QStringLiteral("Uloz"), QStringLiteral("Uloží text pro další užití"), QStringLiteral("U")),
+    connect(tlacitko(QStringLiteral("Uloz"), QStringLiteral("Uložit text"),
+                     QStringLiteral("Uloží text pro další užití (text vytištěný na průvodním listu si průvodce "
+                                    "zapamatuje i sám)"),
+                     QStringLiteral("U")),
             &QToolButton::clicked, this, [this, edit, text] { m_logika.UlozText(text, edit->text()); });
-    connect(tlacitko(QStringLiteral("Obnov"), QStringLiteral("Obnoví výchozí stav textu"), QStringLiteral("V")),
+    connect(tlacitko(QStringLiteral("Obnov"), QStringLiteral("Obnovit výchozí text"),
+                     QStringLiteral("Obnoví výchozí stav textu"), QStringLiteral("V")),
             &QToolButton::clicked, this, [this, edit, text] { edit->setText(m_logika.ObnovText(text)); });
     return radek;
 }
@@ -441,6 +457,35 @@ void TFPruvodcePruvodnListFaktura::UkazCekajici()
                                       "(po příštím přihlášení k eSpisu).</p>")
                            .arg(cekajici.size())
                            .arg(cisla.toHtmlEscaped()));
+}
+
+bool TFPruvodcePruvodnListFaktura::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != DBGrid1 || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto *k = static_cast<QKeyEvent *>(event);
+    if (k->modifiers() & ~Qt::KeypadModifier)
+        return QDialog::eventFilter(watched, event);
+    // Plain keys keep the selection (the grid clears it on any plain key): Enter goes on, Space
+    // toggles the row, the arrows move.
+    TDataSet *ds = m_dm.qrPruvodniListFaktury;
+    if (!ds->Active())
+        return QDialog::eventFilter(watched, event);
+    const int radku = qMax(1, DBGrid1->viewport()->height() / qMax(1, DBGrid1->verticalHeader()->defaultSectionSize()));
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Dalsi(); return true;
+    case Qt::Key_Space: DBGrid1->ToggleCurrentRow(); return true;
+    case Qt::Key_Up: ds->MoveBy(-1); return true;
+    case Qt::Key_Down: ds->MoveBy(1); return true;
+    case Qt::Key_PageUp: ds->MoveBy(-radku); return true;
+    case Qt::Key_PageDown: ds->MoveBy(radku); return true;
+    case Qt::Key_Home: ds->First(); return true;
+    case Qt::Key_End: ds->Last(); return true;
+    case Qt::Key_Left: DBGrid1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+    case Qt::Key_Right: DBGrid1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+    default: return QDialog::eventFilter(watched, event);
+    }
 }
 
 void TFPruvodcePruvodnListFaktura::VyberVse()

@@ -40,6 +40,9 @@ public:
     void Konec();
     void reject() override; // Storno, Esc and closing ask first
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *StranaSDatem(const char *html, const QString &label, const char *name, QLineEdit **edit);
     QWidget *StranaSeznam();
