@@ -5,6 +5,7 @@
 #include "app/Exception.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
+#include "data/KontrolaDuplicit.h"
 #include "data/backend/EDatabaseError.h"
 #include "support/ScriptedDialogs.h"
 
@@ -88,6 +89,35 @@ private slots:
         QCOMPARE(d.count(), 0);
         QCOMPARE(int(m->InterniInfo->Opravneni), 2);
         QCOMPARE(m->qrDfpFaktury->GetLockType(), TSqlDataSet::LockType::ReadOnly);
+    }
+
+    // A clerk of one centre still meets the region's duplicate of another centre, which the own
+    // queries do not see.
+    void duplicateOfAnotherCentreFound()
+    {
+        TdmFixture f;
+        if (!f.prepare(QStringLiteral("postgresql")))
+            return;
+        zmenit(f, QStringLiteral("UPDATE dbo.\"DfpReferentiStrediska\" SET \"Od\" = %1, \"Do\" = %1").arg(DemoData::kUserCentre));
+        zmenit(f, QStringLiteral("INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", \"Ident\", "
+                                 "\"CisloFaktury\", \"DatumVystaveniFaktury\", \"DatumPrijeti\") VALUES ('{DUPLIKAT}', %1, 0, "
+                                 "'99999999', 'DUP-1', '2021-03-01', '2021-03-02')")
+                      .arg(DemoData::kUserCentre + 1));
+        ScriptedDialogs d;
+        std::unique_ptr<Tdm> m = f.create();
+        m->dmCreate(keys(), f.directory, QStringLiteral("clen"), f.site);
+        QCOMPARE(DbFixture::scalar(*m->Backend(), QStringLiteral("SELECT count(*) FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = '{DUPLIKAT}'"))
+                     .toInt(),
+                 0);
+        KontrolaDuplicit::Faktura nova;
+        nova.guid = QStringLiteral("{NOVA}");
+        nova.strediskoCislo = DemoData::kUserCentre;
+        nova.ident = QStringLiteral("99999999");
+        nova.cisloFaktury = QStringLiteral("DUP-1");
+        nova.datumVystaveni = QDate(2021, 3, 1);
+        const KontrolaDuplicit::Nalezene n = KontrolaDuplicit(*m).najdi(nova);
+        QCOMPARE(n.stejneCislo.value(QStringLiteral("FakturaGuid")).toString(), QStringLiteral("{DUPLIKAT}"));
+        QCOMPARE(n.stejneCislo.value(QStringLiteral("StrediskoCislo")).toInt(), DemoData::kUserCentre + 1);
     }
 
     // A refusal of the server reaches the clerk as a Czech sentence, not as the server's text.
