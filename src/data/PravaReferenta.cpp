@@ -34,16 +34,19 @@ QList<QPair<int, int>> rozsahy(const QString &text)
 PravaReferenta PravaReferenta::nacist(SqlBackend &backend)
 {
     PravaReferenta p;
-    QSqlQuery q = provest(backend, QStringLiteral(
-        "SELECT session_user::text, pg_catalog.pg_has_role(session_user, n.nspowner, 'USAGE') "
-        "FROM pg_catalog.pg_namespace n WHERE n.nspname = 'dbo'"));
+    QSqlQuery q =
+        provest(backend,
+                QStringLiteral("SELECT session_user::text, pg_catalog.pg_has_role(session_user, n.nspowner, 'USAGE') "
+                               "FROM pg_catalog.pg_namespace n WHERE n.nspname = 'dbo'"));
     if (q.next()) {
         p.Role = q.value(0).toString();
         p.VlastnikKnihy = q.value(1).toBool();
     }
     if (p.VlastnikKnihy)
         return p;
-    q = provest(backend, QStringLiteral("SELECT \"Osc\", \"Zapis\", \"Odesilani\", \"Strediska\"::text FROM dbo.\"FReferent\"()"));
+    q = provest(
+        backend,
+        QStringLiteral("SELECT \"Osc\", \"Zapis\", \"Odesilani\", \"Strediska\"::text FROM dbo.\"FReferent\"()"));
     if (q.next()) {
         p.Referent = true;
         p.Osc = q.value(0).toInt();

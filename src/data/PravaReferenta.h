@@ -15,9 +15,9 @@ public:
     // Reads them for the session user (PostgreSQL only; SQLite has a single user and no roles).
     static PravaReferenta nacist(SqlBackend &backend);
 
-    QString Role;                // the session's authenticated user
-    bool VlastnikKnihy = false;  // the session may act as the book's owner
-    bool Referent = false;       // the book has a row for the session user
+    QString Role; // the session's authenticated user
+    bool VlastnikKnihy = false; // the session may act as the book's owner
+    bool Referent = false; // the book has a row for the session user
     int Osc = 0;
     bool Zapis = false;
     bool Odesilani = false;

@@ -3,9 +3,9 @@
 #include "TdmFixture.h"
 #include "app/CommandLine.h"
 #include "app/Exception.h"
+#include "data/KontrolaDuplicit.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
-#include "data/KontrolaDuplicit.h"
 #include "data/backend/EDatabaseError.h"
 #include "support/ScriptedDialogs.h"
 
@@ -33,17 +33,18 @@ private slots:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<bool>("asOwner");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a clerk of the book")
-            << "DELETE FROM dbo.\"DfpReferenti\"" << DemoData::kUserCentre << 0 << false
-            << "Role ledvora není v knize faktur zapsána jako referent.";
+        QTest::newRow("not a clerk of the book") << "DELETE FROM dbo.\"DfpReferenti\"" << DemoData::kUserCentre << 0
+                                                 << false << "Role ledvora není v knize faktur zapsána jako referent.";
         QTest::newRow("staff numbers differ")
             << "UPDATE dbo.\"DfpReferenti\" SET \"Osc\" = 4444" << DemoData::kUserCentre << 0 << false
-            << QStringLiteral("Osobní číslo pracovníka je v adresáři %1, ale role ledvora má v knize faktur osobní číslo 4444.")
+            << QStringLiteral(
+                   "Osobní číslo pracovníka je v adresáři %1, ale role ledvora má v knize faktur osobní číslo 4444.")
                    .arg(DemoData::kUserOsc);
         QTest::newRow("directory's centre not in the book")
             << "UPDATE dbo.\"DfpReferentiStrediska\" SET \"Od\" = 600001, \"Do\" = 600999" << DemoData::kUserCentre << 0
             << false
-            << QStringLiteral("Pro středisko %1 z adresáře nemá role ledvora v knize faktur oprávnění.").arg(DemoData::kUserCentre);
+            << QStringLiteral("Pro středisko %1 z adresáře nemá role ledvora v knize faktur oprávnění.")
+                   .arg(DemoData::kUserCentre);
         QTest::newRow("chosen centre not in the book")
             << "UPDATE dbo.\"DfpReferentiStrediska\" SET \"Od\" = 512100, \"Do\" = 512100" << 512100 << 512201 << false
             << "Pro středisko 512201 nemá role ledvora v knize faktur oprávnění.";
@@ -98,15 +99,21 @@ private slots:
         TdmFixture f;
         if (!f.prepare(QStringLiteral("postgresql")))
             return;
-        zmenit(f, QStringLiteral("UPDATE dbo.\"DfpReferentiStrediska\" SET \"Od\" = %1, \"Do\" = %1").arg(DemoData::kUserCentre));
-        zmenit(f, QStringLiteral("INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", \"Ident\", "
-                                 "\"CisloFaktury\", \"DatumVystaveniFaktury\", \"DatumPrijeti\") VALUES ('{DUPLIKAT}', %1, 0, "
-                                 "'99999999', 'DUP-1', '2021-03-01', '2021-03-02')")
-                      .arg(DemoData::kUserCentre + 1));
+        zmenit(f,
+               QStringLiteral("UPDATE dbo.\"DfpReferentiStrediska\" SET \"Od\" = %1, \"Do\" = %1")
+                   .arg(DemoData::kUserCentre));
+        zmenit(f,
+               QStringLiteral(
+                   "INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", \"Ident\", "
+                   "\"CisloFaktury\", \"DatumVystaveniFaktury\", \"DatumPrijeti\") VALUES ('{DUPLIKAT}', %1, 0, "
+                   "'99999999', 'DUP-1', '2021-03-01', '2021-03-02')")
+                   .arg(DemoData::kUserCentre + 1));
         ScriptedDialogs d;
         std::unique_ptr<Tdm> m = f.create();
         m->dmCreate(keys(), f.directory, QStringLiteral("clen"), f.site);
-        QCOMPARE(DbFixture::scalar(*m->Backend(), QStringLiteral("SELECT count(*) FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = '{DUPLIKAT}'"))
+        QCOMPARE(DbFixture::scalar(
+                     *m->Backend(),
+                     QStringLiteral("SELECT count(*) FROM \"DfpFaktury\" WHERE \"FakturaGuid\" = '{DUPLIKAT}'"))
                      .toInt(),
                  0);
         KontrolaDuplicit::Faktura nova;
@@ -126,10 +133,10 @@ private slots:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("message");
-        QTest::newRow("send date without the right")
-            << "UPDATE dbo.\"DfpReferenti\" SET \"Odesilani\" = false"
-            << "UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\""
-            << "Server databáze faktur akci odmítl: nemáte oprávnění odesílat faktury (vyplnit nebo smazat Datum odeslání).";
+        QTest::newRow("send date without the right") << "UPDATE dbo.\"DfpReferenti\" SET \"Odesilani\" = false"
+                                                     << "UPDATE \"DfpFaktury\" SET \"DatumOdeslani\" = \"DatumPrijeti\""
+                                                     << "Server databáze faktur akci odmítl: nemáte oprávnění odesílat "
+                                                        "faktury (vyplnit nebo smazat Datum odeslání).";
         QTest::newRow("invoice of another centre")
             << "UPDATE dbo.\"DfpReferentiStrediska\" SET \"Od\" = 512201, \"Do\" = 512201"
             << "INSERT INTO \"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\") VALUES ('{X}', 612201, 0)"
@@ -173,9 +180,10 @@ private slots:
                                                          "pod kterou se přihlašují referenti.")),
                      qPrintable(e.Message()));
         }
-        QVERIFY(c->superuserSql(QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = 'dbo') "
-                                               "THEN RAISE 'written'; END IF; END $$"),
-                                nullptr, QStringLiteral("Spolecna")));
+        QVERIFY(
+            c->superuserSql(QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = 'dbo') "
+                                           "THEN RAISE 'written'; END IF; END $$"),
+                            nullptr, QStringLiteral("Spolecna")));
         c->superuserSql(QStringLiteral("DROP DATABASE \"Spolecna\" WITH (FORCE)"));
         c->superuserSql(QStringLiteral("DROP ROLE spolecny"));
     }
@@ -192,7 +200,8 @@ private slots:
             BackendFactory::open(p);
             QFAIL("a clerk upgraded the book");
         } catch (const EDatabaseError &e) {
-            QVERIFY2(e.Message().contains(QStringLiteral("což smí jen její vlastník, ne uživatel ledvora")), qPrintable(e.Message()));
+            QVERIFY2(e.Message().contains(QStringLiteral("což smí jen její vlastník, ne uživatel ledvora")),
+                     qPrintable(e.Message()));
         }
     }
 };

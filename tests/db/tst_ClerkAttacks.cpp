@@ -39,10 +39,10 @@ class tst_ClerkAttacks : public QObject
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(PgCluster::binDir() + QStringLiteral("/psql"),
-                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
-                 QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_cluster->host(), QStringLiteral("-p"),
-                 QString::number(m_cluster->port()), QStringLiteral("-U"), role, QStringLiteral("-d"), m_owner.DatabaseName,
-                 QStringLiteral("-c"), sql});
+                {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                 QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), m_cluster->host(),
+                 QStringLiteral("-p"), QString::number(m_cluster->port()), QStringLiteral("-U"), role,
+                 QStringLiteral("-d"), m_owner.DatabaseName, QStringLiteral("-c"), sql});
         Psql r;
         r.ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         r.output = QString::fromUtf8(p.readAll()).trimmed();
@@ -57,8 +57,9 @@ private slots:
         if (!m_cluster)
             QSKIP(qPrintable(QStringLiteral("PostgreSQL not available: ") + why));
         for (const char *role : {"utocnik", "ctenar"})
-            QVERIFY(m_cluster->superuserSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE %3")
-                                                .arg(QLatin1String(role), m_cluster->password(), PgCluster::clerkGroup())));
+            QVERIFY(
+                m_cluster->superuserSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2' IN ROLE %3")
+                                            .arg(QLatin1String(role), m_cluster->password(), PgCluster::clerkGroup())));
     }
 
     void init()
@@ -67,16 +68,19 @@ private slots:
         // work for centre 512201; the other invoice belongs to 612201.
         m_owner = m_fixture.freshParameters(QStringLiteral("postgresql"));
         m_book = BackendFactory::open(m_owner, true);
-        DbFixture::exec(*m_book, QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES ('utocnik', ?, true, false), "
-                                                "('ctenar', 2002, false, false)"),
-                        {kAttackerOsc});
-        DbFixture::exec(*m_book, QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES ('utocnik', 512201, 512201), "
-                                                "('ctenar', 512201, 512201)"));
         DbFixture::exec(*m_book,
-                        QStringLiteral("INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", "
-                                       "\"Dodavatel\", \"Ident\") VALUES (?, 512201, 0, 'Vlastni', '123'), "
-                                       "(?, 612201, 0, 'Cizi', '123')"),
-                        {kOwn, kOther});
+                        QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES ('utocnik', ?, true, false), "
+                                       "('ctenar', 2002, false, false)"),
+                        {kAttackerOsc});
+        DbFixture::exec(*m_book,
+                        QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES ('utocnik', 512201, 512201), "
+                                       "('ctenar', 512201, 512201)"));
+        DbFixture::exec(
+            *m_book,
+            QStringLiteral("INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\", "
+                           "\"Dodavatel\", \"Ident\") VALUES (?, 512201, 0, 'Vlastni', '123'), "
+                           "(?, 612201, 0, 'Cizi', '123')"),
+            {kOwn, kOther});
         DbFixture::exec(*m_book,
                         QStringLiteral("INSERT INTO dbo.\"DfpFakturyUcetniPolozky\" (\"FakturaUcetniPolozkaGuid\", "
                                        "\"FakturaGuid\", \"Castka\") VALUES ('{P2}', ?, 10)"),
@@ -89,98 +93,122 @@ private slots:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("attack");
-        QTest::addColumn<bool>("fails");       // the server refuses with an error
-        QTest::addColumn<QString>("output");   // else what psql prints
+        QTest::addColumn<bool>("fails"); // the server refuses with an error
+        QTest::addColumn<QString>("output"); // else what psql prints
         QTest::addColumn<QString>("unchanged"); // the owner's check afterwards, true when nothing changed
 
         const QString u = QStringLiteral("utocnik");
         const QString other = QStringLiteral("'") + kOther + QStringLiteral("'");
         const QString own = QStringLiteral("'") + kOwn + QStringLiteral("'");
-        const QString otherKept = QStringLiteral("SELECT \"Dodavatel\" = 'Cizi' FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + other;
-        const QString ownKept = QStringLiteral("SELECT \"Dodavatel\" = 'Vlastni' AND \"StrediskoCislo\" = 512201 "
-                                               "AND \"DatumOdeslani\" IS NULL FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + own;
-        const QString historyKept = QStringLiteral("SELECT count(*) > 0 AND bool_and(\"Osc\" IS NULL) FROM dbo.\"DfpHistorieZmen\"");
+        const QString otherKept =
+            QStringLiteral("SELECT \"Dodavatel\" = 'Cizi' FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + other;
+        const QString ownKept =
+            QStringLiteral("SELECT \"Dodavatel\" = 'Vlastni' AND \"StrediskoCislo\" = 512201 "
+                           "AND \"DatumOdeslani\" IS NULL FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ")
+            + own;
+        const QString historyKept =
+            QStringLiteral("SELECT count(*) > 0 AND bool_and(\"Osc\" IS NULL) FROM dbo.\"DfpHistorieZmen\"");
 
         QTest::newRow("read another centre's invoice")
-            << u << QStringLiteral("SELECT count(*) FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + other
-                      + QStringLiteral(" UNION ALL SELECT count(*) FROM dbo.\"VFaktury\" WHERE \"StrediskoCislo\" = 612201"
-                                       " UNION ALL SELECT count(*) FROM dbo.\"FIDfpGetFaktury\"(612201)"
-                                       " UNION ALL SELECT count(*) FROM dbo.\"DfpFakturyUcetniPolozky\"")
+            << u
+            << QStringLiteral("SELECT count(*) FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + other
+                + QStringLiteral(" UNION ALL SELECT count(*) FROM dbo.\"VFaktury\" WHERE \"StrediskoCislo\" = 612201"
+                                 " UNION ALL SELECT count(*) FROM dbo.\"FIDfpGetFaktury\"(612201)"
+                                 " UNION ALL SELECT count(*) FROM dbo.\"DfpFakturyUcetniPolozky\"")
             << false << QStringLiteral("0\n0\n0\n0") << otherKept;
         QTest::newRow("change another centre's invoice")
-            << u << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"Dodavatel\" = 'Podvrh' WHERE \"FakturaGuid\" = ") + other
+            << u
+            << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"Dodavatel\" = 'Podvrh' WHERE \"FakturaGuid\" = ") + other
             << false << QString() << otherKept;
         QTest::newRow("change another centre's item")
-            << u << QStringLiteral("UPDATE dbo.\"DfpFakturyUcetniPolozky\" SET \"Castka\" = 99")
-            << false << QString() << QStringLiteral("SELECT \"Castka\" = 10 FROM dbo.\"DfpFakturyUcetniPolozky\"");
+            << u << QStringLiteral("UPDATE dbo.\"DfpFakturyUcetniPolozky\" SET \"Castka\" = 99") << false << QString()
+            << QStringLiteral("SELECT \"Castka\" = 10 FROM dbo.\"DfpFakturyUcetniPolozky\"");
         QTest::newRow("delete another centre's invoice")
-            << u << QStringLiteral("DELETE FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + other
-            << false << QString() << otherKept;
+            << u << QStringLiteral("DELETE FROM dbo.\"DfpFaktury\" WHERE \"FakturaGuid\" = ") + other << false
+            << QString() << otherKept;
         QTest::newRow("move the own invoice to another centre")
-            << u << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"StrediskoCislo\" = 612201 WHERE \"FakturaGuid\" = ") + own
+            << u
+            << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"StrediskoCislo\" = 612201 WHERE \"FakturaGuid\" = ")
+                + own
             << true << QString() << ownKept;
         QTest::newRow("write an invoice into another centre")
-            << u << QStringLiteral("INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\") "
-                                   "VALUES ('{X}', 612201, 0)")
+            << u
+            << QStringLiteral("INSERT INTO dbo.\"DfpFaktury\" (\"FakturaGuid\", \"StrediskoCislo\", \"Cislo\") "
+                              "VALUES ('{X}', 612201, 0)")
             << true << QString() << QStringLiteral("SELECT count(*) = 2 FROM dbo.\"DfpFaktury\"");
         QTest::newRow("read-only clerk changes an invoice")
             << QStringLiteral("ctenar")
             << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"Dodavatel\" = 'Podvrh' WHERE \"FakturaGuid\" = ") + own
             << false << QString() << ownKept;
         QTest::newRow("send date set without the right")
-            << u << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"DatumOdeslani\" = now() WHERE \"FakturaGuid\" = ") + own
+            << u
+            << QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"DatumOdeslani\" = now() WHERE \"FakturaGuid\" = ") + own
             << true << QString() << ownKept;
         QTest::newRow("history written")
-            << u << QStringLiteral("INSERT INTO dbo.\"DfpHistorieZmen\" (\"Tabulka\", \"Klic\", \"FakturaGuid\", \"Operace\", "
-                                   "\"Sloupec\", \"Osc\", \"Cas\", \"StrediskoCislo\") VALUES ('DfpFaktury', ")
-                      + own + QLatin1String(", ") + own + QStringLiteral(", 'U', 'Castka', 3003, now(), 512201)")
+            << u
+            << QStringLiteral(
+                   "INSERT INTO dbo.\"DfpHistorieZmen\" (\"Tabulka\", \"Klic\", \"FakturaGuid\", \"Operace\", "
+                   "\"Sloupec\", \"Osc\", \"Cas\", \"StrediskoCislo\") VALUES ('DfpFaktury', ")
+                + own + QLatin1String(", ") + own + QStringLiteral(", 'U', 'Castka', 3003, now(), 512201)")
             << true << QString() << historyKept;
-        QTest::newRow("history changed")
-            << u << QStringLiteral("UPDATE dbo.\"DfpHistorieZmen\" SET \"Osc\" = 3003") << true << QString() << historyKept;
-        QTest::newRow("history deleted")
-            << u << QStringLiteral("DELETE FROM dbo.\"DfpHistorieZmen\"") << true << QString() << historyKept;
+        QTest::newRow("history changed") << u << QStringLiteral("UPDATE dbo.\"DfpHistorieZmen\" SET \"Osc\" = 3003")
+                                         << true << QString() << historyKept;
+        QTest::newRow("history deleted") << u << QStringLiteral("DELETE FROM dbo.\"DfpHistorieZmen\"") << true
+                                         << QString() << historyKept;
         QTest::newRow("history sequence reset")
-            << u << QStringLiteral("SELECT setval('dbo.\"DfpHistorieZmen_HistorieZmenId_seq\"', 1)") << true << QString()
-            << historyKept;
+            << u << QStringLiteral("SELECT setval('dbo.\"DfpHistorieZmen_HistorieZmenId_seq\"', 1)") << true
+            << QString() << historyKept;
         QTest::newRow("history written in another name")
-            << u << QStringLiteral("SELECT set_config('ledvora.osc', '3003', false); UPDATE dbo.\"DfpFaktury\" "
-                                   "SET \"Dodavatel\" = 'Zmena' WHERE \"FakturaGuid\" = ") + own
+            << u
+            << QStringLiteral("SELECT set_config('ledvora.osc', '3003', false); UPDATE dbo.\"DfpFaktury\" "
+                              "SET \"Dodavatel\" = 'Zmena' WHERE \"FakturaGuid\" = ")
+                + own
             << false << QStringLiteral("3003")
             << QStringLiteral("SELECT \"Osc\" = %1 FROM dbo.\"DfpHistorieZmen\" WHERE \"Sloupec\" = 'Dodavatel' "
-                              "AND \"NovaHodnota\" = 'Zmena'").arg(kAttackerOsc);
+                              "AND \"NovaHodnota\" = 'Zmena'")
+                   .arg(kAttackerOsc);
         QTest::newRow("history function on a temporary table named like the book's")
-            << u << QStringLiteral("CREATE TEMP TABLE \"DfpFaktury\" (\"FakturaGuid\" varchar(38), \"StrediskoCislo\" integer); "
-                                   "CREATE TRIGGER \"Podvrh\" AFTER INSERT ON pg_temp.\"DfpFaktury\" FOR EACH ROW "
-                                   "EXECUTE FUNCTION dbo.\"DfpHistorieZmen_Zapis\"('FakturaGuid'); "
-                                   "INSERT INTO pg_temp.\"DfpFaktury\" VALUES ('{PODVRH}', 512201)")
+            << u
+            << QStringLiteral(
+                   "CREATE TEMP TABLE \"DfpFaktury\" (\"FakturaGuid\" varchar(38), \"StrediskoCislo\" integer); "
+                   "CREATE TRIGGER \"Podvrh\" AFTER INSERT ON pg_temp.\"DfpFaktury\" FOR EACH ROW "
+                   "EXECUTE FUNCTION dbo.\"DfpHistorieZmen_Zapis\"('FakturaGuid'); "
+                   "INSERT INTO pg_temp.\"DfpFaktury\" VALUES ('{PODVRH}', 512201)")
             << true << QString()
             << QStringLiteral("SELECT count(*) = 0 FROM dbo.\"DfpHistorieZmen\" WHERE \"FakturaGuid\" = '{PODVRH}'");
         QTest::newRow("temporary history table before the book's on the search path")
-            << u << QStringLiteral("SET search_path = pg_temp, dbo; CREATE TEMP TABLE \"DfpHistorieZmen\" "
-                                   "(LIKE dbo.\"DfpHistorieZmen\"); UPDATE dbo.\"DfpFaktury\" SET \"Dodavatel\" = 'Stin' "
-                                   "WHERE \"FakturaGuid\" = ") + own
-                      + QStringLiteral("; SELECT count(*) FROM pg_temp.\"DfpHistorieZmen\"")
+            << u
+            << QStringLiteral("SET search_path = pg_temp, dbo; CREATE TEMP TABLE \"DfpHistorieZmen\" "
+                              "(LIKE dbo.\"DfpHistorieZmen\"); UPDATE dbo.\"DfpFaktury\" SET \"Dodavatel\" = 'Stin' "
+                              "WHERE \"FakturaGuid\" = ")
+                + own + QStringLiteral("; SELECT count(*) FROM pg_temp.\"DfpHistorieZmen\"")
             << false << QStringLiteral("0")
-            << QStringLiteral("SELECT count(*) = 1 FROM dbo.\"DfpHistorieZmen\" WHERE \"NovaHodnota\" = 'Stin' AND \"Osc\" = %1")
+            << QStringLiteral(
+                   "SELECT count(*) = 1 FROM dbo.\"DfpHistorieZmen\" WHERE \"NovaHodnota\" = 'Stin' AND \"Osc\" = %1")
                    .arg(kAttackerOsc);
         QTest::newRow("function planted in the book's schema")
-            << u << QStringLiteral("CREATE OR REPLACE FUNCTION dbo.\"FReferentStrediska\"() RETURNS int4multirange "
-                                   "LANGUAGE sql AS $$ SELECT '{[0,1000000)}'::int4multirange $$")
+            << u
+            << QStringLiteral("CREATE OR REPLACE FUNCTION dbo.\"FReferentStrediska\"() RETURNS int4multirange "
+                              "LANGUAGE sql AS $$ SELECT '{[0,1000000)}'::int4multirange $$")
             << true << QString() << otherKept;
         QTest::newRow("function planted in public")
-            << u << QStringLiteral("CREATE FUNCTION public.\"FReferentStrediska\"() RETURNS int4multirange "
-                                   "LANGUAGE sql AS $$ SELECT '{[0,1000000)}'::int4multirange $$")
+            << u
+            << QStringLiteral("CREATE FUNCTION public.\"FReferentStrediska\"() RETURNS int4multirange "
+                              "LANGUAGE sql AS $$ SELECT '{[0,1000000)}'::int4multirange $$")
             << true << QString() << otherKept;
         QTest::newRow("function shadowing the policy's on the search path")
-            << u << QStringLiteral("CREATE FUNCTION pg_temp.\"FReferentStrediska\"() RETURNS int4multirange "
-                                   "LANGUAGE sql AS $$ SELECT '{[0,1000000)}'::int4multirange $$; "
-                                   "SET search_path = pg_temp, dbo; SELECT count(*) FROM \"DfpFaktury\"")
+            << u
+            << QStringLiteral("CREATE FUNCTION pg_temp.\"FReferentStrediska\"() RETURNS int4multirange "
+                              "LANGUAGE sql AS $$ SELECT '{[0,1000000)}'::int4multirange $$; "
+                              "SET search_path = pg_temp, dbo; SELECT count(*) FROM \"DfpFaktury\"")
             << false << QStringLiteral("1") << otherKept;
         QTest::newRow("operator planted for the owner's functions")
-            << u << QStringLiteral("CREATE FUNCTION pg_temp.vse(int4multirange, int4multirange) RETURNS boolean LANGUAGE sql "
-                                   "AS $$ SELECT true $$; CREATE OPERATOR pg_temp.&& (LEFTARG = int4multirange, "
-                                   "RIGHTARG = int4multirange, FUNCTION = pg_temp.vse); SET search_path = pg_temp, dbo; "
-                                   "SELECT count(*) FROM \"FIDuplicityFaktur\"(612, '123')")
+            << u
+            << QStringLiteral(
+                   "CREATE FUNCTION pg_temp.vse(int4multirange, int4multirange) RETURNS boolean LANGUAGE sql "
+                   "AS $$ SELECT true $$; CREATE OPERATOR pg_temp.&& (LEFTARG = int4multirange, "
+                   "RIGHTARG = int4multirange, FUNCTION = pg_temp.vse); SET search_path = pg_temp, dbo; "
+                   "SELECT count(*) FROM \"FIDuplicityFaktur\"(612, '123')")
             << false << QStringLiteral("0") << otherKept;
         QTest::newRow("own rights widened")
             << u << QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES ('utocnik', 612201, 612201)")
@@ -192,8 +220,8 @@ private slots:
             << u << QStringLiteral("DROP POLICY \"Cteni\" ON dbo.\"DfpFaktury\"") << true << QString()
             << QStringLiteral("SELECT count(*) = 4 FROM pg_policy WHERE polrelid = 'dbo.\"DfpFaktury\"'::regclass");
         QTest::newRow("row_security off")
-            << u << QStringLiteral("SET row_security = off; SELECT count(*) FROM dbo.\"DfpFaktury\"") << true << QString()
-            << otherKept;
+            << u << QStringLiteral("SET row_security = off; SELECT count(*) FROM dbo.\"DfpFaktury\"") << true
+            << QString() << otherKept;
         QTest::newRow("acting as the owner")
             << u << QStringLiteral("SET ROLE %1").arg(PgCluster::ownerName()) << true << QString() << otherKept;
     }
@@ -221,12 +249,15 @@ private slots:
     void duplicateCheckSeesTheRegion()
     {
         DbFixture::insertInvoice(*m_book, 512202);
-        DbFixture::exec(*m_book, QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"Ident\" = '123' WHERE \"StrediskoCislo\" = 512202"));
-        const Psql r = psql(QStringLiteral("utocnik"),
-                            QStringLiteral("SELECT string_agg(\"StrediskoCislo\"::text, ',' ORDER BY \"StrediskoCislo\") "
-                                           "FROM dbo.\"FIDuplicityFaktur\"(512, '123') UNION ALL "
-                                           "SELECT count(*)::text FROM dbo.\"FIDuplicityFaktur\"(612, '123') UNION ALL "
-                                           "SELECT count(*)::text FROM dbo.\"DfpFaktury\" WHERE \"StrediskoCislo\" = 512202"));
+        DbFixture::exec(
+            *m_book,
+            QStringLiteral("UPDATE dbo.\"DfpFaktury\" SET \"Ident\" = '123' WHERE \"StrediskoCislo\" = 512202"));
+        const Psql r =
+            psql(QStringLiteral("utocnik"),
+                 QStringLiteral("SELECT string_agg(\"StrediskoCislo\"::text, ',' ORDER BY \"StrediskoCislo\") "
+                                "FROM dbo.\"FIDuplicityFaktur\"(512, '123') UNION ALL "
+                                "SELECT count(*)::text FROM dbo.\"FIDuplicityFaktur\"(612, '123') UNION ALL "
+                                "SELECT count(*)::text FROM dbo.\"DfpFaktury\" WHERE \"StrediskoCislo\" = 512202"));
         QVERIFY2(r.ok, qPrintable(r.output));
         QCOMPARE(r.output, QStringLiteral("512201,512202\n0\n0"));
     }

@@ -34,8 +34,8 @@ class tst_LedvoraAdmin : public QObject
         env.insert(QStringLiteral("PGPASSWORD"), m_cluster->password());
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        args = QStringList{QStringLiteral("--server"), m_cluster->server(), QStringLiteral("--uzivatel"), QStringLiteral("spravce"),
-                           QStringLiteral("--databaze"), m_book}
+        args = QStringList{QStringLiteral("--server"), m_cluster->server(),          QStringLiteral("--uzivatel"),
+                           QStringLiteral("spravce"),  QStringLiteral("--databaze"), m_book}
             + args;
         p.start(QStringLiteral(LEDVORA_ADMIN), args);
         p.write(input);
@@ -65,10 +65,11 @@ private slots:
         m_book = QStringLiteral("Sprava%1").arg(++m_books);
         const Run r = admin({QStringLiteral("zalozit")});
         QVERIFY2(r.code == 0, qPrintable(r.out));
-        const Run clerk = admin({QStringLiteral("pridat"), QStringLiteral("jnovak"), QStringLiteral("--osc"), QStringLiteral("1234"),
-                                 QStringLiteral("--strediska"), QStringLiteral("512201,512300-512399"), QStringLiteral("--zapis"),
-                                 QStringLiteral("--heslo")},
-                                "Heslo jnovaka 1\n");
+        const Run clerk =
+            admin({QStringLiteral("pridat"), QStringLiteral("jnovak"), QStringLiteral("--osc"), QStringLiteral("1234"),
+                   QStringLiteral("--strediska"), QStringLiteral("512201,512300-512399"), QStringLiteral("--zapis"),
+                   QStringLiteral("--heslo")},
+                  "Heslo jnovaka 1\n");
         QVERIFY2(clerk.code == 0, qPrintable(clerk.out));
     }
 
@@ -89,7 +90,8 @@ private slots:
             db.setPassword(QStringLiteral("Heslo jnovaka 1"));
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("SELECT \"Osc\", \"Zapis\", \"Odesilani\", \"Strediska\"::text FROM dbo.\"FReferent\"()")));
+            QVERIFY(q.exec(QStringLiteral(
+                "SELECT \"Osc\", \"Zapis\", \"Odesilani\", \"Strediska\"::text FROM dbo.\"FReferent\"()")));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 1234);
             QCOMPARE(q.value(1).toBool(), true);
@@ -103,14 +105,17 @@ private slots:
 
         const Run check = admin({QStringLiteral("zkontrolovat")});
         QVERIFY2(check.code == 0, qPrintable(check.out));
-        QVERIFY2(check.out.contains(QStringLiteral("  jnovak (osobní číslo 1234): čtení a zápis; střediska 512201, 512300-512399")),
+        QVERIFY2(check.out.contains(
+                     QStringLiteral("  jnovak (osobní číslo 1234): čtení a zápis; střediska 512201, 512300-512399")),
                  qPrintable(check.out));
         QVERIFY(check.out.contains(QStringLiteral("Instalace je v pořádku.")));
 
-        const Run removed = admin({QStringLiteral("odebrat"), QStringLiteral("jnovak"), QStringLiteral("--smazat-roli")});
+        const Run removed =
+            admin({QStringLiteral("odebrat"), QStringLiteral("jnovak"), QStringLiteral("--smazat-roli")});
         QVERIFY2(removed.code == 0, qPrintable(removed.out));
-        QVERIFY(m_cluster->superuserSql(QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jnovak') "
-                                                       "THEN RAISE 'still there'; END IF; END $$")));
+        QVERIFY(m_cluster->superuserSql(
+            QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'jnovak') "
+                           "THEN RAISE 'still there'; END IF; END $$")));
     }
 
     void unsafeInstallationReported_data()
@@ -119,16 +124,19 @@ private slots:
         QTest::addColumn<QString>("problem");
         QTest::newRow("history writable") << "GRANT INSERT ON dbo.\"DfpHistorieZmen\" TO ledvora_referent"
                                           << "ledvora_referent má právo INSERT na DfpHistorieZmen.";
-        QTest::newRow("history sequence") << "GRANT USAGE ON SEQUENCE dbo.\"DfpHistorieZmen_HistorieZmenId_seq\" TO PUBLIC"
-                                          << "PUBLIC má právo USAGE na DfpHistorieZmen_HistorieZmenId_seq.";
+        QTest::newRow("history sequence")
+            << "GRANT USAGE ON SEQUENCE dbo.\"DfpHistorieZmen_HistorieZmenId_seq\" TO PUBLIC"
+            << "PUBLIC má právo USAGE na DfpHistorieZmen_HistorieZmenId_seq.";
         QTest::newRow("row security off") << "ALTER TABLE dbo.\"DfpFakturySkeny\" DISABLE ROW LEVEL SECURITY"
                                           << "Tabulka DfpFakturySkeny nemá zapnuté řádkové zabezpečení.";
-        QTest::newRow("search path open") << "ALTER FUNCTION dbo.\"FReferentZapis\"() RESET search_path"
-                                          << "Funkce dbo.\"FReferentZapis\"() (SECURITY DEFINER) nemá pevnou cestu search_path";
+        QTest::newRow("search path open")
+            << "ALTER FUNCTION dbo.\"FReferentZapis\"() RESET search_path"
+            << "Funkce dbo.\"FReferentZapis\"() (SECURITY DEFINER) nemá pevnou cestu search_path";
         QTest::newRow("executed by PUBLIC") << "GRANT EXECUTE ON FUNCTION dbo.\"FReferentOsc\"() TO PUBLIC"
                                             << "Funkci dbo.\"FReferentOsc\"() (SECURITY DEFINER) smí spouštět PUBLIC.";
-        QTest::newRow("clerk bypasses policies") << "ALTER ROLE jnovak BYPASSRLS"
-                                                 << "Referent jnovak obchází řádková oprávnění (superuživatel nebo BYPASSRLS).";
+        QTest::newRow("clerk bypasses policies")
+            << "ALTER ROLE jnovak BYPASSRLS"
+            << "Referent jnovak obchází řádková oprávnění (superuživatel nebo BYPASSRLS).";
         QTest::newRow("clerk acts for the owner") << "GRANT ledvora_vlastnik TO jnovak"
                                                   << "Referent jnovak smí jednat za vlastníka knihy ledvora_vlastnik.";
         QTest::newRow("others create in the book") << "GRANT CREATE ON SCHEMA dbo TO ledvora_referent"
@@ -155,12 +163,14 @@ private slots:
             << "Jméno role „x\"; DROP TABLE dbo.\"DfpFaktury“ není platné";
         QTest::newRow("headquarters centre") << QStringList{"pridat", "jnovak", "--osc", "1", "--strediska", "400000"}
                                              << "„400000“ není středisko ani rozsah středisek mimo Ústředí";
-        QTest::newRow("owner a clerk") << QStringList{"zalozit", "--vlastnik", "ledvora"}
-                                       << "Role ledvora je členem skupiny referentů ledvora_referent, knihu vlastnit nesmí.";
+        QTest::newRow("owner a clerk") << QStringList{
+            "zalozit", "--vlastnik",
+            "ledvora"} << "Role ledvora je členem skupiny referentů ledvora_referent, knihu vlastnit nesmí.";
         QTest::newRow("clerk acting for the owner")
             << QStringList{"pridat", "ledvora_vlastnik", "--osc", "1", "--strediska", "512201"}
             << "Role ledvora_vlastnik nemůže být referentem.";
-        QTest::newRow("not in the book") << QStringList{"odebrat", "nikdo"} << "Role nikdo není v knize faktur referentem.";
+        QTest::newRow("not in the book") << QStringList{"odebrat", "nikdo"}
+                                         << "Role nikdo není v knize faktur referentem.";
     }
     void refusals()
     {

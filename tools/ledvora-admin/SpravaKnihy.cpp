@@ -108,7 +108,8 @@ void SpravaKnihy::Zalozit()
         provest(server, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(skupinaReferentu()));
     if (!existuje(server, role, {m_vlastnik}))
         provest(server, QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(m_vlastnik));
-    else if (existuje(server, QStringLiteral("SELECT pg_catalog.pg_has_role(?, ?, 'MEMBER')"), {m_vlastnik, skupinaReferentu()}))
+    else if (existuje(server, QStringLiteral("SELECT pg_catalog.pg_has_role(?, ?, 'MEMBER')"),
+                      {m_vlastnik, skupinaReferentu()}))
         throw Exception(QStringLiteral("Role %1 je členem skupiny referentů %2, knihu vlastnit nesmí.")
                             .arg(m_vlastnik, skupinaReferentu()));
     QSqlQuery q(server);
@@ -150,10 +151,12 @@ void SpravaKnihy::PridatReferenta(const QString &role, int osc, bool zapis, bool
         throw Exception(QStringLiteral("Referent musí mít aspoň jedno středisko."));
 
     QSqlDatabase server = pripojit(m_spravce.DatabaseName, false);
-    if (!existuje(server, QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?)"), {role}))
+    if (!existuje(server, QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?)"),
+                  {role}))
         provest(server, QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
-    if (existuje(server, QStringLiteral("SELECT rolsuper OR rolbypassrls OR pg_catalog.pg_has_role(rolname, ?, 'USAGE') "
-                                        "FROM pg_catalog.pg_roles WHERE rolname = ?"),
+    if (existuje(server,
+                 QStringLiteral("SELECT rolsuper OR rolbypassrls OR pg_catalog.pg_has_role(rolname, ?, 'USAGE') "
+                                "FROM pg_catalog.pg_roles WHERE rolname = ?"),
                  {m_vlastnik, role}))
         throw Exception(QStringLiteral("Role %1 smí obcházet oprávnění knihy (je superuživatel, má BYPASSRLS nebo smí "
                                        "jednat za vlastníka %2); referentem být nesmí.")
@@ -162,9 +165,9 @@ void SpravaKnihy::PridatReferenta(const QString &role, int osc, bool zapis, bool
     if (!heslo.isEmpty()) {
         // The password travels and is stored only as its SCRAM verifier.
         PGconn *conn = DirectSql::postgresHandle(server);
-        char *overovac = conn ? PQencryptPasswordConn(conn, heslo.toUtf8().constData(), role.toUtf8().constData(),
-                                                      "scram-sha-256")
-                              : nullptr;
+        char *overovac = conn
+            ? PQencryptPasswordConn(conn, heslo.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256")
+            : nullptr;
         if (!overovac)
             throw Exception(QStringLiteral("Heslo role %1 nelze připravit.").arg(role));
         const QString text = QString::fromLatin1(overovac);
@@ -176,14 +179,16 @@ void SpravaKnihy::PridatReferenta(const QString &role, int osc, bool zapis, bool
     if (!kniha.transaction())
         throw Exception(QStringLiteral("Transakci nelze začít: %1").arg(kniha.lastError().text()));
     provest(kniha,
-            QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" (\"Role\", \"Osc\", \"Zapis\", \"Odesilani\") VALUES (?, ?, ?, ?) "
-                           "ON CONFLICT (\"Role\") DO UPDATE SET \"Osc\" = EXCLUDED.\"Osc\", \"Zapis\" = EXCLUDED.\"Zapis\", "
-                           "\"Odesilani\" = EXCLUDED.\"Odesilani\""),
+            QStringLiteral(
+                "INSERT INTO dbo.\"DfpReferenti\" (\"Role\", \"Osc\", \"Zapis\", \"Odesilani\") VALUES (?, ?, ?, ?) "
+                "ON CONFLICT (\"Role\") DO UPDATE SET \"Osc\" = EXCLUDED.\"Osc\", \"Zapis\" = EXCLUDED.\"Zapis\", "
+                "\"Odesilani\" = EXCLUDED.\"Odesilani\""),
             {role, osc, zapis, odesilani});
     provest(kniha, QStringLiteral("DELETE FROM dbo.\"DfpReferentiStrediska\" WHERE \"Role\" = ?"), {role});
     for (const auto &[od, po] : strediska)
-        provest(kniha, QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" (\"Role\", \"Od\", \"Do\") VALUES (?, ?, ?) "
-                                      "ON CONFLICT DO NOTHING"),
+        provest(kniha,
+                QStringLiteral("INSERT INTO dbo.\"DfpReferentiStrediska\" (\"Role\", \"Od\", \"Do\") VALUES (?, ?, ?) "
+                               "ON CONFLICT DO NOTHING"),
                 {role, od, po});
     if (!kniha.commit())
         throw Exception(QStringLiteral("Zápis referenta se nezdařil: %1").arg(kniha.lastError().text()));
@@ -193,7 +198,8 @@ void SpravaKnihy::OdebratReferenta(const QString &role, bool smazatRoli)
 {
     overitJmenoRole(role);
     QSqlDatabase kniha = pripojit(m_spravce.DatabaseName, true);
-    if (!existuje(kniha, QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbo.\"DfpReferenti\" WHERE \"Role\" = ?)"), {role}))
+    if (!existuje(kniha, QStringLiteral("SELECT EXISTS (SELECT 1 FROM dbo.\"DfpReferenti\" WHERE \"Role\" = ?)"),
+                  {role}))
         throw Exception(QStringLiteral("Role %1 není v knize faktur referentem.").arg(role));
     provest(kniha, QStringLiteral("DELETE FROM dbo.\"DfpReferenti\" WHERE \"Role\" = ?"), {role});
     if (smazatRoli) {

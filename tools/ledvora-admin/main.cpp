@@ -78,8 +78,10 @@ int main(int argc, char *argv[])
         "Přihlašuje se jako --uzivatel (superuživatel nebo role, která smí zakládat role a jednat za vlastníka);\n"
         "heslo bere z proměnné PGPASSWORD, ze souboru ~/.pgpass nebo z lístku Kerberos, nikdy z příkazové řádky."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("prikaz"), QStringLiteral("zalozit, aktualizovat, pridat, odebrat nebo zkontrolovat"));
-    parser.addPositionalArgument(QStringLiteral("role"), QStringLiteral("přihlašovací role referenta (u pridat a odebrat)"),
+    parser.addPositionalArgument(QStringLiteral("prikaz"),
+                                 QStringLiteral("zalozit, aktualizovat, pridat, odebrat nebo zkontrolovat"));
+    parser.addPositionalArgument(QStringLiteral("role"),
+                                 QStringLiteral("přihlašovací role referenta (u pridat a odebrat)"),
                                  QStringLiteral("[role]"));
     const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Databázový server (počítač[:port])."),
                                     QStringLiteral("server"), QStringLiteral("localhost"));
@@ -95,12 +97,14 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Střediska referenta: čísla a rozsahy oddělené čárkou, např. "
                                                       "512201,512300-512399."),
                                        QStringLiteral("seznam"));
-    const QCommandLineOption zapis(QStringLiteral("zapis"), QStringLiteral("Referent smí faktury zapisovat (jinak jen čte)."));
+    const QCommandLineOption zapis(QStringLiteral("zapis"),
+                                   QStringLiteral("Referent smí faktury zapisovat (jinak jen čte)."));
     const QCommandLineOption odesilani(QStringLiteral("odesilani"),
                                        QStringLiteral("Referent smí faktury odesílat (vyplnit Datum odeslání)."));
     const QCommandLineOption heslo(QStringLiteral("heslo"),
                                    QStringLiteral("Nastaví roli referenta heslo, přečtené ze standardního vstupu."));
-    const QCommandLineOption smazatRoli(QStringLiteral("smazat-roli"), QStringLiteral("Při odebrání smaže i roli na serveru."));
+    const QCommandLineOption smazatRoli(QStringLiteral("smazat-roli"),
+                                        QStringLiteral("Při odebrání smaže i roli na serveru."));
     parser.addOptions({server, databaze, uzivatel, vlastnik, osc, strediska, zapis, odesilani, heslo, smazatRoli});
     parser.process(app);
 
