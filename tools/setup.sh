@@ -9,7 +9,7 @@ shift || true
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-runtime_packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+runtime_packages=(cmake g++ make ccache pkg-config qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libldap-dev libsqlite3-dev libpq-dev libxlsxwriter-dev fonts-dejavu-core qt6-translations-l10n
   libpoppler-qt6-dev poppler-utils libzbar-dev zlib1g-dev libqrencode-dev libsane-dev libkrb5-dev libsasl2-dev
   libsasl2-modules-gssapi-mit)
@@ -33,7 +33,13 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 jobs=${LEDVORA_JOBS:-$(nproc 2>/dev/null || echo 2)}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEDVORA_WERROR="${LEDVORA_WERROR:-OFF}" >/dev/null
+# The tests and the bench are built only for the tests; ccache keeps objects between builds.
+testing=OFF
+[ "$mode" = test ] && testing=ON
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEDVORA_WERROR="${LEDVORA_WERROR:-OFF}" \
+  -DBUILD_TESTING=$testing "${launcher[@]}" >/dev/null
 cmake --build build -j"$jobs"
 
 case "$mode" in

@@ -72,6 +72,7 @@ void printHelp(std::FILE *to)
                      "  LEDVORA_BENCH_DEMO_INVOICES  invoices of demo-fill (default 100000)\n"
                      "  LEDVORA_BENCH_DEMO_ROWBYROW  1: demo-fill also row by row through the triggers\n"
                      "  LEDVORA_BENCH_DEMO_ENGINE    sqlite or postgresql: demo-fill on that engine only\n"
+                     "  LEDVORA_BENCH_BACKUP_INVOICES  invoices of backup-sqlite's book (default 20000)\n"
                      "  LEDVORA_PG_BIN               folder of PostgreSQL's server programs (default: found)\n"
                      "  LEDVORA_SNIMEK               scan-show: a PNG file for a picture of the window\n"
                      "  QT_QPA_PLATFORM              the Qt platform (default offscreen)\n"

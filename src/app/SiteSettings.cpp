@@ -17,7 +17,7 @@ SiteSettings g_site = SiteSettings::embedded();
 
 using Entry = SiteFileReader::Entry;
 
-enum class Check { Text, Choice, HostPort, Url, Seconds, Megabytes };
+enum class Check { Text, Choice, HostPort, Url, Seconds, Megabytes, Days, Folder };
 
 // The keys of the site file; a key not listed is an error.
 struct Rule
@@ -38,6 +38,8 @@ const QList<Rule> &rules()
         {"Database", "Login", Check::Text, &SiteSettings::DatabaseLogin, {}},
         {"Database", "Trusted", Check::Choice, &SiteSettings::DatabaseTrusted, {QStringLiteral("0"), QStringLiteral("1")}},
         {"Database", "ScanLimitMB", Check::Megabytes, nullptr, {}},
+        {"Database", "BackupFolder", Check::Folder, &SiteSettings::BackupFolder, {}},
+        {"Database", "BackupDays", Check::Days, nullptr, {}},
         {"Directory", "Kind", Check::Choice, &SiteSettings::DirectoryKind, {QStringLiteral("local"), QStringLiteral("ldap")}},
         {"Directory", "File", Check::Text, &SiteSettings::DirectoryFile, {}},
         {"Directory", "Url", Check::Url, &SiteSettings::DirectoryUrl, {QStringLiteral("ldap"), QStringLiteral("ldaps")}},
@@ -56,6 +58,7 @@ const QList<Rule> &rules()
 
 constexpr int kMaxConnectTimeout = 600;
 constexpr int kMaxScanLimitMB = 1024;
+constexpr int kMaxBackupDays = 3650;
 
 const QStringList kSecretKeys{QStringLiteral("DatabasePassword"), QStringLiteral("DirectoryPassword"),
                               QStringLiteral("ServerListPassword")};
@@ -121,6 +124,17 @@ bool isAddress(const QString &v, const QStringList &schemes)
     return url.isValid() && schemes.contains(url.scheme().toLower()) && !url.host().isEmpty();
 }
 
+// A whole number of `unit` from 1 to `max`.
+int wholeNumber(const SiteFileReader &file, const Entry &e, int max, const QString &unit)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
+    const int n = digits.match(e.value).hasMatch() ? e.value.toInt() : 0;
+    if (n < 1 || n > max)
+        file.fail(e.line, QStringLiteral("%1 musí být celé číslo %2 od 1 do %3, ne „%4“.")
+                              .arg(name(e), unit).arg(max).arg(e.value));
+    return n;
+}
+
 void apply(const SiteFileReader &file, const Rule &rule, const Entry &e, SiteSettings &s)
 {
     const QString &v = e.value;
@@ -156,24 +170,20 @@ void apply(const SiteFileReader &file, const Rule &rule, const Entry &e, SiteSet
                                   .arg(name(e), rule.allowed.join(QStringLiteral(":// nebo ")) + QStringLiteral("://"), v));
         s.*rule.text = v;
         return;
-    case Check::Seconds: {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-        const int n = digits.match(v).hasMatch() ? v.toInt() : 0;
-        if (n < 1 || n > kMaxConnectTimeout)
-            file.fail(e.line, QStringLiteral("%1 musí být celé číslo sekund od 1 do %2, ne „%3“.")
-                                  .arg(name(e)).arg(kMaxConnectTimeout).arg(v));
-        s.ConnectTimeout = n;
+    case Check::Folder:
+        if (!QDir::isAbsolutePath(v))
+            file.fail(e.line, QStringLiteral("%1 musí být úplná cesta ke složce, ne „%2“.").arg(name(e), v));
+        s.*rule.text = QDir::cleanPath(v);
         return;
-    }
-    case Check::Megabytes: {
-        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
-        const int n = digits.match(v).hasMatch() ? v.toInt() : 0;
-        if (n < 1 || n > kMaxScanLimitMB)
-            file.fail(e.line, QStringLiteral("%1 musí být celé číslo megabajtů od 1 do %2, ne „%3“.")
-                                  .arg(name(e)).arg(kMaxScanLimitMB).arg(v));
-        s.ScanLimitMB = n;
+    case Check::Seconds:
+        s.ConnectTimeout = wholeNumber(file, e, kMaxConnectTimeout, QStringLiteral("sekund"));
         return;
-    }
+    case Check::Megabytes:
+        s.ScanLimitMB = wholeNumber(file, e, kMaxScanLimitMB, QStringLiteral("megabajtů"));
+        return;
+    case Check::Days:
+        s.BackupDays = wholeNumber(file, e, kMaxBackupDays, QStringLiteral("dnů"));
+        return;
     }
 }
 

@@ -22,6 +22,8 @@ struct SiteSettings
     QString DatabaseLogin = QStringLiteral("ledvora"); // kClerkLogin: each clerk's own role
     QString DatabaseTrusted = QStringLiteral("0"); // 1: Kerberos for the database and the directory
     int ScanLimitMB = 20; // the largest scan attached to an invoice
+    QString BackupFolder; // backups of an SQLite book; empty: "zalohy" beside the book
+    int BackupDays = 14;  // days a backup is kept
 
     // [Directory]
     QString DirectoryKind = QStringLiteral("local"); // local | ldap

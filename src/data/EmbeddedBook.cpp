@@ -4,6 +4,7 @@
 #include "app/ProgressWindow.h"
 #include "data/backend/BackendFactory.h"
 #include "data/backend/DemoData.h"
+#include "data/backend/OwnerOnlyFiles.h"
 #include "data/backend/SqliteBackend.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 QString prepareEmbeddedBook(const QString &account, ProgressWindow *wait)
 {
     const QString path = BackendFactory::defaultSqliteFile();
+    // The program's own data folder: only its owner enters it.
+    OwnerOnlyFiles::makeFolder(QFileInfo(path).absolutePath());
     if (QFileInfo::exists(path))
         return path;
     if (wait) {
@@ -25,7 +28,7 @@ QString prepareEmbeddedBook(const QString &account, ProgressWindow *wait)
     QDir data = target.absoluteDir();
     QDir building(data.filePath(QStringLiteral("nova-kniha")));
     building.removeRecursively();
-    data.mkpath(building.path());
+    OwnerOnlyFiles::makeFolder(building.path());
     const QString book = target.fileName();
     const QString staff = QFileInfo(SqliteBackend::directoryFile(path)).fileName();
     try {

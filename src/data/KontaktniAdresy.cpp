@@ -1,6 +1,7 @@
 #include "data/KontaktniAdresy.h"
 
 #include "app/Clock.h"
+#include "app/Psc.h"
 #include "data/Tdm.h"
 #include "data/backend/PreparedQuery.h"
 #include "data/condition/Condition.h"
@@ -10,6 +11,7 @@ KontaktniAdresy::KontaktniAdresy(Tdm &dm) : m_dm(dm)
     TDataSet *a = m_dm.qrDfpKontaktniAdresy;
     a->BeforeOpen = [this](TDataSet &ds) { BeforeOpen(ds); };
     a->OnNewRecord = [this](TDataSet &ds) { OnNewRecord(ds); };
+    a->BeforePost = [this](TDataSet &ds) { BeforePost(ds); };
 }
 
 int KontaktniAdresy::Osc() const
@@ -26,6 +28,14 @@ void KontaktniAdresy::OnNewRecord(TDataSet &ds)
 {
     ds.FieldByName(QStringLiteral("KontaktniAdresaGuid"))->SetAsString(m_dm.GetNewId());
     ds.FieldByName(QStringLiteral("Osc"))->SetAsInteger(Osc());
+}
+
+void KontaktniAdresy::BeforePost(TDataSet &ds)
+{
+    // One form for every postal code, however it was typed.
+    TField *psc = ds.FieldByName(QStringLiteral("Psc"));
+    if (!psc->IsNull() && Psc::ulozene(psc->AsString()) != psc->AsString())
+        psc->SetAsString(Psc::ulozene(psc->AsString()));
 }
 
 std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const QString &prefix)
@@ -48,7 +58,8 @@ std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const 
         const SqlCondition where = podminka().toSql(engine);
         const QString nazev = engine == SqlEngine::PostgreSql ? QStringLiteral("\"Nazev\" COLLATE \"C\"")
                                                               : QStringLiteral("\"Nazev\"");
-        m_prefixSql = QStringLiteral("SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\" FROM \"DfpKontaktniAdresy\" "
+        m_prefixSql = QStringLiteral("SELECT \"Nazev\", \"Ulice\", \"Obec\", \"Psc\", \"Ident\", \"Dic\", \"CisloUctu\" "
+                                     "FROM \"DfpKontaktniAdresy\" "
                                      "WHERE %1 ORDER BY %2, \"Obec\", \"Ulice\", \"Psc\" LIMIT 1")
                           .arg(where.sql, nazev);
         m_prefixHodnotyPrimo = where.values == PrefixHodnoty(prefix);
@@ -63,7 +74,8 @@ std::optional<KontaktniAdresy::Adresa> KontaktniAdresy::PrvniPodlePrefixu(const 
     if (radky.isEmpty())
         return std::nullopt;
     const QVariantList &r = radky.first();
-    return Adresa{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
+    return Adresa{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(),
+                  r[4].toString(), r[5].toString(), r[6].toString()};
 }
 
 QVariantList KontaktniAdresy::PrefixHodnoty(const QString &prefix) const
@@ -74,14 +86,20 @@ QVariantList KontaktniAdresy::PrefixHodnoty(const QString &prefix) const
 KontaktniAdresy::Adresa KontaktniAdresy::AktualniAdresa(const TDataSet &book)
 {
     auto s = [&](const char *name) { return book.FieldByName(QLatin1String(name))->AsString(); };
-    return {s("Nazev"), s("Ulice"), s("Obec"), s("Psc")};
+    return {s("Nazev"), s("Ulice"), s("Obec"), s("Psc"), s("Ident"), s("Dic"), s("CisloUctu")};
 }
 
-void KontaktniAdresy::UlozAdresu(const QString &nazev, const QString &obec, const QString &ulice, const QString &psc)
+void KontaktniAdresy::UlozAdresu(const Adresa &adresa)
 {
+    const QString &nazev = adresa.nazev, &obec = adresa.obec, &ulice = adresa.ulice;
+    const QString psc = Psc::ulozene(adresa.psc);
     if (nazev.isEmpty() || obec.isEmpty() || psc.isEmpty())
         return;
     TDataSet *a = m_dm.qrDfpKontaktniAdresy;
+    const auto udaj = [a](const char *name, const QString &value) {
+        if (!value.isEmpty())
+            a->FieldByName(QLatin1String(name))->SetAsString(value);
+    };
     try {
         if (!a->Active())
             a->Open();
@@ -91,19 +109,20 @@ void KontaktniAdresy::UlozAdresu(const QString &nazev, const QString &obec, cons
                 : a->Locate(QStringLiteral("Osc;Nazev;Obec;Ulice;Psc"), {Osc(), nazev, obec, ulice, psc});
         if (nalezena) {
             a->Edit();
-            a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->SetAsDateTime(Clock::today().startOfDay());
             a->FieldByName(QStringLiteral("PocetPouziti"))
                 ->SetAsInteger(a->FieldByName(QStringLiteral("PocetPouziti"))->AsInteger() + 1);
         } else {
             a->Append();
-            a->FieldByName(QStringLiteral("Nazev"))->SetAsString(nazev);
-            a->FieldByName(QStringLiteral("Obec"))->SetAsString(obec);
-            if (!ulice.isEmpty())
-                a->FieldByName(QStringLiteral("Ulice"))->SetAsString(ulice);
-            a->FieldByName(QStringLiteral("Psc"))->SetAsString(psc);
-            a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->SetAsDateTime(Clock::today().startOfDay());
+            udaj("Nazev", nazev);
+            udaj("Obec", obec);
+            udaj("Ulice", ulice);
+            udaj("Psc", psc);
             a->FieldByName(QStringLiteral("PocetPouziti"))->SetAsInteger(1);
         }
+        a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->SetAsDateTime(Clock::today().startOfDay());
+        udaj("Ident", adresa.ico);
+        udaj("Dic", adresa.dic);
+        udaj("CisloUctu", adresa.ucet);
         a->Post();
     } catch (...) {
         if (a->GetState() == TDataSet::State::Edit || a->GetState() == TDataSet::State::Insert)

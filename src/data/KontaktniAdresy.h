@@ -16,6 +16,7 @@ public:
     struct Adresa
     {
         QString nazev, ulice, obec, psc;
+        QString ico, dic, ucet; // empty when not known
     };
 
     explicit KontaktniAdresy(Tdm &dm);
@@ -25,10 +26,11 @@ public:
     std::optional<Adresa> PrvniPodlePrefixu(const QString &prefix);
 
     // Saves the address into the book: an existing one (same name, city and postal code, and the
-    // street when one is given) counts one use more, otherwise a new one is appended. Nothing
-    // happens without a name, a city or a postal code. An error cancels the book's edit and
-    // propagates.
-    void UlozAdresu(const QString &nazev, const QString &obec, const QString &ulice, const QString &psc);
+    // street when one is given; postal codes compared in their stored five-digit form) counts one
+    // use more, otherwise a new one is appended. The IČ, DIČ and account given are kept, an
+    // empty one leaves the saved value. Nothing happens without a name, a city or a postal code.
+    // An error cancels the book's edit and propagates.
+    void UlozAdresu(const Adresa &adresa);
 
     // The current row of the book.
     static Adresa AktualniAdresa(const TDataSet &book);
@@ -36,6 +38,7 @@ public:
 private:
     void BeforeOpen(TDataSet &ds);
     void OnNewRecord(TDataSet &ds);
+    void BeforePost(TDataSet &ds);
     int Osc() const;
     // The values of the prefix condition, in the order of its rendering.
     QVariantList PrefixHodnoty(const QString &prefix) const;

@@ -211,6 +211,33 @@ void Tdm::UkoncitPravaKnihy(const QString &text)
     throw ETerminateProgram(1);
 }
 
+void Tdm::ZnovuOtevritKnihu(const std::function<void()> &mezitim)
+{
+    QList<TDataSet *> otevrene;
+    for (TDataSet *ds : findChildren<TDataSet *>())
+        if (ds->Active() && ds != qrDfpFaktury)
+            otevrene.append(ds);
+    qrDfpFaktury->Close();
+    for (auto it = otevrene.rbegin(); it != otevrene.rend(); ++it)
+        (*it)->Close();
+    dbFaktury->Close();
+    auto otevrit = [&] {
+        dbFaktury->Open();
+        Backend()->setArithAbort();
+        HistorieZmen(*Backend()).NastavitRelaci(InterniInfo ? InterniInfo->Osc : 0,
+                                                QStringLiteral(LEDVORA_PROGRAM_VERSION));
+        for (TDataSet *ds : otevrene)
+            ds->Open();
+    };
+    try {
+        mezitim();
+    } catch (...) {
+        otevrit();
+        throw;
+    }
+    otevrit();
+}
+
 void Tdm::dmDestroy()
 {
     if (dbFaktury)

@@ -46,6 +46,10 @@ public:
     void dmCreate(const CommandLine &keys, DirectoryService &directory, const QString &osAccount,
                   const SiteSettings &site);
     void dmDestroy();
+    // Closes the book (its open datasets and the connection), runs `mezitim` and opens it again with
+    // the same datasets; the invoice list is left to the main window. Reopens also when `mezitim`
+    // throws, and passes the error on.
+    void ZnovuOtevritKnihu(const std::function<void()> &mezitim);
 
     void NastavPrava();
     void VyberStrediska();

@@ -345,7 +345,8 @@ void Tdm::CreateDatasets()
                {"Ulice", T::String, 30}, {"Obec", T::String, 30}, {"Psc", T::String, 10},
                {"Poznamka", T::String, 255}, {"DatumVytvoreni", T::DateTime, 0},
                {"DatumPoslednihoPouziti", T::DateTime, 0}, {"PocetPouziti", T::Integer, 0},
-               {"AutomatickyNemazat", T::Boolean, 0}});
+               {"AutomatickyNemazat", T::Boolean, 0}, {"Ident", T::String, 50}, {"Dic", T::String, 20},
+               {"CisloUctu", T::String, 50}});
     qrDfpKontaktniAdresy->FieldByName(QStringLiteral("DatumVytvoreni"))->SetReadOnly(true);
     dsDfpKontaktniAdresy = new TDataSource(qrDfpKontaktniAdresy, this);
 

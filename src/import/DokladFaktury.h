@@ -16,6 +16,8 @@ struct DokladFaktury
     QDate datumSplatnosti;
     QString dodavatel;
     QString ico;
+    QString dic;       // not on the invoice: kept with the supplier's saved address
+    QString cisloUctu; // likewise
     QString ulice;
     QString mesto;
     QString psc;

@@ -369,8 +369,11 @@ DokladFaktury IsdocCteni::precist(const QByteArray &xml)
     d.konstantniSymbol = p("ConstantSymbol");
     d.specifickySymbol = p("SpecificSymbol");
     const QString ucet = p("ID");
-    pridat("Číslo účtu", ucet.isEmpty() ? QString() : ucet + (p("BankCode").isEmpty() ? QString() : QLatin1Char('/') + p("BankCode")));
+    const QString cisloUctu = ucet.isEmpty() ? QString() : ucet + (p("BankCode").isEmpty() ? QString() : QLatin1Char('/') + p("BankCode"));
+    pridat("Číslo účtu", cisloUctu);
     pridat("IBAN", p("IBAN"));
+    d.dic = dic;
+    d.cisloUctu = cisloUctu.isEmpty() ? p("IBAN") : cisloUctu;
     d.cisloObjednavky = t.objednavky.value(0);
     for (qsizetype i = 1; i < t.objednavky.size(); ++i)
         pridat("Další objednávka", t.objednavky.at(i));

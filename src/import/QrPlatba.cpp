@@ -163,8 +163,9 @@ void faktura(const QString &inv, DokladFaktury &d)
     d.ico = ini;
     if (d.predmet.isEmpty())
         d.predmet = h.value(QStringLiteral("MSG"));
-    if (!h.value(QStringLiteral("VII")).isEmpty())
-        d.bezMista << QStringLiteral("DIČ dodavatele: %1").arg(h.value(QStringLiteral("VII")));
+    d.dic = h.value(QStringLiteral("VII"));
+    if (!d.dic.isEmpty())
+        d.bezMista << QStringLiteral("DIČ dodavatele: %1").arg(d.dic);
 }
 
 } // namespace
@@ -208,6 +209,7 @@ DokladFaktury QrPlatba::rozebrat(const QString &text)
             d.bezMista << QStringLiteral("%1: %2").arg(QString::fromUtf8(caption), value);
     };
     const auto [iban, bic] = ucet(acc);
+    d.cisloUctu = iban;
     pridat("IBAN", iban);
     pridat("BIC", bic);
     const QString alt = hodnoty.value(QStringLiteral("ALT-ACC"));

@@ -108,6 +108,11 @@ QImage SkenerSane::Strana(ProgressWindow *okno)
     auto *h = static_cast<SANE_Handle>(m_handle);
     if (!h)
         throw Exception(QStringLiteral("Není otevřen žádný skener."));
+    // A device may warm up for a long while before it answers: the window says so meanwhile.
+    if (okno) {
+        okno->setText(QStringLiteral("Čeká se na skener…"));
+        okno->showAndPaint();
+    }
     SANE_Status s = sane_start(h);
     if (s == SANE_STATUS_NO_DOCS) {
         m_dosla = true;

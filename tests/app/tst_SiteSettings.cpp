@@ -38,6 +38,8 @@ class tst_SiteSettings : public QObject
             {QStringLiteral("ServerListUrl"), s.ServerListUrl},
             {QStringLiteral("ConnectTimeout"), QString::number(s.ConnectTimeout)},
             {QStringLiteral("ScanLimitMB"), QString::number(s.ScanLimitMB)},
+            {QStringLiteral("BackupFolder"), s.BackupFolder},
+            {QStringLiteral("BackupDays"), QString::number(s.BackupDays)},
             {QStringLiteral("OrganisationName"), s.OrganisationName},
             {QStringLiteral("RegistryUrl"), s.RegistryUrl},
             {QStringLiteral("DatabasePassword"), s.Secrets.DatabasePassword},
@@ -141,6 +143,13 @@ private slots:
         QTest::newRow("scan limit") << QByteArray("[Database]\nScanLimitMB=50\n") << QByteArray() << "ScanLimitMB" << "50";
         QTest::newRow("scan limit default") << QByteArray("[Database]\nScanLimitMB=\n") << QByteArray() << "ScanLimitMB"
                                             << "20";
+        QTest::newRow("backup days") << QByteArray("[Database]\nBackupDays=3650\n") << QByteArray() << "BackupDays"
+                                     << "3650";
+        QTest::newRow("backup days default") << QByteArray("[Database]\nBackupDays=\n") << QByteArray() << "BackupDays"
+                                             << "14";
+        QTest::newRow("backup folder on a share")
+            << QByteArray("[Database]\nBackupFolder=/mnt/sdilena/zálohy/ledvora/\n") << QByteArray() << "BackupFolder"
+            << "/mnt/sdilena/zálohy/ledvora";
         QTest::newRow("https list") << QByteArray("[ESpis]\nServerListUrl=https://espis.kraj/s.asmx/getServers?x=1\n")
                                     << QByteArray() << "ServerListUrl" << "https://espis.kraj/s.asmx/getServers?x=1";
 
@@ -227,6 +236,13 @@ private slots:
                 << QByteArray("[Database]\nScanLimitMB=") + limit + "\n" << QByteArray() << 0 << site << 2
                 << QStringLiteral("[Database] ScanLimitMB musí být celé číslo megabajtů od 1 do 1024, ne „%1“")
                        .arg(QLatin1String(limit));
+        for (const char *days : {"0", "3651", "7 dní", "-1"})
+            QTest::addRow("backup days %s", days)
+                << QByteArray("[Database]\nBackupDays=") + days + "\n" << QByteArray() << 0 << site << 2
+                << QStringLiteral("[Database] BackupDays musí být celé číslo dnů od 1 do 3650, ne „%1“")
+                       .arg(QString::fromUtf8(days));
+        QTest::newRow("relative backup folder") << QByteArray("[Database]\nBackupFolder=zalohy\n") << QByteArray() << 0
+                                                << site << 2 << "[Database] BackupFolder musí být úplná cesta ke složce";
         for (const char *server : {"db:0", "db:65536", "db kraj", "db:port", "db:5432:1"})
             QTest::addRow("server %s", server) << QByteArray("[Database]\nServer=") + server + "\n" << QByteArray() << 0
                                                << site << 2 << "[Database] Server má tvar";

@@ -211,11 +211,11 @@ void tst_Browse::styles()
     QCOMPARE(w.tbRefresh(), nav->Action(B::Refresh));
 
     QVERIFY(!w.btnKonecsVyberem()->isVisible());
-    QCOMPARE(w.btnStorno()->text(), QStringLiteral("Za&vřít"));
+    QCOMPARE(w.btnStorno()->text(), QStringLiteral("&Zavřít"));
     w.SetFormStyle(TFBrowse::fsVyber);
     QCOMPARE(w.GetFormStyle(), int(TFBrowse::fsVyber));
     QVERIFY(w.btnKonecsVyberem()->isVisible());
-    QCOMPARE(w.btnKonecsVyberem()->text(), QStringLiteral("Konec s &výběrem"));
+    QCOMPARE(w.btnKonecsVyberem()->text(), QStringLiteral("&Konec s výběrem"));
     QCOMPARE(w.btnStorno()->text(), QStringLiteral("&Storno"));
     QVERIFY(!w.btnKonecsVyberem()->autoDefault());
 }

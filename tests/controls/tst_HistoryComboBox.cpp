@@ -94,6 +94,25 @@ private slots:
         QCOMPARE(o.box->History().first(), jenCteni ? QStringLiteral("třetí") : QStringLiteral("čtvrtý"));
     }
 
+    // A new value is in the file on disk as soon as it is added, before the window stores its
+    // placement (a crash later keeps it); a read-only history writes nothing.
+    void writtenToDiskAtOnce()
+    {
+        const QString soubor = QSettings(QStringLiteral("Korval"), QStringLiteral("Ledvora")).fileName();
+        auto naDisku = [&] {
+            QFile f(soubor);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("Item0=Oprava strechy");
+        };
+        {
+            Okno o(20, true);
+            o.box->AddHistory(QStringLiteral("Oprava strechy"));
+            QVERIFY(!naDisku());
+        }
+        Okno o(20);
+        o.box->AddHistory(QStringLiteral("Oprava strechy"));
+        QVERIFY(naDisku());
+    }
+
     // Typing writes the field (the first key starts editing), leaving the box adds the value to
     // the history, and a paste longer than the field is refused, not cut.
     void boundToTheField()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 // The embedded default's first start builds the book and its staff directory together; a later
 // start never makes a missing staff directory anew.
@@ -32,6 +33,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
+        ::umask(0); // the book's rights may not depend on it
         qputenv("XDG_DATA_HOME", m_home.path().toLocal8Bit());
         QCoreApplication::setOrganizationName(QStringLiteral("Korval"));
         QCoreApplication::setApplicationName(QStringLiteral("Ledvora"));
@@ -46,6 +48,13 @@ private slots:
         QVERIFY(QFileInfo::exists(book));
         QVERIFY(QFileInfo::exists(staff));
         QVERIFY(!QFileInfo::exists(QDir(SiteSettings::dataFolder()).filePath(QStringLiteral("nova-kniha"))));
+        auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        QCOMPARE(mode(book), 0600);
+        QCOMPARE(mode(staff), 0600);
+        QCOMPARE(mode(QFileInfo(book).absolutePath()), 0700);
         {
             auto b = BackendFactory::open(sqlite(book), false);
             QVERIFY(DemoData::isFilled(*b));

@@ -25,8 +25,8 @@ private slots:
         QCOMPARE(d.eDuvodSmazani->geometry(), QRect(24, 52, 292, 101));
         QCOMPARE(d.OKBtn->geometry(), QRect(93, 180, 75, 25));
         QCOMPARE(d.CancelBtn->geometry(), QRect(173, 180, 75, 25));
-        QCOMPARE(d.OKBtn->text(), QStringLiteral("OK"));
-        QCOMPARE(d.CancelBtn->text(), QStringLiteral("Storno"));
+        QCOMPARE(d.OKBtn->text(), QStringLiteral("&OK"));
+        QCOMPARE(d.CancelBtn->text(), QStringLiteral("&Storno"));
         QVERIFY(d.OKBtn->isDefault());
         QCOMPARE(d.OKBtn->nextInFocusChain(), static_cast<QWidget *>(d.CancelBtn));
         d.show();

@@ -4,7 +4,10 @@
 #include "app/CommandLine.h"
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
+#include "data/PravidlaFaktur.h"
 #include "data/backend/SqlBackend.h"
+#include "espis/ESpisStart.h"
+#include "support/EspisSimulator.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +56,15 @@ MainWinFixture::~MainWinFixture()
     if (m)
         m->dmDestroy();
     Clock::setToday(QDate());
+}
+
+void MainWinFixture::prihlasitKESpis(const EspisSimulator &sim)
+{
+    m->Espis.HttpKlient = std::make_unique<THttpKlient>();
+    m->Espis.EspisUrls = {sim.apiUrl(1)};
+    m->Espis.UserName = QStringLiteral("uzivatel");
+    InitESpis(m->Espis);
+    m->Faktury().AktualizujPovoleni();
 }
 
 void MainWinFixture::ulozAdresy()

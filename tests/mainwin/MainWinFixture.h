@@ -11,6 +11,7 @@
 #include <memory>
 
 
+class EspisSimulator;
 class QDialog;
 
 // Runs `step` on the modal dialog once it is shown (the caller then opens it); the watch ends with
@@ -42,6 +43,8 @@ public:
     //   Beroun 26601, "Stavby Kolín s.r.o." (no street) Kolín 28002, "Tiskárna Nová" Tisková 3
     //   Nymburk 28802; and "Koala" of another user, never shown.
     void ulozAdresy();
+    // Logs the clerk in to the eSpis simulator's first address.
+    void prihlasitKESpis(const EspisSimulator &sim);
 
     TdmFixture f;
     std::unique_ptr<Tdm> m;

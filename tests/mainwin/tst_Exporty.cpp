@@ -251,11 +251,13 @@ private slots:
         QVERIFY(pdf.readAll().startsWith("%PDF-"));
         QVERIFY(!mw.m->qrCfpUctyTisk->Active());
 
-        // The desktop that cannot open the file: the user is told.
+        // The desktop that cannot open the file: the user is told where the table is.
         setFileOpener([](const QString &) { return false; });
         mw.w->Akce(QStringLiteral("aTabulkaUcet"))->trigger();
-        QCOMPARE(d.count(), 1);
-        QVERIFY2(d.last().contains(QStringLiteral("nepodařilo otevřít")), qPrintable(d.last()));
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Tabulku Účty se nepodařilo otevřít v internetovém prohlížeči.\r\n"
+                                                       "Je uložena v souboru %1, odkud ji můžete otevřít sami.")
+                                            .arg(QDir::toNativeSeparators(m_opened[0]))});
+        QVERIFY(QFile::exists(m_opened[0]));
     }
 };
 

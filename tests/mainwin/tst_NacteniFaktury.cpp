@@ -7,9 +7,11 @@
 #include "support/ScriptedDialogs.h"
 
 #include "app/ProgramSettings.h"
+#include "data/KontaktniAdresy.h"
 #include "data/PravidlaFaktur.h"
 #include "data/Tdm.h"
 #include "espis/TESpis.h"
+#include "support/EspisSimulator.h"
 #include "ui/controls/TDBEdit.h"
 #include "ui/main/NacteniFaktury.h"
 
@@ -21,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -119,13 +122,10 @@ private slots:
         if (!screenshotDir().isEmpty())
             QVERIFY(x.w->grab().save(screenshotDir() + QStringLiteral("/isdoc-nactena-faktura.png")));
 
+        // The file is the invoice: "Faktura" is ticked in Přílohy, so the first save goes on to the
+        // region's duplicate question.
+        QCOMPARE(x.m->qrDfpFaktury->FieldByName(QStringLiteral("Prilohy"))->AsInteger(), 1);
         d.clear();
-        x.w->Akce(QStringLiteral("UlozitFakturu2"))->trigger();
-        QCOMPARE(d.texts(), QStringList{QStringLiteral("Položka název „Přílohy” není vyplněna.")});
-        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
-
-        d.clear();
-        x.m->qrDfpFaktury->FieldByName(QStringLiteral("Prilohy"))->SetAsInteger(1);
         d.answer({Answer::No});
         x.w->Akce(QStringLiteral("UlozitFakturu2"))->trigger();
         QCOMPARE(d.texts().size(), 1);
@@ -145,6 +145,70 @@ private slots:
         }
         x.m->qrDfpFaktury->Cancel();
         QCOMPARE(x.m->qrDfpFaktury->RecordCount(), predtim);
+    }
+
+    // With eSpis at hand, one save stores the imported invoice and registers it: nothing is
+    // refused, nothing else is asked.
+    void importedInvoiceSavedAtTheFirstTry()
+    {
+        ScriptedDialogs d;
+        EspisSimulator sim;
+        if (!sim.start())
+            QSKIP(qPrintable(QStringLiteral("eSpis simulator: ") + sim.errorString()));
+        MainWinFixture x;
+        QVERIFY(start(x));
+        Tdm &dm = *x.m;
+        x.prihlasitKESpis(sim);
+        Konfigurace.ULOZADRESU = 1; // "Ulož adresu" ticked for a new invoice
+        QTemporaryDir dir;
+        QVERIFY(nacteni(x)->nacistFakturu(zapsat(dir, QStringLiteral("faktura.isdoc"), IsdocPriklad().xml())));
+        d.clear();
+        x.w->Akce(QStringLiteral("UlozitFakturu2"))->trigger();
+        QCOMPARE(d.texts(), QStringList());
+        QCOMPARE(dm.qrDfpFaktury->GetState(), S::Browse);
+        QCOMPARE(ulozenych(x, QStringLiteral("FV-2021-0042")), 1);
+        QCOMPARE(pole(x, "Prilohy"), QStringLiteral("1"));
+        QVERIFY(!pole(x, "CisloJednaciPosty").isEmpty());
+        // The supplier's address is saved with the IČ, DIČ and account of the file.
+        TDataSet *a = dm.qrDfpKontaktniAdresy;
+        a->Close();
+        a->Open();
+        QVERIFY(a->Locate(QStringLiteral("Nazev"), QStringLiteral("Stavby Kolín s.r.o.")));
+        const KontaktniAdresy::Adresa ulozena = KontaktniAdresy::AktualniAdresa(*a);
+        QCOMPARE(ulozena.psc, QStringLiteral("28002"));
+        QCOMPARE(ulozena.ico, QStringLiteral("25596641"));
+        QCOMPARE(ulozena.dic, QStringLiteral("CZ25596641"));
+        QCOMPARE(ulozena.ucet, QStringLiteral("123456789/0100"));
+    }
+
+    // The open dialog of "Načíst fakturu ze souboru" starts where the last invoice was read.
+    void fileDialogStartsInTheLastFolder()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        QTemporaryDir dir;
+        const QString path = zapsat(dir, QStringLiteral("faktura.isdoc"), IsdocPriklad().xml());
+        QString slozka;
+        auto vyber = [&](const QString &soubor) {
+            naDialogu([&, soubor](QDialog *dlg) {
+                auto *fd = qobject_cast<QFileDialog *>(dlg);
+                QVERIFY(fd);
+                slozka = fd->directory().absolutePath();
+                if (soubor.isEmpty()) {
+                    fd->reject();
+                } else {
+                    fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(soubor);
+                    QMetaObject::invokeMethod(fd, "accept");
+                }
+            }, x.w.get());
+            x.w->Akce(QStringLiteral("aNacistFakturu"))->trigger();
+        };
+        vyber(path);
+        QCOMPARE(x.m->qrDfpFaktury->GetState(), S::Insert);
+        x.m->qrDfpFaktury->Cancel();
+        vyber(QString());
+        QCOMPARE(slozka, dir.path());
     }
 
     // A bad file, or a file while another invoice is being written, changes nothing.

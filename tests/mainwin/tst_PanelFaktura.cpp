@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSqlError>
+#include <QSettings>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
@@ -54,6 +55,18 @@ class tst_PanelFaktura : public QObject
         naFakturu(x, "A");
         x.m->qrDfpFaktury->Edit();
         return true;
+    }
+
+    // Invoice A edited with its supplier box focused and emptied, for typing a name.
+    static TDBEdit *vymazanyDodavatel(MainWinFixture &x)
+    {
+        naFakturu(x, "A");
+        x.m->qrDfpFaktury->Edit();
+        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        return box;
     }
 
 private slots:
@@ -149,6 +162,9 @@ private slots:
     void historiesRestoredInANewWindow()
     {
         ScriptedDialogs d;
+        // Values typed by the tests before are stored already.
+        for (const char *h : {"PředmětDodavatele", "IČDodavatele", "UliceDodavatele"})
+            QSettings(QStringLiteral("Korval"), QStringLiteral("Ledvora")).remove(QString::fromUtf8(h));
         MainWinFixture x;
         QVERIFY(x.start(QStringLiteral("sqlite")));
         x.w->show();
@@ -182,51 +198,61 @@ private slots:
             QCOMPARE(ovladac<TDBKorvalHistoryComboBox>(*x.w, z.box)->History(), QStringList({QString::fromLatin1(z.text)}));
     }
 
-    // "Ko" proposes the first saved name (name, city, street, postal code) with the rest selected;
-    // typing over the selection proposes nothing until the following key.
-    void completionProposesTheSelectedRest()
+    // Each key typed into the supplier box proposes the first saved name (by name, city, street,
+    // postal code) that begins with the typed text, the rest selected, and fills its address; a
+    // key typed over the proposed rest proposes again. Erasing the proposal ("\b": Backspace)
+    // takes its address away; a name that matches nothing clears the address.
+    void completionProposesWhileTyping_data()
+    {
+        QTest::addColumn<QString>("klavesy");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("vybrano");
+        QTest::addColumn<QString>("obec");
+        QTest::newRow("one letter") << "K" << "Kolo a.s." << "olo a.s." << "Brno";
+        QTest::newRow("over the proposal") << "Ko" << "Kolo a.s." << "lo a.s." << "Brno";
+        QTest::newRow("three letters") << "Kol" << "Kolo a.s." << "o a.s." << "Brno";
+        QTest::newRow("another name") << "Kov" << "Kovo Beroun" << "o Beroun" << "Beroun";
+        QTest::newRow("whole name") << "Kovo Beroun" << "Kovo Beroun" << "" << "Beroun";
+        QTest::newRow("no match") << "Kox" << "Kox" << "" << "";
+        QTest::newRow("proposal erased") << "Ko\b" << "Ko" << "" << "";
+        QTest::newRow("typed on after erasing") << "Ko\bv" << "Kovo Beroun" << "o Beroun" << "Beroun";
+    }
+    void completionProposesWhileTyping()
+    {
+        QFETCH(QString, klavesy);
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        x.ulozAdresy();
+        TDBEdit *box = vymazanyDodavatel(x);
+        for (QChar c : klavesy) {
+            if (c == u'\b')
+                QTest::keyClick(box, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(box, QString(c));
+        }
+        QTEST(box->text(), "text");
+        QTEST(box->selectedText(), "vybrano");
+        QTEST(pole(x, "MestoDodavatele"), "obec");
+        x.m->qrDfpFaktury->Cancel();
+    }
+
+    // The proposal at the window's size on a clerk's screen; another user's addresses are never offered.
+    void completionPicture()
     {
         ScriptedDialogs d;
         MainWinFixture x;
         QVERIFY(start(x));
         x.ulozAdresy();
-        naFakturu(x, "A");
-        x.m->qrDfpFaktury->Edit();
-        TDBEdit *box = ovladac<TDBEdit>(*x.w, "DBDodavatel");
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        // "K" proposes the first name; "o" typed over the selection proposes nothing.
-        QTest::keyClicks(box, QStringLiteral("K"));
-        QCOMPARE(box->text(), QStringLiteral("Kolo a.s."));
-        QCOMPARE(box->selectedText(), QStringLiteral("olo a.s."));
-        QTest::keyClicks(box, QStringLiteral("o"));
-        QCOMPARE(box->text(), QStringLiteral("Ko"));
-        QVERIFY(!box->hasSelectedText());
-        QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Brno"));
-        // The following key proposes again: Brno before Praha, the rest selected.
-        QTest::keyClicks(box, QStringLiteral("l"));
-        QCOMPARE(box->text(), QStringLiteral("Kolo a.s."));
-        QCOMPARE(box->selectedText(), QStringLiteral("o a.s."));
-        QCOMPARE(pole(x, "MestoDodavatele"), QStringLiteral("Brno"));
+        TDBEdit *box = vymazanyDodavatel(x);
+        QTest::keyClicks(box, QStringLiteral("Kol"));
         QCOMPARE(pole(x, "UliceDodavatele"), QStringLiteral("Česká 5"));
         QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("60200"));
         box->grab().save(QStringLiteral("/tmp/ledvora-dodavatel-box.png"));
-        // The picture at the window's size on a clerk's screen.
         x.w->resize(1280, 1000);
         QCoreApplication::processEvents();
         x.w->grab().save(QStringLiteral("/tmp/ledvora-panel-doplnovani.png"));
-
-        // A name that matches nothing clears the rest of the address.
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Backspace);
-        QTest::keyClicks(box, QStringLiteral("Xyz"));
-        QCOMPARE(box->text(), QStringLiteral("Xyz"));
-        for (const char *n : {"MestoDodavatele", "UliceDodavatele", "PscDodavatele"})
-            QVERIFY2(x.m->qrDfpFaktury->FieldByName(QLatin1String(n))->IsNull(), n);
         x.m->qrDfpFaktury->Cancel();
-
-        // Another user's addresses are never offered; prefill off completes nothing.
         QCOMPARE(x.m->Adresy().PrvniPodlePrefixu(QStringLiteral("Koa")).has_value(), false);
     }
 
@@ -251,26 +277,29 @@ private slots:
         x.m->qrDfpFaktury->Cancel();
     }
 
-    // An existing address counts one use more (the street compared only when given); no city,
-    // no save and no message.
+    // An existing address counts one use more (the street compared only when given, the postal
+    // code in either written form); no city, no save and no message.
     void savingCountsUsesOfExistingAddresses_data()
     {
         QTest::addColumn<QString>("nazev");
         QTest::addColumn<QString>("obec");
         QTest::addColumn<QString>("ulice");
+        QTest::addColumn<QString>("psc");
         QTest::addColumn<int>("pribylo");
         QTest::addColumn<int>("pouziti");
-        QTest::newRow("same street") << "Kovo Beroun" << "Beroun" << "Husova 1" << 0 << 2;
-        QTest::newRow("no street") << "Kovo Beroun" << "Beroun" << "" << 0 << 2;
-        QTest::newRow("other street") << "Kovo Beroun" << "Beroun" << "Jiná 9" << 1 << 1;
-        QTest::newRow("new name") << "Nový s.r.o." << "Beroun" << "" << 1 << 1;
-        QTest::newRow("no city") << "Kovo Beroun" << "" << "Husova 1" << 0 << -1;
+        QTest::newRow("same street") << "Kovo Beroun" << "Beroun" << "Husova 1" << "26601" << 0 << 2;
+        QTest::newRow("postal code with a space") << "Kovo Beroun" << "Beroun" << "Husova 1" << "266 01" << 0 << 2;
+        QTest::newRow("no street") << "Kovo Beroun" << "Beroun" << "" << "266 01" << 0 << 2;
+        QTest::newRow("other street") << "Kovo Beroun" << "Beroun" << "Jiná 9" << "26601" << 1 << 1;
+        QTest::newRow("new name") << "Nový s.r.o." << "Beroun" << "" << "26601" << 1 << 1;
+        QTest::newRow("no city") << "Kovo Beroun" << "" << "Husova 1" << "26601" << 0 << -1;
     }
     void savingCountsUsesOfExistingAddresses()
     {
         QFETCH(QString, nazev);
         QFETCH(QString, obec);
         QFETCH(QString, ulice);
+        QFETCH(QString, psc);
         QFETCH(int, pribylo);
         QFETCH(int, pouziti);
         ScriptedDialogs d;
@@ -280,7 +309,7 @@ private slots:
         TDataSet *a = x.m->qrDfpKontaktniAdresy;
         a->Open();
         const int pred = a->RecordCount();
-        x.m->Adresy().UlozAdresu(nazev, obec, ulice, QStringLiteral("26601"));
+        x.m->Adresy().UlozAdresu({nazev, ulice, obec, psc, {}, {}, {}});
         a->Close();
         a->Open();
         QCOMPARE(a->RecordCount(), pred + pribylo);
@@ -293,7 +322,50 @@ private slots:
             QVERIFY(a->Locate(QStringLiteral("Nazev;Obec;Ulice"), {nazev, obec, ulice}));
         QCOMPARE(a->FieldByName(QStringLiteral("PocetPouziti"))->AsInteger(), pouziti);
         QCOMPARE(a->FieldByName(QStringLiteral("Osc"))->AsInteger(), x.m->InterniInfo->Osc);
+        QCOMPARE(a->FieldByName(QStringLiteral("Psc"))->AsString(), QStringLiteral("26601"));
         QVERIFY(!a->FieldByName(QStringLiteral("DatumPoslednihoPouziti"))->IsNull());
+    }
+
+    // A saved address keeps the supplier's IČ, DIČ and account (a later save without them keeps
+    // them) and brings the IČ with the name into an invoice; a following address without an IČ
+    // takes away that IČ, not one the clerk typed.
+    void savedAddressKeepsSupplierNumbers()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        QVERIFY(start(x));
+        x.ulozAdresy();
+        KontaktniAdresy &adresy = x.m->Adresy();
+        adresy.UlozAdresu({QStringLiteral("Nový s.r.o."), QStringLiteral("Hlavní 1"), QStringLiteral("Beroun"),
+                           QStringLiteral("266 01"), QStringLiteral("25596641"), QStringLiteral("CZ25596641"),
+                           QStringLiteral("123-4567/0100")});
+        adresy.UlozAdresu({QStringLiteral("Nový s.r.o."), QStringLiteral("Hlavní 1"), QStringLiteral("Beroun"),
+                           QStringLiteral("26601"), QStringLiteral("25596641"), {}, {}});
+        TDataSet *a = x.m->qrDfpKontaktniAdresy;
+        a->Close();
+        a->Open();
+        QVERIFY(a->Locate(QStringLiteral("Nazev"), QStringLiteral("Nový s.r.o.")));
+        const KontaktniAdresy::Adresa ulozena = KontaktniAdresy::AktualniAdresa(*a);
+        QCOMPARE(ulozena.psc, QStringLiteral("26601"));
+        QCOMPARE(ulozena.ico, QStringLiteral("25596641"));
+        QCOMPARE(ulozena.dic, QStringLiteral("CZ25596641"));
+        QCOMPARE(ulozena.ucet, QStringLiteral("123-4567/0100"));
+        QCOMPARE(a->FieldByName(QStringLiteral("PocetPouziti"))->AsInteger(), 2);
+
+        TDBEdit *box = vymazanyDodavatel(x);
+        QTest::keyClicks(box, QStringLiteral("No"));
+        QCOMPARE(box->text(), QStringLiteral("Nový s.r.o."));
+        QCOMPARE(pole(x, "Ident"), QStringLiteral("25596641"));
+        QCOMPARE(pole(x, "PscDodavatele"), QStringLiteral("26601"));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("Kov"));
+        QCOMPARE(box->text(), QStringLiteral("Kovo Beroun"));
+        QCOMPARE(pole(x, "Ident"), QString());
+        x.m->qrDfpFaktury->FieldByName(QStringLiteral("Ident"))->SetAsString(QStringLiteral("12345678"));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("Kol"));
+        QCOMPARE(pole(x, "Ident"), QStringLiteral("12345678"));
+        x.m->qrDfpFaktury->Cancel();
     }
 
     // A letter opens the employee picker starting with it; a digit does nothing.

@@ -41,15 +41,6 @@ class tst_Round : public QObject
         return {};
     }
 
-    static void prihlasit(Tdm &dm, EspisSimulator &sim)
-    {
-        dm.Espis.HttpKlient = std::make_unique<THttpKlient>();
-        dm.Espis.EspisUrls = {sim.apiUrl(1)};
-        dm.Espis.UserName = QStringLiteral("uzivatel");
-        InitESpis(dm.Espis);
-        dm.Faktury().AktualizujPovoleni();
-    }
-
     // The boxes a clerk fills in a new invoice, the contract box left as it is.
     static void vyplnit(TDataSet *f, const QString &cislo, const QDate &vystaveni, const QDate &splatnost)
     {
@@ -79,7 +70,7 @@ private slots:
         TFMain &w = *mw.w;
         Reason reason;
         dm.SetDuvodSmazaniDialog(&reason);
-        prihlasit(dm, sim);
+        mw.prihlasitKESpis(sim);
         QVERIFY2(w.Akce(QStringLiteral("NovaFaktura2"))->isEnabled(), qPrintable(d.texts().join(QLatin1Char('|'))));
 
         w.Akce(QStringLiteral("NovaFaktura2"))->trigger();
@@ -137,7 +128,7 @@ private slots:
             QFAIL("main window did not start");
         Tdm &dm = *mw.m;
         TFMain &w = *mw.w;
-        prihlasit(dm, sim);
+        mw.prihlasitKESpis(sim);
         w.Akce(QStringLiteral("NovaFaktura2"))->trigger();
         TDataSet *f = dm.qrDfpFaktury;
         QCOMPARE(f->GetState(), TDataSet::State::Insert);

@@ -13,11 +13,13 @@
 #include "ui/main/TPanelFaktura.h"
 #include "ui/main/TPanelPolozky.h"
 #include "ui/forms/TFDialogNajdi.h"
+#include "ui/help/TFNapoveda.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include "ui/main/IntervalDateEdit.h"
 #include <QLabel>
+#include <QPointer>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -420,6 +422,44 @@ private slots:
         QCOMPARE(q.value(0).toString(), stored);
     }
 
+    // The help window goes with the main window, and the program's event loop ends.
+    void helpWindowClosesWithTheMainWindow()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        x.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(x.w.get()));
+        x.w->findChild<QAction *>(QStringLiteral("ObsahNapovedy"))->trigger();
+        QPointer<TFNapoveda> napoveda = TFNapoveda::Existujici();
+        QVERIFY(napoveda && napoveda->isVisible());
+        d.answer({Answer::Yes});
+        QTimer::singleShot(0, x.w.get(), [&] { x.w->close(); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(7); }); // still running
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QCOMPARE(d.texts(), QStringList{"Zavřít program?"});
+        QTRY_VERIFY(!napoveda);
+    }
+
+    // The delete question names the invoice on its second line; No keeps it.
+    void deleteQuestionNamesTheInvoice()
+    {
+        ScriptedDialogs d;
+        MainWinFixture x;
+        if (!x.start(QStringLiteral("sqlite")))
+            QFAIL("start-up failed");
+        TDataSet *f = x.m->qrDfpFaktury;
+        QVERIFY(f->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("A")));
+        const QString evidencni = f->FieldByName(QStringLiteral("EvidencniCisloFaktury"))->AsString();
+        QVERIFY(!evidencni.isEmpty());
+        d.answer({Answer::No});
+        x.w->VymazatFakturu2Execute();
+        QCOMPARE(d.texts(), QStringList{QStringLiteral("Vymazat záznam?\r\nFaktura %1 (číslo faktury A), dodavatel "
+                                                       "Stavby Kolín s.r.o.").arg(evidencni)});
+        QVERIFY(f->Locate(QStringLiteral("CisloFaktury"), QStringLiteral("A")));
+    }
+
     void closeWithoutChangesAsksOnce()
     {
         ScriptedDialogs d;
@@ -473,7 +513,7 @@ private slots:
         for (QAction *a : ovladac<QMenuBar>(w, "tbxMenuFaktury")->actions())
             if (a->menu() || !a->text().isEmpty())
                 menus << a->text();
-        QCOMPARE(menus, (QStringList{"Servis", "Nástroje", "Nápověda", "Nové vlastnosti"}));
+        QCOMPARE(menus, (QStringList{"&Servis", "&Nástroje", "Nápo&věda", "Nové v&lastnosti"}));
         QStringList bar;
         for (QAction *a : ovladac<QToolBar>(w, "tbxToolBarFaktury")->actions())
             bar << a->objectName();
@@ -495,7 +535,7 @@ private slots:
         }
         QVERIFY(w.Akce(QStringLiteral("Preview"))->isEnabled());
         QCOMPARE(w.Akce(QStringLiteral("Preview"))->toolTip(), QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
-        QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("Jednoduchý filltr"));
+        QCOMPARE(w.Akce(QStringLiteral("aRychlyFiltrFaktury"))->text(), QStringLiteral("&Jednoduchý filltr"));
 
         // Ctrl+Q: the invoice query and the user.
         w.DiagnostikaExecute();

@@ -255,30 +255,44 @@ private slots:
         QCOMPARE(p.copies, QList<int>{printed});
     }
 
-    // Storno on every page asks; No keeps the wizard and its print set as they were, Yes closes
-    // it without writing anything.
+    // Storno asks once there is something to lose (a print set, a typed value); No keeps the
+    // wizard and its print set as they were, Yes closes it without writing anything. With
+    // nothing changed it closes at once.
     void cancelOnEachPage_data()
     {
         QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("typed");
         QTest::addColumn<bool>("yes");
         for (const QString &page : kStrany)
             for (bool yes : {false, true})
-                QTest::addRow("%s %s", qPrintable(page), yes ? "yes" : "no") << page << yes;
+                QTest::addRow("%s %s", qPrintable(page), yes ? "yes" : "no") << page << false << yes;
+        for (bool yes : {false, true})
+            QTest::addRow("typed on Podepisuje %s", yes ? "yes" : "no") << "Podepisuje" << true << yes;
     }
     void cancelOnEachPage()
     {
         QFETCH(QString, page);
+        QFETCH(bool, typed);
         QFETCH(bool, yes);
         Pruvodce p;
         if (!p.start())
             return;
         p.forwardTo(page);
+        if (typed)
+            QTest::keyClicks(p.c<QLineEdit>("eVecnouFunkce"), QStringLiteral("vedouci"));
         const QStringList set = p.printSet();
         QCOMPARE(set.isEmpty(), kStrany.indexOf(page) < 4);
+        const bool asks = typed || !set.isEmpty();
         p.x.d.clear();
-        p.x.d.answer({yes ? Dialogs::Answer::Yes : Dialogs::Answer::No});
+        if (asks)
+            p.x.d.answer({yes ? Dialogs::Answer::Yes : Dialogs::Answer::No});
         p.click("bStorno");
-        QCOMPARE(p.x.d.texts(), QStringList{kStorno});
+        QCOMPARE(p.x.d.texts(), asks ? QStringList{kStorno} : QStringList());
+        if (!asks) {
+            QVERIFY(!p.w->isVisible());
+            QCOMPARE(p.w->result(), int(QDialog::Rejected));
+            return;
+        }
         QCOMPARE(p.w->isVisible(), !yes);
         if (yes) {
             QCOMPARE(p.w->result(), int(QDialog::Rejected));

@@ -16,12 +16,17 @@ public:
     explicit StornoPo(int n) : m_n(n) {}
     void setText(const QString &text) override { m_texts << text; }
     QString text() const override { return m_texts.value(m_texts.size() - 1); }
-    void showAndPaint() override { ++m_pohledy; }
+    void showAndPaint() override
+    {
+        ++m_pohledy;
+        m_ukazano << text();
+    }
     void hide() override {}
     bool isVisible() const override { return true; }
     bool cancelRequested() const override { return m_n > 0 && m_pohledy >= m_n; }
     int pohledy() const { return m_pohledy; }
     QStringList m_texts;
+    QStringList m_ukazano; // the text at each look
 
 private:
     int m_n;
@@ -68,6 +73,8 @@ private slots:
         QCOMPARE(qRound(strana.dotsPerMeterX() * 0.0254), 100);
         QVERIFY(okno.pohledy() > 1);
         QVERIFY2(okno.m_texts.contains(QStringLiteral("Skenuje se… 0 %")), qPrintable(okno.m_texts.join(QLatin1Char('|'))));
+        // Shown with its text before the device is started.
+        QCOMPARE(okno.m_ukazano.value(0), QStringLiteral("Čeká se na skener…"));
         // the colour pattern is not one flat colour
         QVERIFY(strana.pixel(5, 5) != strana.pixel(strana.width() - 5, strana.height() / 2));
 

@@ -1,5 +1,6 @@
 #include "data/backend/DemoData.h"
 
+#include "app/Psc.h"
 #include "data/backend/DemoInvoiceWriter.h"
 #include "data/backend/EDatabaseError.h"
 #include "data/backend/SqlBackend.h"
@@ -654,12 +655,12 @@ private:
         Inserter a(m_db, QStringLiteral("\"DfpKontaktniAdresy\""),
                    {QStringLiteral("KontaktniAdresaGuid"), QStringLiteral("Osc"), QStringLiteral("Nazev"), QStringLiteral("Ulice"),
                     QStringLiteral("Obec"), QStringLiteral("Psc"), QStringLiteral("DatumPoslednihoPouziti"),
-                    QStringLiteral("PocetPouziti"), QStringLiteral("AutomatickyNemazat")});
+                    QStringLiteral("PocetPouziti"), QStringLiteral("AutomatickyNemazat"), QStringLiteral("Ident")});
         for (int i = 0; i < 6; ++i) {
             const Supplier &s = kSuppliers[i * 3];
             a.add({guid(), DemoData::kUserOsc, QString::fromUtf8(s.name).left(50), QString::fromUtf8(s.street).left(30),
-                   QString::fromUtf8(s.city).left(30), QString::fromUtf8(s.psc), QDateTime(m_options.today.addDays(-i * 20), QTime(9, 0)),
-                   1 + i * 2, i == 0});
+                   QString::fromUtf8(s.city).left(30), Psc::ulozene(QString::fromUtf8(s.psc)),
+                   QDateTime(m_options.today.addDays(-i * 20), QTime(9, 0)), 1 + i * 2, i == 0, QString::fromLatin1(s.ico)});
         }
     }
 

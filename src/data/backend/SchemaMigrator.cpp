@@ -41,6 +41,12 @@ QList<int> SchemaMigrator::appliedSteps(const QSqlDatabase &db) const
     return applied;
 }
 
+bool SchemaMigrator::hasPending(const QSqlDatabase &db) const
+{
+    const QList<int> applied = appliedSteps(db);
+    return std::any_of(m_steps.begin(), m_steps.end(), [&applied](const Step &s) { return !applied.contains(s.number); });
+}
+
 void SchemaMigrator::checkNotNewer(const QSqlDatabase &db) const
 {
     const QList<int> applied = appliedSteps(db);

@@ -27,6 +27,8 @@ public:
     // Numbers of the applied steps; empty when the history table does not exist.
     QList<int> appliedSteps(const QSqlDatabase &db) const;
     bool hasHistory(const QSqlDatabase &db) const;
+    // Whether a known step is not applied yet.
+    bool hasPending(const QSqlDatabase &db) const;
 
     // Refuses (EDatabaseError) a database with a step this program does not know.
     void checkNotNewer(const QSqlDatabase &db) const;

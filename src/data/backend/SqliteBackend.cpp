@@ -1,7 +1,12 @@
 #include "data/backend/SqliteBackend.h"
 
+#include "app/Exception.h"
+#include "app/ProgressWindow.h"
+#include "app/SiteSettings.h"
+#include "data/backend/BookBackups.h"
 #include "data/backend/DirectSql.h"
 #include "data/backend/EDatabaseError.h"
+#include "data/backend/OwnerOnlyFiles.h"
 #include "data/backend/PlneJmeno.h"
 #include "data/backend/SchemaMigrator.h"
 #include "data/backend/SqlTransaction.h"
@@ -98,8 +103,13 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
     const bool existed = QFileInfo::exists(file);
     if (!existed && !createIfMissing)
         throw EDatabaseError(QStringLiteral("Soubor databáze faktur %1 neexistuje.").arg(QDir::toNativeSeparators(file)));
-    if (!existed && !QDir().mkpath(QFileInfo(file).absolutePath()))
+    // A new book is its owner's only, in a folder only the owner enters when the folder is new too.
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!existed && !QFileInfo(folder).isDir() && !OwnerOnlyFiles::makeFolder(folder))
         throw EDatabaseError(QStringLiteral("Nelze založit složku pro databázi faktur %1.").arg(QDir::toNativeSeparators(file)));
+    const bool plainFile = file != QLatin1String(":memory:") && !file.startsWith(QLatin1String("file:"));
+    if (!existed && plainFile && !OwnerOnlyFiles::createFile(file))
+        throw EDatabaseError(QStringLiteral("Soubor databáze faktur %1 nelze založit.").arg(QDir::toNativeSeparators(file)));
 
     QSqlDatabase db = database();
     db.setDatabaseName(file);
@@ -127,6 +137,8 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
     const SchemaMigrator directory = directoryMigrator();
     directory.checkNotNewer(db);
 
+    if (ours && (main.hasPending(db) || directory.hasPending(db)))
+        backupBeforeUpgrade(file);
     {
         SqlTransaction t(db);
         main.applyPending(db);
@@ -135,6 +147,18 @@ SqliteBackend::SqliteBackend(const ConnectionParameters &p, bool createIfMissing
     }
     SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/routines.sql"));
     SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/historie.sql"));
+}
+
+void SqliteBackend::backupBeforeUpgrade(const QString &file)
+{
+    std::unique_ptr<ProgressWindow> wait(createProgressWindow());
+    try {
+        BookBackups::ofSite(file, siteSettings()).take(true, wait.get());
+    } catch (const Exception &e) {
+        throw EDatabaseError(QStringLiteral("Před aktualizací databáze faktur %1 se nepodařilo uložit její zálohu:\r\n%2")
+                                 .arg(QDir::toNativeSeparators(file), e.Message())
+                             + kNothingWritten);
+    }
 }
 
 void SqliteBackend::attachDirectory(const QString &staff, bool newBook)
@@ -149,6 +173,8 @@ void SqliteBackend::attachDirectory(const QString &staff, bool newBook)
         throw EDatabaseError(QStringLiteral("Adresář zaměstnanců %1 není soubor.").arg(named) + kNothingWritten);
     if (existed && !QFileInfo(staff).isReadable())
         throw EDatabaseError(QStringLiteral("Soubor adresáře zaměstnanců %1 nelze přečíst.").arg(named) + kNothingWritten);
+    if (!existed && !OwnerOnlyFiles::createFile(staff))
+        throw EDatabaseError(QStringLiteral("Soubor adresáře zaměstnanců %1 nelze založit.").arg(named) + kNothingWritten);
     QSqlQuery q(database());
     q.prepare(QStringLiteral("ATTACH DATABASE ? AS \"adresar\""));
     q.addBindValue(staff);

@@ -28,6 +28,8 @@ public:
 
 private:
     void checkReadable(const QString &file);
+    // The book and its staff directory saved to the site's backups; refuses the upgrade when it fails.
+    void backupBeforeUpgrade(const QString &file);
     // Attaches the staff directory as "adresar"; a missing one is created only for a new book.
     // Throws EDatabaseError naming the file for a missing, corrupt or foreign one.
     void attachDirectory(const QString &staff, bool newBook);

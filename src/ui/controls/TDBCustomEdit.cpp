@@ -16,6 +16,8 @@ TDBCustomEdit::TDBCustomEdit(QWidget *parent) : QLineEdit(parent), TDataControl(
 
 void TDBCustomEdit::ShowValue()
 {
+    if (m_startingEdit)
+        return;
     const TField *f = Field();
     const QString text = FormatValue(f ? f->Value() : QVariant(), hasFocus());
     if (text != this->text())
@@ -34,15 +36,15 @@ void TDBCustomEdit::StateChange()
 void TDBCustomEdit::TextEdited(const QString &text)
 {
     if (!DataLink().Editing()) {
-        // The first key of a browsed record: Edit (AutoEdit) or give the text back.
-        const QString typed = text;
-        const int cursor = cursorPosition();
-        if (!DataLink().StartEdit()) {
+        // The first key of a browsed record: Edit (AutoEdit) or give the text back. The box keeps
+        // what was typed untouched meanwhile, so that its undo takes the key back too.
+        m_startingEdit = true;
+        const bool editing = DataLink().StartEdit();
+        m_startingEdit = false;
+        if (!editing) {
             ShowValue();
             return;
         }
-        setText(typed);
-        setCursorPosition(cursor);
     }
     m_dirty = true;
     if (!WriteWhileTyping())

@@ -49,6 +49,7 @@ private:
     bool m_enterAsTab = false;
     bool m_dirty = false;     // typed text not yet checked on leaving
     bool m_checking = false;  // a refusal message is up
+    bool m_startingEdit = false; // the first key put the record into edit mode: the typed text stays
 };
 
 // UpdateRecord of every edit box inside a container (call before posting); false at the first refusal.

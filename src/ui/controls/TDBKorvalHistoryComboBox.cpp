@@ -4,6 +4,8 @@
 #include "packages/TKorvalJvIniLink.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSettings>
 
 TDBKorvalHistoryComboBox::TDBKorvalHistoryComboBox(QWidget *parent)
     : TDBKorvalCustomHistoryComboBox(parent), FIniLink(new TKorvalJvIniLink(this))
@@ -45,6 +47,12 @@ void TDBKorvalHistoryComboBox::AddHistory(const QString &value)
             removeItem(count() - 1);
         insertItem(0, value);
         blockSignals(signaly);
+        // On disk at once: a run that ends without closing its window keeps what was typed.
+        if (!m_nacita) {
+            SaveHistory();
+            if (QSettings *ini = FIniLink->GetIniObject())
+                ini->sync();
+        }
     }
     // The list's changes must not touch the field: the text stays as it was.
     const bool signaly = blockSignals(true);
@@ -61,6 +69,8 @@ void TDBKorvalHistoryComboBox::LoadHistory()
     if (m_clearItems)
         clear();
     const QString section = GetHistorySection();
+    m_nacita = true;
+    const auto konec = qScopeGuard([this] { m_nacita = false; });
     for (int i = m_size - 1; i >= 0; --i) {
         const QString def = i < count() ? itemText(i) : QString();
         AddHistory(IniReadString(ini, section, QStringLiteral("Item%1").arg(i), def));

@@ -9,7 +9,8 @@ class TKorvalJvIniLink;
 
 // The data-aware combo box with a history of the values last entered, most recent first, kept in
 // the placement store of the window (section HistoryID, entries "Item0", "Item1", …). A value
-// goes to the top when the box is left; the same value in another letter case is replaced.
+// goes to the top when the box is left; the same value in another letter case is replaced. A
+// changed history is written to the store at once.
 class TDBKorvalHistoryComboBox : public TDBKorvalCustomHistoryComboBox
 {
     Q_OBJECT
@@ -42,5 +43,6 @@ private:
     QString m_historyId;
     bool m_readOnlyHistory = false;
     int m_size = 0;
+    bool m_nacita = false; // the history is being loaded: nothing to save
     TKorvalJvIniLink *FIniLink;
 };

@@ -18,9 +18,9 @@ QString TDBNavToolBtn::Caption(Button b)
 {
     switch (b) {
     case Button::First: return QStringLiteral("&První");
-    case Button::Prior: return QStringLiteral("Pře&dchozí");
+    case Button::Prior: return QStringLiteral("Př&edchozí");
     case Button::Next: return QStringLiteral("&Další");
-    case Button::Last: return QStringLiteral("Posl&ední");
+    case Button::Last: return QStringLiteral("Pos&lední");
     case Button::Insert: return QStringLiteral("&Vložit");
     case Button::Delete: return QStringLiteral("Vy&mazat");
     case Button::Edit: return QStringLiteral("&Opravit");

@@ -1,5 +1,7 @@
 #include "ui/controls/TDBNavigator.h"
 
+#include "ui/controls/ToolBarAccessKey.h"
+
 TDBNavigator::TDBNavigator(TDataSource *source, const QList<Button> &buttons, QWidget *parent) : QToolBar(parent)
 {
     setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -7,6 +9,18 @@ TDBNavigator::TDBNavigator(TDataSource *source, const QList<Button> &buttons, QW
         auto *a = new TDBNavToolBtn(b, source, this);
         addAction(a);
         m_actions << a;
+    }
+    SetAccessKeys(true);
+}
+
+void TDBNavigator::SetAccessKeys(bool on)
+{
+    m_accessKeys = on;
+    for (TDBNavToolBtn *a : std::as_const(m_actions)) {
+        if (on)
+            keepAccessKey(a);
+        else
+            a->setIconText(QString());
     }
 }
 

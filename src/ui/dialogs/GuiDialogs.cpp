@@ -10,8 +10,8 @@ namespace {
 QString label(QMessageBox::StandardButton b)
 {
     switch (b) {
-    case QMessageBox::Ok: return QStringLiteral("OK");
-    case QMessageBox::Cancel: return QStringLiteral("Storno");
+    case QMessageBox::Ok: return QStringLiteral("&OK");
+    case QMessageBox::Cancel: return QStringLiteral("&Storno");
     case QMessageBox::Yes: return QStringLiteral("&Ano");
     case QMessageBox::No: return QStringLiteral("&Ne");
     default: return {};

@@ -40,7 +40,7 @@ TFAbout::TFAbout(const VersionInfo &version, QWidget *parent)
     DetailsBtn->setGeometry(14, 220, 140, 28);
     connect(DetailsBtn, &QPushButton::clicked, this, &TFAbout::DetailsBtnClick);
 
-    JvImgBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    JvImgBtn1 = new QPushButton(QStringLiteral("&OK"), this);
     JvImgBtn1->setObjectName(QStringLiteral("JvImgBtn1"));
     JvImgBtn1->setDefault(true);
     JvImgBtn1->setGeometry(kSirka - 14 - 90, 220, 90, 28);

@@ -29,13 +29,13 @@ TFDialogDuvodSmazani::TFDialogDuvodSmazani(QWidget *parent) : QDialog(parent)
     eDuvodSmazani->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     eDuvodSmazani->setTabChangesFocus(true);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
     OKBtn->setGeometry(93, 180, 75, 25);
     OKBtn->setDefault(true);
     OKBtn->setAutoDefault(true);
 
-    CancelBtn = new QPushButton(QStringLiteral("Storno"), this);
+    CancelBtn = new QPushButton(QStringLiteral("&Storno"), this);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CancelBtn->setGeometry(173, 180, 75, 25);
     CancelBtn->setAutoDefault(false);

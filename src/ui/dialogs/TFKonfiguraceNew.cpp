@@ -119,21 +119,21 @@ QWidget *TFKonfiguraceNew::VytvorParametry()
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("tsParametry"));
-    cbAutoEdit = zaskrtavatko(page, "cbAutoEdit", QStringLiteral("Při zápisu dat automaticky přecházet do režimu editace"));
+    cbAutoEdit = zaskrtavatko(page, "cbAutoEdit", QStringLiteral("Při zápisu dat automaticky přecházet do režimu &editace"));
     cbHistoryCaseSensitive = zaskrtavatko(page, "cbHistoryCaseSensitive",
-                                          QStringLiteral("Při nabídce z historie polí rozlišovat velké a malé znaky"));
+                                          QStringLiteral("Při nabídce z &historie polí rozlišovat velké a malé znaky"));
     cbPredvyplnitVyrizovalFaktura = zaskrtavatko(
         page, "cbPredvyplnitVyrizovalFaktura",
-        QStringLiteral("Při zápisu nové faktury předvyplnit pole vyřizoval jménem pracovníka, který fakturu zapisuje"));
+        QStringLiteral("Při zápisu nové &faktury předvyplnit pole vyřizoval jménem pracovníka, který fakturu zapisuje"));
     cbZobrazovatNoveVlastnosti = zaskrtavatko(page, "cbZobrazovatNoveVlastnosti",
-                                              QStringLiteral("Zobrazovat Nové vlastnosti při spuštění programu"));
+                                              QStringLiteral("&Zobrazovat Nové vlastnosti při spuštění programu"));
 
     auto *skupina = new QGroupBox(QStringLiteral("Ukládat adresy Dodavatelů"), page);
     skupina->setObjectName(QStringLiteral("rgUlozAdresu"));
     rgUlozAdresu = new QButtonGroup(skupina);
     auto *radio = new QVBoxLayout(skupina);
-    const QStringList polozky{QStringLiteral("Ručně"), QStringLiteral("Automaticky při vložení nové faktury"),
-                              QStringLiteral("Automaticky při vložení nové faktury i při opravě některé z položek adresy")};
+    const QStringList polozky{QStringLiteral("&Ručně"), QStringLiteral("&Automaticky při vložení nové faktury"),
+                              QStringLiteral("Automaticky při vložení nové faktury &i při opravě některé z položek adresy")};
     for (int i = 0; i < polozky.size(); ++i) {
         auto *r = new QRadioButton(polozky[i], skupina);
         r->setObjectName(QStringLiteral("rgUlozAdresu%1").arg(i));
@@ -142,7 +142,7 @@ QWidget *TFKonfiguraceNew::VytvorParametry()
     }
 
     cbPredvyplnitOdesilatelePrijemce = zaskrtavatko(page, "cbPredvyplnitOdesilatelePrijemce",
-                                                    QStringLiteral("Předvyplňovat Dodavatele z uložených adres"));
+                                                    QStringLiteral("Předvyplňovat &Dodavatele z uložených adres"));
     cbMaxPocKontaktu = new QSpinBox(page);
     cbMaxPocKontaktu->setObjectName(QStringLiteral("cbMaxPocKontaktu"));
     cbMaxPocKontaktu->setRange(1, 1000);
@@ -151,12 +151,17 @@ QWidget *TFKonfiguraceNew::VytvorParametry()
     cbMaxPocNepouzitychDnu->setRange(10, 10000);
 
     auto *kontakty = new QHBoxLayout;
-    kontakty->addWidget(new QLabel(QStringLiteral("Zapnout automatické mazání kontaktů pokud počet kontaktů překročí "), page));
+    auto *lKontakty =
+        new QLabel(QStringLiteral("Zapnout automatické &mazání kontaktů pokud počet kontaktů překročí "), page);
+    lKontakty->setBuddy(cbMaxPocKontaktu);
+    kontakty->addWidget(lKontakty);
     kontakty->addWidget(cbMaxPocKontaktu);
     kontakty->addStretch();
     auto *dny = new QHBoxLayout;
-    dny->addWidget(new QLabel(
-        QStringLiteral("Automaticky mazat kontakty v kontaktních adresách, které nebyly použity déle než "), page));
+    auto *lDny = new QLabel(
+        QStringLiteral("Automaticky mazat &kontakty v kontaktních adresách, které nebyly použity déle než "), page);
+    lDny->setBuddy(cbMaxPocNepouzitychDnu);
+    dny->addWidget(lDny);
     dny->addWidget(cbMaxPocNepouzitychDnu);
     dny->addWidget(new QLabel(QStringLiteral("dnů."), page));
     dny->addStretch();
@@ -181,12 +186,12 @@ QWidget *TFKonfiguraceNew::VytvorBarvy()
 
     cbTheme = new QComboBox(page);
     cbTheme->setObjectName(QStringLiteral("cbTheme"));
-    form->addRow(QStringLiteral("Barevné téma"), cbTheme);
+    form->addRow(QStringLiteral("Barevné &téma"), cbTheme);
     connect(cbTheme, &QComboBox::activated, this, [this] {
         if (temata().Pouzij)
             temata().Pouzij(cbTheme->currentText());
     });
-    cbToolBarCaption = zaskrtavatko(page, "cbToolBarCaption", QStringLiteral("Zobrazovat popisky v nástrojové lišti"));
+    cbToolBarCaption = zaskrtavatko(page, "cbToolBarCaption", QStringLiteral("Zobrazovat popisky v nástrojové &lišti"));
     form->addRow(QString(), cbToolBarCaption);
 
     auto barva = [&](const char *name, const QString &label) {
@@ -195,13 +200,13 @@ QWidget *TFKonfiguraceNew::VytvorBarvy()
         form->addRow(label, c);
         return c;
     };
-    cbGrid = barva("cbGrid", QStringLiteral("Barva plochy datové mřížky"));
-    cbTreeView = barva("cbTreeView", QStringLiteral("Barva plochy stromu složek faktur"));
-    cbEditForm = barva("cbEditForm", QStringLiteral("Barva polochy editačního panelu"));
-    cbNormalPolozekE = barva("cbNormalPolozekE", QStringLiteral("Barva plochy normálních položek při editaci"));
-    cbNormalPolozekD = barva("cbNormalPolozekD", QStringLiteral("Barva plochy normálních položek při prohlížení"));
-    cbZvyrazPolozekE = barva("cbZvyrazPolozekE", QStringLiteral("Barva plochy zvýrazněních položek při editaci"));
-    cbZvyrazPolozekD = barva("cbZvyrazPolozekD", QStringLiteral("Barva plochy zvýrazněných položek při prohlížení"));
+    cbGrid = barva("cbGrid", QStringLiteral("Barva plochy &datové mřížky"));
+    cbTreeView = barva("cbTreeView", QStringLiteral("Barva plochy stromu složek &faktur"));
+    cbEditForm = barva("cbEditForm", QStringLiteral("Barva polochy &editačního panelu"));
+    cbNormalPolozekE = barva("cbNormalPolozekE", QStringLiteral("&Barva plochy normálních položek při editaci"));
+    cbNormalPolozekD = barva("cbNormalPolozekD", QStringLiteral("B&arva plochy normálních položek při prohlížení"));
+    cbZvyrazPolozekE = barva("cbZvyrazPolozekE", QStringLiteral("Barva plochy &zvýrazněních položek při editaci"));
+    cbZvyrazPolozekD = barva("cbZvyrazPolozekD", QStringLiteral("Ba&rva plochy zvýrazněných položek při prohlížení"));
     return page;
 }
 

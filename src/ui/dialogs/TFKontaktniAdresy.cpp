@@ -1,6 +1,7 @@
 #include "ui/dialogs/TFKontaktniAdresy.h"
 
 #include "app/Dialogs.h"
+#include "app/Psc.h"
 #include "data/dataset/EUpdateRowCount.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
@@ -43,6 +44,9 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
                                {"Ulice", "Ulice", 158},
                                {"Obec", "Obec", 159},
                                {"Psc", "Psč", 60},
+                               {"Ident", "IČ", 80},
+                               {"Dic", "DIČ", 100},
+                               {"CisloUctu", "Číslo účtu", 140},
                                {"Poznamka", "Poznámka", 120},
                                {"AutomatickyNemazat", "Automaticky nemazat", 107},
                                {"DatumVytvoreni", "Datum vytvoření", 86},
@@ -61,13 +65,19 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
     const QScreen *obrazovka = screen() ? screen() : QGuiApplication::primaryScreen();
     const int nejvic = obrazovka ? obrazovka->availableGeometry().width() - 40 : 1200;
     resize(qMin(sirka + 60, nejvic), 520);
+    g->SetColumnText(g->FindColumn(QStringLiteral("Psc")), [](const QVariant &v) { return Psc::zobrazene(v.toString()); });
     g->SetMultiSelect(true);
     g->CellColor = [this](int position, int column) { return BarvaBunky(position, column); };
 
     AddDBEdit(QStringLiteral("eNazev"), QStringLiteral("&Název"), QStringLiteral("Nazev"), 1);
     AddDBEdit(QStringLiteral("eUlice"), QStringLiteral("&Ulice"), QStringLiteral("Ulice"));
     AddDBEdit(QStringLiteral("eObec"), QStringLiteral("&Obec"), QStringLiteral("Obec"), 1);
-    AddDBEdit(QStringLiteral("ePsc"), QStringLiteral("&Psč"), QStringLiteral("Psc"), 1)->setMaximumWidth(100);
+    TDBEdit *psc = AddDBEdit(QStringLiteral("ePsc"), QStringLiteral("&Psč"), QStringLiteral("Psc"), 1);
+    psc->setMaximumWidth(100);
+    psc->ShownText = Psc::zobrazene;
+    AddDBEdit(QStringLiteral("eIdent"), QStringLiteral("&IČ"), QStringLiteral("Ident"))->setMaximumWidth(180);
+    AddDBEdit(QStringLiteral("eDic"), QStringLiteral("&DIČ"), QStringLiteral("Dic"))->setMaximumWidth(180);
+    AddDBEdit(QStringLiteral("eCisloUctu"), QStringLiteral("Číslo úč&tu"), QStringLiteral("CisloUctu"));
     AddDBEdit(QStringLiteral("ePoznamka"), QStringLiteral("Po&známka"), QStringLiteral("Poznamka"));
     auto *nemazat = new TDBCheckBox(QStringLiteral("&Automaticky nemazat tuto adresu"), TSEdit());
     nemazat->setObjectName(QStringLiteral("cbAutomatickyNemazat"));
@@ -85,6 +95,7 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
     for (const auto &c : jenProCteni) {
         TDBEdit *e = AddDBEdit(QLatin1String(c.jmeno), QString::fromUtf8(c.popis), QLatin1String(c.pole));
         e->SetReadOnly(true);
+        e->setFocusPolicy(Qt::ClickFocus); // never typed into: no stop of the Tab key
         e->setMaximumWidth(180);
     }
 

@@ -5,6 +5,7 @@
 #include "data/dataset/TField.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/WindowPlacement.h"
+#include "ui/controls/ToolBarAccessKey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,8 +20,8 @@
 TFNabidkaPredek::TFNabidkaPredek(TDataSet *dataSet, QWidget *owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_source(new TDataSource(dataSet, this)), m_panel(new QFrame(this)), m_grid(new TDBGrid(m_panel)),
-      m_tools(new QToolBar(m_panel)), m_ok(new QAction(QStringLiteral("OK"), this)),
-      m_storno(new QAction(QStringLiteral("Storno"), this)), m_nic(new QAction(QStringLiteral("Nic"), this))
+      m_tools(new QToolBar(m_panel)), m_ok(new QAction(QStringLiteral("&OK"), this)),
+      m_storno(new QAction(QStringLiteral("&Storno"), this)), m_nic(new QAction(QStringLiteral("&Nic"), this))
 {
     resize(392, 220);
     setProperty(WindowPlacement::kNoPlacement, true); // ZobrazPod places it under its control
@@ -43,6 +44,8 @@ TFNabidkaPredek::TFNabidkaPredek(TDataSet *dataSet, QWidget *owner)
     m_ok->setObjectName(QStringLiteral("tbOk"));
     m_storno->setObjectName(QStringLiteral("tbStorno"));
     m_nic->setObjectName(QStringLiteral("tbNic"));
+    for (QAction *a : {m_ok, m_storno, m_nic})
+        keepAccessKey(a);
     m_tools->addAction(m_ok);
     m_tools->addAction(m_storno);
     m_tools->addSeparator();

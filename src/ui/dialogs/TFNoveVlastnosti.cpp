@@ -37,7 +37,7 @@ TFNoveVlastnosti::TFNoveVlastnosti(QWidget *parent)
         "<p style=\"color:#ff0000\"><b>Pozor:</b> pozdější změny již uložené faktury se do záznamu pošty "
         "v eSpisu nepřenášejí.</p>"));
 
-    cbZobrazovatNoveVlastnosti = new QCheckBox(QStringLiteral("Zobrazovat při spuštění programu"), this);
+    cbZobrazovatNoveVlastnosti = new QCheckBox(QStringLiteral("&Zobrazovat při spuštění programu"), this);
     cbZobrazovatNoveVlastnosti->setObjectName(QStringLiteral("cbZobrazovatNoveVlastnosti"));
     cbZobrazovatNoveVlastnosti->setChecked(Konfigurace.ZOBRAZOVAT_NOVE_VLASTNOST);
     connect(cbZobrazovatNoveVlastnosti, &QCheckBox::clicked, this, [](bool on) {
@@ -45,7 +45,7 @@ TFNoveVlastnosti::TFNoveVlastnosti(QWidget *parent)
         WriteSettings();
     });
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
     ok->setObjectName(QStringLiteral("OKBtn"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -63,7 +63,7 @@ TFSplashTisk::TFSplashTisk(QWidget *parent)
 void TFSplashTisk::setCancelable(bool on)
 {
     if (on && !m_storno) {
-        m_storno = new QPushButton(QStringLiteral("Storno"), this);
+        m_storno = new QPushButton(QStringLiteral("&Storno"), this);
         m_storno->setObjectName(QStringLiteral("Storno"));
         m_storno->setCursor(Qt::ArrowCursor);
         layout()->addWidget(m_storno);

@@ -36,7 +36,7 @@ QFrame *cara(QWidget *parent)
 
 } // namespace
 
-TFUserFM::TFUserFM(QWidget *parent) : QDialog(parent), m_ok(new QPushButton(QStringLiteral("OK"), this))
+TFUserFM::TFUserFM(QWidget *parent) : QDialog(parent), m_ok(new QPushButton(QStringLiteral("&OK"), this))
 {
     setObjectName(QStringLiteral("FUserFM"));
     setWindowTitle(QStringLiteral("Přihlášený pracovník v programu eSpis"));

@@ -50,11 +50,11 @@ TFDialogJednoduchyFiltr::TFDialogJednoduchyFiltr(QWidget *owner) : QDialog(owner
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(316, 122);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setGeometry(86, 90, 75, 25);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    CancelBtn = new QPushButton(QStringLiteral("Storno"), this);
+    CancelBtn = new QPushButton(QStringLiteral("&Storno"), this);
     CancelBtn->setGeometry(166, 90, 75, 25);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 

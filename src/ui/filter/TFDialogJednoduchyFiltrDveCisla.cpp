@@ -38,11 +38,11 @@ TFDialogJednoduchyFiltrDveCisla::TFDialogJednoduchyFiltrDveCisla(QWidget *owner)
     ComboBox->setCurrentIndex(1);
     Prompt->setBuddy(Edit1);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
     OKBtn->setGeometry(51, 90, 75, 25);
     OKBtn->setDefault(true);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    CancelBtn = new QPushButton(QStringLiteral("Storno"), this);
+    CancelBtn = new QPushButton(QStringLiteral("&Storno"), this);
     CancelBtn->setGeometry(131, 90, 75, 25);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 

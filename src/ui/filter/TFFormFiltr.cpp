@@ -27,7 +27,7 @@ TFFormFiltr::TFFormFiltr(QWidget *owner) : QDialog(owner)
     m_on = new QPushButton(QStringLiteral("&Zapnout filtr"), this);
     m_off = new QPushButton(QStringLiteral("&Vypnout filtr"), this);
     m_help = new QPushButton(QStringLiteral("&Nápověda"), this);
-    m_close = new QPushButton(QStringLiteral("Za&vřít"), this);
+    m_close = new QPushButton(QStringLiteral("Zavří&t"), this);
     m_on->setDefault(true);
     connect(m_on, &QPushButton::clicked, this, [this] { SetFiltr(true); });
     connect(m_off, &QPushButton::clicked, this, [this] { SetFiltr(false); });

@@ -6,7 +6,7 @@
 #include "ui/controls/TDBCustomEdit.h"
 #include "ui/dialogs/TFNabidkaPsc.h"
 #include "ui/forms/FormRoutines.h"
-#include "ui/forms/Psc.h"
+#include "app/Psc.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "ui/filter/TFDialogJednoduchyFiltr.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/controls/ToolBarAccessKey.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -50,19 +51,21 @@ TFBrowse::TFBrowse(QWidget *owner) : QDialog(owner)
 
     m_navigator = new TDBNavigator(nullptr, TDBNavigator::AllButtons(), this);
     m_navigator->setObjectName(QStringLiteral("tbarNavigator"));
+    // The grid's keys move and edit; the letters stay for the captions of the edit page.
+    m_navigator->SetAccessKeys(false);
     tbDelete()->setObjectName(QStringLiteral("tbDelete"));
     tbRefresh()->setObjectName(QStringLiteral("tbRefresh"));
     tbDelete()->BeforeAction = [this](TDBNavToolBtn &b, bool &suppress) { tbDeleteBeforeAction(b, suppress); };
     tbRefresh()->BeforeAction = [this](TDBNavToolBtn &b, bool &suppress) { tbRefreshBeforeAction(b, suppress); };
 
-    m_aVyber = newAction(this, "aKonecsVyberem", QStringLiteral("Konec s &výběrem"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    m_aVyber = newAction(this, "aKonecsVyberem", QStringLiteral("&Konec s výběrem"), QKeySequence(Qt::CTRL | Qt::Key_Return));
     m_aStorno = newAction(this, "aStorno", QStringLiteral("&Storno"));
     m_aFiltr = newAction(this, "aFiltr", QStringLiteral("Sestavit &filtr..."), QKeySequence(Qt::CTRL | Qt::Key_F));
     m_aFiltrZapVyp = newAction(this, "aFiltrZapVyp", QStringLiteral("&Zapnout / vypnout filtr"), QKeySequence(Qt::CTRL | Qt::Key_L));
     m_aFiltrZapVyp->setCheckable(true);
     m_aJednoduchy = newAction(this, "aJednoduchyFiltr", QStringLiteral("&Jednoduchý filtr"), QKeySequence(Qt::CTRL | Qt::Key_J));
-    m_aVzestupne = newAction(this, "aSetriditVzestupne", QStringLiteral("Setřídit v&zestupně"));
-    m_aSestupne = newAction(this, "aSetriditSestupne", QStringLiteral("Setřídit s&estupně"));
+    m_aVzestupne = newAction(this, "aSetriditVzestupne", QStringLiteral("Setřídit &vzestupně"));
+    m_aSestupne = newAction(this, "aSetriditSestupne", QStringLiteral("Se&třídit sestupně"));
     m_aNajdi = newAction(this, "aNajdi", QStringLiteral("&Najdi"), QKeySequence(Qt::Key_F3));
     addActions({m_aVyber, m_aStorno, m_aFiltr, m_aFiltrZapVyp, m_aJednoduchy, m_aVzestupne, m_aSestupne, m_aNajdi});
 
@@ -87,6 +90,9 @@ TFBrowse::TFBrowse(QWidget *owner) : QDialog(owner)
     m_filtrBar->addActions({m_aFiltr, m_aFiltrZapVyp, m_aJednoduchy});
     m_filtrBar->addSeparator();
     m_filtrBar->addActions({m_aVzestupne, m_aSestupne, m_aNajdi});
+    // Commands without a shortcut keep their access keys on the bar.
+    keepAccessKey(m_aVzestupne);
+    keepAccessKey(m_aSestupne);
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -94,7 +100,7 @@ TFBrowse::TFBrowse(QWidget *owner) : QDialog(owner)
     m_prehled->setObjectName(QStringLiteral("TSPrehled"));
     m_edit = new QWidget(m_pages);
     m_edit->setObjectName(QStringLiteral("TSEdit"));
-    m_pages->addTab(m_prehled, QStringLiteral("&Přehled"));
+    m_pages->addTab(m_prehled, QStringLiteral("Pře&hled"));
     m_pages->addTab(m_edit, QStringLiteral("&Editace"));
     m_pages->setTabVisible(1, false);
 
@@ -203,7 +209,7 @@ void TFBrowse::ApplyStyles()
     const bool vyber = m_formStyle == fsVyber;
     m_aVyber->setVisible(vyber);
     m_btnVyber->setVisible(vyber);
-    m_aStorno->setText(vyber ? QStringLiteral("&Storno") : QStringLiteral("Za&vřít"));
+    m_aStorno->setText(vyber ? QStringLiteral("&Storno") : QStringLiteral("&Zavřít"));
     m_btnStorno->setText(m_aStorno->text());
 }
 

@@ -29,7 +29,7 @@ TFDialogNajdi::TFDialogNajdi(TDataSet *dataSet, const QString &fieldName, const 
 
     auto *buttons = new QDialogButtonBox(this);
     NajitBtn = buttons->addButton(QStringLiteral("&Najít"), QDialogButtonBox::AcceptRole);
-    CancelBtn = buttons->addButton(QStringLiteral("Storno"), QDialogButtonBox::RejectRole);
+    CancelBtn = buttons->addButton(QStringLiteral("&Storno"), QDialogButtonBox::RejectRole);
     NajitBtn->setDefault(true);
     connect(NajitBtn, &QPushButton::clicked, this, [this] {
         if (Najdi())

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/ProgramIcon.h"
 #include "ui/help/Napoveda.h"
+#include "ui/controls/ToolBarAccessKey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -134,8 +135,8 @@ TFNapoveda::TFNapoveda()
     };
     QAction *zpet = akce("aZpet", QStringLiteral("Zpět"), QStyle::SP_ArrowBack, QKeySequence::Back);
     QAction *vpred = akce("aVpred", QStringLiteral("Vpřed"), QStyle::SP_ArrowForward, QKeySequence::Forward);
-    QAction *obsah = akce("aObsah", QStringLiteral("Obsah"), QStyle::SP_DirHomeIcon, {});
-    QAction *rejstrik = akce("aRejstrik", QStringLiteral("Rejstřík"), QStyle::SP_FileDialogListView, {});
+    QAction *obsah = keepAccessKey(akce("aObsah", QStringLiteral("&Obsah"), QStyle::SP_DirHomeIcon, {}));
+    QAction *rejstrik = keepAccessKey(akce("aRejstrik", QStringLiteral("&Rejstřík"), QStyle::SP_FileDialogListView, {}));
     zpet->setEnabled(false);
     vpred->setEnabled(false);
     connect(zpet, &QAction::triggered, tbStranka, &QTextBrowser::backward);

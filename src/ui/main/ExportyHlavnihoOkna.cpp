@@ -10,6 +10,7 @@
 #include "print/export/TabulkaUcet.h"
 #include "print/export/XlsxExport.h"
 #include "ui/controls/TDBGrid.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QApplication>
@@ -82,9 +83,7 @@ QString ExportyHlavnihoOkna::Vyber(const Volba &volba) const
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setDefaultSuffix(volba.defaultSuffix);
     d.setNameFilter(volba.filter);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return {};
-    return d.selectedFiles().constFirst();
+    return FileDialogs::exec(d, QStringLiteral("Export"));
 }
 
 std::unique_ptr<ProgressWindow> ExportyHlavnihoOkna::Prubeh() const
@@ -161,5 +160,9 @@ void ExportyHlavnihoOkna::aTabulkaUcetExecute()
         const QByteArray page = TabulkaUcet::html(*ucty);
         writeExportFile(path, [&page](QIODevice &out) { out.write(page); });
     }
-    open(path);
+    // The table is written either way: where no browser shows it, the clerk learns where it is.
+    if (!openWithAssociatedProgram(path))
+        dialogs().information(QStringLiteral("Tabulku Účty se nepodařilo otevřít v internetovém prohlížeči.\r\n"
+                                             "Je uložena v souboru %1, odkud ji můžete otevřít sami.")
+                                  .arg(QDir::toNativeSeparators(path)));
 }

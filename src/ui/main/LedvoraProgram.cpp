@@ -6,12 +6,14 @@
 #include "app/DirectoryService.h"
 #include "app/Exception.h"
 #include "app/ProgramSettings.h"
+#include "app/ProgressWindow.h"
 #include "app/SiteSettings.h"
 #include "app/StartupIdentity.h"
 #include "app/VersionInfo.h"
 #include "app/culture/CheckCulture.h"
 #include "data/ConnectionParameterMap.h"
 #include "data/EmbeddedBook.h"
+#include "data/EmbeddedBookGuard.h"
 #include "data/Tdm.h"
 #include "data/backend/BackendFactory.h"
 #include "espis/embedded/TVestavenyESpis.h"
@@ -122,6 +124,13 @@ bool LedvoraProgram::start()
     if (p.site.isEmbedded() && p.site.DatabasePath.isEmpty()
         && !startStep([&] { p.site.DatabasePath = prepareEmbeddedBook(account, &p.splash); }, m_exitCode))
         return false;
+    // An SQLite book: its owner's only, a damaged one restored from a backup, the day's backup taken.
+    if (!p.site.isPostgreSql()) {
+        const QString book = p.site.DatabasePath.isEmpty() ? BackendFactory::defaultSqliteFile() : p.site.DatabasePath;
+        const std::unique_ptr<ProgressWindow> wait(createProgressWindow());
+        if (!startStep([&] { EmbeddedBookGuard(book, p.site).atStart(&p.splash, wait.get()); }, m_exitCode))
+            return false;
+    }
     // The embedded default talks to the bundled eSpis simulator for the whole run.
     PripravitVestavenyESpis(p.site, p.simulator);
     setSiteSettings(p.site);

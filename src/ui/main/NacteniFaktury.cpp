@@ -11,7 +11,9 @@
 #include "import/QrPlatba.h"
 #include "import/RegistrSubjektu.h"
 #include "app/SiteSettings.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/forms/PriOdchodu.h"
+#include "ui/main/PanelFakturyObsluha.h"
 #include "ui/main/TFMain.h"
 
 #include <QAction>
@@ -21,7 +23,6 @@
 #include <QThread>
 #include <QTimer>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QStyle>
 #include <QComboBox>
 #include <QLineEdit>
@@ -44,8 +45,8 @@ NacteniFaktury::NacteniFaktury(Tdm &dm, TFMain &window) : QObject(&window), m_dm
     setObjectName(QStringLiteral("NacteniFaktury"));
     const auto pripojit = [this](const char *akce, const QString &titulek, const QString &filtr, auto cteni) {
         QAction *a = m_window.Akce(QLatin1String(akce));
-        connect(a, &QAction::triggered, this, [this, titulek, filtr, cteni] {
-            const QString path = QFileDialog::getOpenFileName(&m_window, titulek, QString(), filtr);
+        connect(a, &QAction::triggered, this, [this, akce, titulek, filtr, cteni] {
+            const QString path = FileDialogs::getOpenFileName(&m_window, QLatin1String(akce), titulek, filtr);
             if (!path.isEmpty())
                 (this->*cteni)(path);
         });
@@ -99,6 +100,11 @@ bool NacteniFaktury::nacist(Cteni cteni)
         if (f->GetState() != TDataSet::State::Insert)
             return; // the new-invoice rules refused it and said why
         const QString zprava = PredvyplneniFaktury::zprava(PredvyplneniFaktury::vyplnit(*f, doklad), doklad.upozorneni);
+        // The file read is the invoice itself: "Faktura" among the attachments.
+        TField *prilohy = f->FieldByName(QStringLiteral("Prilohy"));
+        prilohy->SetAsInteger(prilohy->AsInteger() | 1);
+        if (auto *panel = m_window.findChild<PanelFakturyObsluha *>())
+            panel->ZnameUdajeDodavatele(doklad.dic, doklad.cisloUctu);
         m_varovanoPro = doklad.ico.trimmed(); // a failing check digit is among the notices already
         hotovo = true;
         if (!zprava.isEmpty())

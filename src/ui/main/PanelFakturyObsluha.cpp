@@ -33,6 +33,7 @@
 #include <QStringEncoder>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace {
 
@@ -150,37 +151,52 @@ void PanelFakturyObsluha::DBDodavatelChange(const QString &)
 {
     if (!Konfigurace.PREDVYPLNOVATODESILATELEPRIJEMCE || !Aktivni())
         return;
-    if (FVybranyText) {
-        FVybranyText = false;
-        return;
-    }
     TDBEdit *box = m_panel->DBDodavatel;
     const QString text = box->text();
+    const bool navrh = std::exchange(m_navrh, false);
+    if (FVybranyText) {
+        // The proposal erased: its address goes with it.
+        FVybranyText = false;
+        if (navrh && Upravuje() && text.toUpper() == FPosledniHodnota.toUpper())
+            VymazAdresu();
+        return;
+    }
     if (text.toUpper() == FPosledniHodnota.toUpper())
         return;
     FPosledniHodnota = text;
     if (text.isEmpty())
         return;
-    TDataSet *f = m_dm.qrDfpFaktury;
     const std::optional<KontaktniAdresy::Adresa> a = m_dm.Adresy().PrvniPodlePrefixu(text);
     if (!Upravuje())
         return;
     if (a) {
-        f->FieldByName(QStringLiteral("Dodavatel"))->SetAsString(a->nazev);
-        f->FieldByName(QStringLiteral("UliceDodavatele"))->SetAsString(a->ulice);
-        f->FieldByName(QStringLiteral("MestoDodavatele"))->SetAsString(a->obec);
-        f->FieldByName(QStringLiteral("PscDodavatele"))->SetAsString(a->psc);
+        ZapisAdresu(*a);
         box->setSelection(int(FPosledniHodnota.size()), int(a->nazev.size() - FPosledniHodnota.size()));
+        m_navrh = box->hasSelectedText();
     } else {
-        for (const char *n : {"UliceDodavatele", "MestoDodavatele", "PscDodavatele"})
-            f->FieldByName(QLatin1String(n))->Clear();
+        VymazAdresu();
     }
+}
+
+void PanelFakturyObsluha::VymazAdresu()
+{
+    TDataSet *f = m_dm.qrDfpFaktury;
+    for (const char *n : {"UliceDodavatele", "MestoDodavatele", "PscDodavatele"})
+        f->FieldByName(QLatin1String(n))->Clear();
+    // The IČ only when a proposal put it there; one the clerk typed stays.
+    TField *ident = f->FieldByName(QStringLiteral("Ident"));
+    if (!m_identZAdresy.isEmpty() && ident->AsString() == m_identZAdresy)
+        ident->Clear();
+    m_identZAdresy.clear();
 }
 
 bool PanelFakturyObsluha::DBDodavatelKeyDown(const QKeyEvent *key)
 {
     TDBEdit *box = m_panel->DBDodavatel;
-    FVybranyText = box->hasSelectedText();
+    // A character typed over the proposed rest completes again; a key that only erases the
+    // selection (Backspace, Delete, cutting) keeps the typed text as it is.
+    const bool znak = key->text().size() == 1 && key->text().at(0).isPrint();
+    FVybranyText = box->hasSelectedText() && !znak;
     const bool nahoru = key->key() == Qt::Key_Up, dolu = key->key() == Qt::Key_Down;
     if (!Aktivni() || FVybranyText || !(nahoru || dolu) || key->modifiers() != Qt::NoModifier
         || box->text().isEmpty())
@@ -218,6 +234,14 @@ void PanelFakturyObsluha::ZapisAdresu(const KontaktniAdresy::Adresa &a)
     nastav("UliceDodavatele", a.ulice);
     nastav("MestoDodavatele", a.obec);
     nastav("PscDodavatele", a.psc);
+    // The saved IČ comes with the name; an address without one takes away only the IČ an
+    // earlier address brought.
+    TField *ident = f->FieldByName(QStringLiteral("Ident"));
+    if (!a.ico.isEmpty())
+        ident->SetAsString(a.ico);
+    else if (!m_identZAdresy.isEmpty() && ident->AsString() == m_identZAdresy)
+        ident->Clear();
+    m_identZAdresy = a.ico;
 }
 
 void PanelFakturyObsluha::VyberAdresu()
@@ -277,8 +301,18 @@ void PanelFakturyObsluha::aUlozAdresuFakturyExecute()
     const TDataSet *f = m_dm.qrDfpFaktury;
     if (!f->Active() || f->IsEmpty())
         return;
-    m_dm.Adresy().UlozAdresu(pole(f, "Dodavatel"), pole(f, "MestoDodavatele"), pole(f, "UliceDodavatele"),
-                             pole(f, "PscDodavatele"));
+    KontaktniAdresy::Adresa a{pole(f, "Dodavatel"), pole(f, "UliceDodavatele"), pole(f, "MestoDodavatele"),
+                              pole(f, "PscDodavatele"), pole(f, "Ident"), {}, {}};
+    if (!m_zname.guid.isEmpty() && m_zname.guid == pole(f, "FakturaGuid")) {
+        a.dic = m_zname.dic;
+        a.ucet = m_zname.ucet;
+    }
+    m_dm.Adresy().UlozAdresu(a);
+}
+
+void PanelFakturyObsluha::ZnameUdajeDodavatele(const QString &dic, const QString &ucet)
+{
+    m_zname = {pole(m_dm.qrDfpFaktury, "FakturaGuid"), dic, ucet};
 }
 
 void PanelFakturyObsluha::aUlozAdresyFakturaExecute()
@@ -548,8 +582,10 @@ bool PanelFakturyObsluha::eventFilter(QObject *watched, QEvent *event)
 {
     TPanelFaktura *p = m_panel;
     if (watched == p->DBDodavatel) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
             FPosledniHodnota.clear();
+            m_identZAdresy.clear();
+        }
         if (event->type() == QEvent::KeyPress) {
             bool hotovo = false;
             AppErrorHandler::guard([&] { hotovo = DBDodavatelKeyDown(static_cast<QKeyEvent *>(event)); });

@@ -23,6 +23,9 @@ public:
     PanelFakturyObsluha(Tdm &dm, TFMain &window, TPanelFaktura *panel, TDBGrid *gridFaktury);
 
     void aUlozAdresuFakturyExecute();
+    // The supplier's DIČ and bank account known for the current invoice (read from a file): saved
+    // with its address.
+    void ZnameUdajeDodavatele(const QString &dic, const QString &ucet);
     void aUlozAdresyFakturaExecute();
     void aPredvyplnovatDodavateleExecute();
     void DBDatumOdeslaniEditButtons0Click();
@@ -46,6 +49,8 @@ private:
     bool ePoznamkaFaKeyDown(const QKeyEvent *key);
     // Copies a saved address into the invoice's supplier fields.
     void ZapisAdresu(const KontaktniAdresy::Adresa &a);
+    // Clears the supplier's address after a name that matches no saved one.
+    void VymazAdresu();
     void VyberAdresu();
     bool Upravuje() const;
     bool Aktivni() const;
@@ -61,7 +66,13 @@ private:
     TPanelFaktura *m_panel;
     TDBGrid *m_grid;
     bool FVybranyText = false;
+    bool m_navrh = false; // the supplier box shows a proposed rest, selected
     QString FPosledniHodnota;
+    QString m_identZAdresy; // the IČ the last chosen or proposed address wrote
+    struct
+    {
+        QString guid, dic, ucet;
+    } m_zname; // of the invoice `guid`
     bool FEnterPoznamka = false;
     bool FKontrolaObcePsc = true;
     bool m_kontrolaBezi = false; // an exit check is showing its picker or message

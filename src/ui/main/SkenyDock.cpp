@@ -9,6 +9,7 @@
 #include "data/Tdm.h"
 #include "data/dataset/TField.h"
 #include "print/AttachmentText.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/print/TFPrubehTisku.h"
 
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,7 +66,7 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
         return ok ? zarizeni.value(polozky.indexOf(vybrano)).nazev : QString();
     };
     m_chooser = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Přiložit sken"), QString(),
+        return FileDialogs::getOpenFileName(this, QStringLiteral("Sken"), QStringLiteral("Přiložit sken"),
                                             QStringLiteral("Skeny (*.pdf *.png *.jpg *.jpeg *.tif *.tiff);;Všechny soubory (*)"));
     };
     auto *obsah = new QWidget(this);
@@ -86,16 +86,16 @@ SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
         lista->addWidget(b);
         return b;
     };
-    m_prilozit = tlacitko("tbPrilozit", QStringLiteral("Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
+    m_prilozit = tlacitko("tbPrilozit", QStringLiteral("&Přiložit sken…"), QStringLiteral("Přiloží k faktuře sken ze souboru"),
              [this] { Prilozit(); });
-    tlacitko("tbSkenovat", QStringLiteral("Skenovat…"), QStringLiteral("Naskenuje sken faktury ze skeneru"),
+    tlacitko("tbSkenovat", QStringLiteral("S&kenovat…"), QStringLiteral("Naskenuje sken faktury ze skeneru"),
              [this] { Skenovat(); });
     m_druh = new QComboBox(obsah);
     m_druh->setObjectName(QStringLiteral("cbDruhPrilohy"));
     m_druh->setToolTip(QStringLiteral("Druh přílohy, kterým je přikládaný sken"));
     m_druh->addItems(AttachmentKinds());
     lista->addWidget(m_druh);
-    m_tlacitkoSmazane = tlacitko("tbSmazane", QStringLiteral("Smazané faktury"),
+    m_tlacitkoSmazane = tlacitko("tbSmazane", QStringLiteral("S&mazané faktury"),
                                     QStringLiteral("Skeny faktur, které byly smazány"), [] {});
     m_tlacitkoSmazane->setCheckable(true);
     connect(m_tlacitkoSmazane, &QToolButton::toggled, this, &SkenyDock::SetSmazane);

@@ -12,6 +12,7 @@
 #include "ui/controls/TDBGrid.h"
 #include "ui/filter/TFDialogJednoduchyFiltrLocal.h"
 #include "ui/print/TFNahledTisku.h"
+#include "ui/controls/ToolBarAccessKey.h"
 
 #include <QAction>
 #include <QHash>
@@ -123,11 +124,12 @@ TFHistorieZmen::TFHistorieZmen(Tdm &dm, const QString &fakturaGuid, const QStrin
     m_historie->SetParameter(QStringLiteral("FakturaGuid"), fakturaGuid);
     SetFormDataSource(new TDataSource(m_historie, this));
 
-    m_aNahled = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("Náhled tisku"), this);
+    m_aNahled = new QAction(style()->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("&Náhled tisku"), this);
     m_aNahled->setObjectName(QStringLiteral("aNahledHistorie"));
     m_aTisk = new QAction(style()->standardIcon(QStyle::SP_DriveFDIcon), QStringLiteral("Tisk"), this);
     m_aTisk->setObjectName(QStringLiteral("aTiskHistorie"));
     m_aTisk->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    keepAccessKey(m_aNahled);
     for (QAction *a : {m_aNahled, m_aTisk}) {
         addAction(a);
         tbarFiltr()->addAction(a);

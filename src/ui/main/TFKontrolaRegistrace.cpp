@@ -39,11 +39,11 @@ TFKontrolaRegistrace::TFKontrolaRegistrace(Tdm &dm, int rok, QWidget *parent)
     m_vysledky->verticalHeader()->hide();
     l->addWidget(m_vysledky, 1);
     auto *tlacitka = new QHBoxLayout;
-    m_zaregistrovat = new QPushButton(QStringLiteral("Zaregistrovat znovu"), this);
+    m_zaregistrovat = new QPushButton(QStringLiteral("&Zaregistrovat znovu"), this);
     m_zaregistrovat->setObjectName(QStringLiteral("btnZaregistrovat"));
-    m_storno = new QPushButton(QStringLiteral("Storno"), this);
+    m_storno = new QPushButton(QStringLiteral("&Storno"), this);
     m_storno->setObjectName(QStringLiteral("btnStorno"));
-    m_zavrit = new QPushButton(QStringLiteral("Zavřít"), this);
+    m_zavrit = new QPushButton(QStringLiteral("Za&vřít"), this);
     m_zavrit->setObjectName(QStringLiteral("btnZavrit"));
     tlacitka->addWidget(m_zaregistrovat);
     tlacitka->addStretch();

@@ -28,6 +28,7 @@
 #include "ui/dialogs/ProgramIcon.h"
 #include "ui/espis/TFUserFM.h"
 #include "ui/help/Napoveda.h"
+#include "ui/help/TFNapoveda.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
@@ -44,9 +45,11 @@
 #include "ui/print/TFPruvodcePruvodnListFaktura.h"
 #include "ui/main/TFHistorieZmen.h"
 #include "ui/main/TFKontrolaRegistrace.h"
+#include "ui/main/TFObnovaZeZalohy.h"
 #include "ui/main/SkenyDock.h"
 #include "ui/print/TFPrubehTisku.h"
 #include "packages/TKorvalJvFormPlacement.h"
+#include "ui/controls/ToolBarAccessKey.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -272,59 +275,63 @@ void TFMain::VytvorAkce()
     ikona(Pridej("FiltrFaktura2", QStringLiteral("Filtrovat faktury"), ctrl('F')), QStyle::SP_FileDialogContentsView);
     ikona(Pridej("NahledFaktura2", QStringLiteral("Náhled tisku"), ctrl('H')), QStyle::SP_FileDialogInfoView);
     ikona(Pridej("TiskFaktura2", QStringLiteral("Tisk faktur"), ctrl('T')), QStyle::SP_DriveFDIcon);
-    ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("Tisk průvodního listu"), {}, true),
+    ikona(Pridej("PruvodcePruvodniListFaktura2", QStringLiteral("&Tisk průvodního listu"), {}, true),
           QStyle::SP_FileDialogListView);
+    // Without a shortcut of its own the button keeps its caption's access key.
+    keepAccessKey(Akce(QStringLiteral("PruvodcePruvodniListFaktura2")));
     ikona(Pridej("Konec2", QStringLiteral("Konec"), ctrl('K')), QStyle::SP_DialogCloseButton);
     // Ctrl+H and Ctrl+T without tool-bar buttons: a hidden action would take no shortcut.
 
-    Pridej("aNacistFakturu", QStringLiteral("Načíst fakturu ze souboru…"));
-    Pridej("aNacistQrPlatbu", QStringLiteral("Načíst QR Platbu…"));
+    Pridej("aNacistFakturu", QStringLiteral("&Načíst fakturu ze souboru…"));
+    Pridej("aNacistQrPlatbu", QStringLiteral("Načíst &QR Platbu…"));
     Pridej("aDodavatelZRegistru", QStringLiteral("Dodavatel z registru podle IČ"));
-    Pridej("Konec1", QStringLiteral("Konec"));
-    Pridej("Konfigurace1", QStringLiteral("Konfigurace programu"));
-    Pridej("Nahled1Faktury", QStringLiteral("Náhled tisku"));
-    Pridej("Tisk1Faktury", QStringLiteral("Tisk faktur"));
-    Pridej("Preview", QStringLiteral("Prohlížení uložených tiskových sestav"))
+    Pridej("Konec1", QStringLiteral("&Konec"));
+    Pridej("Konfigurace1", QStringLiteral("Kon&figurace programu"));
+    Pridej("Nahled1Faktury", QStringLiteral("Ná&hled tisku"));
+    Pridej("Tisk1Faktury", QStringLiteral("&Tisk faktur"));
+    Pridej("Preview", QStringLiteral("&Prohlížení uložených tiskových sestav"))
         ->setToolTip(QStringLiteral("Prohlížení sestav, které jste si dříve uložili na disk"));
-    Pridej("PruvodcePruvodniListFaktura", QStringLiteral("Průvodce tiskem průvodních listů faktur"), {}, true);
-    Pridej("aVyberUpF", QStringLiteral("Výběr územního pracoviště"));
-    Pridej("aRychlyFiltrFaktury", QStringLiteral("Jednoduchý filltr"));
-    Pridej("SetFiltrFaktury", QStringLiteral("Sestavit složitější filtr"));
-    Pridej("OnFiltrFaktury", QStringLiteral("Zapnout / vypnout filtr"))->setCheckable(true);
-    Pridej("NajdiFaktury", QStringLiteral("Najdi"));
-    Pridej("NajdiDalsiFaktury", QStringLiteral("Najdi další"), QKeySequence(Qt::Key_F3));
-    Pridej("SetriditSestupneFaktury", QStringLiteral("Setřídit sestupně"));
-    Pridej("SetriditVzestupneFaktury", QStringLiteral("Setřídit vzestupně"));
-    Pridej("SaveToXMLF", QStringLiteral("Ulož data na disk do XML"))
+    Pridej("PruvodcePruvodniListFaktura", QStringLiteral("P&růvodce tiskem průvodních listů faktur"), {}, true);
+    Pridej("aVyberUpF", QStringLiteral("&Výběr územního pracoviště"));
+    Pridej("aRychlyFiltrFaktury", QStringLiteral("&Jednoduchý filltr"));
+    Pridej("SetFiltrFaktury", QStringLiteral("&Sestavit složitější filtr"));
+    Pridej("OnFiltrFaktury", QStringLiteral("&Zapnout / vypnout filtr"))->setCheckable(true);
+    Pridej("NajdiFaktury", QStringLiteral("&Najdi"));
+    Pridej("NajdiDalsiFaktury", QStringLiteral("Najdi &další"), QKeySequence(Qt::Key_F3));
+    Pridej("SetriditSestupneFaktury", QStringLiteral("Setřídit sest&upně"));
+    Pridej("SetriditVzestupneFaktury", QStringLiteral("Setřídit &vzestupně"));
+    Pridej("SaveToXMLF", QStringLiteral("Ulož data na disk do &XML"))
         ->setToolTip(QStringLiteral("Uloží data na disk do formátu *.XML"));
-    Pridej("SaveToXlsxF", QStringLiteral("Uložit data do Excelu (XLSX)…"))
+    Pridej("SaveToXlsxF", QStringLiteral("Uložit data do &Excelu (XLSX)…"))
         ->setToolTip(QStringLiteral("Uloží data na disk jako sešit Excelu (*.xlsx)"));
-    Pridej("aGridFakturyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"));
-    Pridej("aGridFakturyUlozLayout", QStringLiteral("Ulož nastavení mřížky"));
-    Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"));
-    Pridej("aGridRozpoctovePolozkyObnovLayout", QStringLiteral("Výchozí nastavení mřížky"));
-    Pridej("aUlozAdresuFaktury", QStringLiteral("Ulož adresu"), {}, true)
+    Pridej("aGridFakturyObnovLayout", QStringLiteral("Výchozí nastavení &mřížky"));
+    Pridej("aGridFakturyUlozLayout", QStringLiteral("&Ulož nastavení mřížky"));
+    Pridej("aGridUcetniPolozkyObnovLayout", QStringLiteral("&Výchozí nastavení mřížky"));
+    Pridej("aGridRozpoctovePolozkyObnovLayout", QStringLiteral("&Výchozí nastavení mřížky"));
+    Pridej("aUlozAdresuFaktury", QStringLiteral("&Ulož adresu"), {}, true)
         ->setToolTip(QStringLiteral("Uloží celou adresu Dodavatele pro další použití"));
     Pridej("aPredvyplnovatDodavatele",
-           QStringLiteral("Předvyplňovat Odesílatele/Příjemce a Dodavatele z uložených adres"), {}, true)
+           QStringLiteral("&Předvyplňovat Odesílatele/Příjemce a Dodavatele z uložených adres"), {}, true)
         ->setCheckable(true);
-    Pridej("aUlozAdresyFaktura", QStringLiteral("Ulož vybrané adresy"), {}, true);
+    Pridej("aUlozAdresyFaktura", QStringLiteral("Ulož vybrané &adresy"), {}, true);
     Pridej("aZnovuFiltrujFaktury", QString())->setToolTip(QStringLiteral("Znovu vyfiltruje podle zadaného filtračního intervalu."));
     Akce(QStringLiteral("aZnovuFiltrujFaktury"))->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    Pridej("aZobrazitText", QStringLiteral("Zobrazit text"))->setCheckable(true);
-    Pridej("aHistorieZmen", QStringLiteral("Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
-    Pridej("aZkontrolovatRegistraci", QStringLiteral("Zkontrolovat registraci v eSpisu…"));
-    Pridej("aPrilozitSken", QStringLiteral("Přiložit sken…"));
-    Pridej("aSkenovat", QStringLiteral("Skenovat…"));
-    Pridej("aNoveVlastnosti", QStringLiteral("Nové vlastnosti"))
+    Pridej("aZobrazitText", QStringLiteral("&Zobrazit text"))->setCheckable(true);
+    Pridej("aHistorieZmen", QStringLiteral("&Historie změn"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    Pridej("aZkontrolovatRegistraci", QStringLiteral("&Zkontrolovat registraci v eSpisu…"));
+    Pridej("aObnovitZeZalohy", QStringLiteral("&Obnovit ze zálohy…"))
+        ->setToolTip(QStringLiteral("Nahradí knihu faktur některou z jejích záloh; současná kniha zůstane uložena vedle."));
+    Pridej("aPrilozitSken", QStringLiteral("&Přiložit sken…"));
+    Pridej("aSkenovat", QStringLiteral("S&kenovat…"));
+    Pridej("aNoveVlastnosti", QStringLiteral("Nové v&lastnosti"))
         ->setToolTip(QStringLiteral("Nové vlastnosti programu"));
     Pridej("aPrihlasit", QStringLiteral("Přihlásit"));
-    Pridej("About", QStringLiteral("O programu ..."));
-    Pridej("ObsahNapovedy", QStringLiteral("Obsah nápovědy"))->setVisible(false);
-    Pridej("PraceSNapovedou", QStringLiteral("Hledat v rejstříku nápovědy"))->setVisible(false);
-    Pridej("aNavod", QStringLiteral("Návod k programu"))
+    Pridej("About", QStringLiteral("&O programu ..."));
+    Pridej("ObsahNapovedy", QStringLiteral("Obsa&h nápovědy"))->setVisible(false);
+    Pridej("PraceSNapovedou", QStringLiteral("Hledat v &rejstříku nápovědy"))->setVisible(false);
+    Pridej("aNavod", QStringLiteral("&Návod k programu"))
         ->setToolTip(QStringLiteral("Zobrazí návod k programu v Internet Exploreru."));
-    Pridej("aTabulkaUcet", QStringLiteral("Tabulka Účty"))
+    Pridej("aTabulkaUcet", QStringLiteral("&Tabulka Účty"))
         ->setToolTip(QStringLiteral("Zobrazi tabulku Účty v internetovém prohlížeči.\r\nTabulku si v něm můžete vytisknout."));
 
     auto on = [this](const char *name, auto &&slot) {
@@ -357,6 +364,13 @@ void TFMain::VytvorAkce()
         auto *okno = new TFKontrolaRegistrace(m_dm, FRokFaktur > 0 ? FRokFaktur : Clock::today().year(), this);
         okno->show();
         okno->Spustit();
+    });
+    on("aObnovitZeZalohy", [this] {
+        TFObnovaZeZalohy::Obnovit(m_dm, this, [this] {
+            NastavPrava();
+            VyberAktualniRok();
+            OpenFaktury();
+        });
     });
     on("Konec2", [this] { close(); });
     on("aVyberUpF", [this] { aVyberUpFExecute(); });
@@ -403,20 +417,27 @@ void TFMain::VytvorMenu()
                 m->addAction(Akce(QLatin1String(n)));
         }
     };
-    QMenu *servis = tbxMenuFaktury->addMenu(QStringLiteral("Servis"));
+    QMenu *servis = tbxMenuFaktury->addMenu(QStringLiteral("&Servis"));
     servis->setObjectName(QStringLiteral("mServis"));
     pridej(servis, {"Nahled1Faktury", "Tisk1Faktury", "Preview", "-", "PruvodcePruvodniListFaktura", "-",
-                    "aVyberUpF", "aZkontrolovatRegistraci", "Konfigurace1", "-", "Konec1"});
-    QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("Nástroje"));
+                    "aVyberUpF", "aZkontrolovatRegistraci", "aObnovitZeZalohy", "Konfigurace1", "-", "Konec1"});
+    QMenu *nastroje = tbxMenuFaktury->addMenu(QStringLiteral("&Nástroje"));
     nastroje->setObjectName(QStringLiteral("mNastroje"));
     pridej(nastroje, {"aRychlyFiltrFaktury", "SetFiltrFaktury", "OnFiltrFaktury", "-", "NajdiFaktury",
                       "NajdiDalsiFaktury", "SetriditSestupneFaktury", "SetriditVzestupneFaktury", "-", "SaveToXMLF", "SaveToXlsxF", "-",
                       "aGridFakturyObnovLayout"});
     nastroje->addAction(m_skeny->toggleViewAction());
-    QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápověda"));
+    m_skeny->toggleViewAction()->setText(QStringLiteral("S&keny"));
+    QMenu *napoveda = tbxMenuFaktury->addMenu(QStringLiteral("Nápo&věda"));
     napoveda->setObjectName(QStringLiteral("mNapoveda"));
     pridej(napoveda, {"ObsahNapovedy", "PraceSNapovedou", "aNavod", "aTabulkaUcet", "-", "About"});
     tbxMenuFaktury->addAction(Akce(QStringLiteral("aNoveVlastnosti")));
+    // F10 opens the menu bar at its first menu.
+    auto *nabidka = new QAction(this);
+    nabidka->setObjectName(QStringLiteral("aOtevritNabidku"));
+    nabidka->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(nabidka);
+    connect(nabidka, &QAction::triggered, this, [this, servis] { tbxMenuFaktury->setActiveAction(servis->menuAction()); });
 
     lPrihlaseni = new QLabel(this);
     lPrihlaseni->setObjectName(QStringLiteral("lPrihlaseni"));
@@ -514,7 +535,7 @@ void TFMain::VytvorRozlozeni()
     };
     eOdF = datum("eOdF", QStringLiteral("Dolní datumová hranice výběrového intervalu "));
     eDoF = datum("eDoF", QStringLiteral("Horní datumová hranice výběrového intervalu "));
-    cbZapF = new QCheckBox(QStringLiteral("Zapnuto/Vypnuto"), okno);
+    cbZapF = new QCheckBox(QStringLiteral("&Zapnuto/Vypnuto"), okno);
     cbZapF->setObjectName(QStringLiteral("cbZapF"));
     cbZapF->setToolTip(QStringLiteral("Vyberový interval je zapnut nebo vypnut"));
     connect(cbZapF, &QCheckBox::clicked, this, [this] { Proved([this] { cbZapFClick(); }); });
@@ -525,9 +546,13 @@ void TFMain::VytvorRozlozeni()
     ol->addWidget(lNazevFaktur);
     ol->addStretch(1);
     ol->addWidget(lFiltrF);
-    ol->addWidget(new QLabel(QStringLiteral("Od"), okno));
+    auto *lOdF = new QLabel(QStringLiteral("&Od"), okno);
+    lOdF->setBuddy(eOdF);
+    ol->addWidget(lOdF);
     ol->addWidget(eOdF);
-    ol->addWidget(new QLabel(QStringLiteral("do"), okno));
+    auto *lDoF = new QLabel(QStringLiteral("&do"), okno);
+    lDoF->setBuddy(eDoF);
+    ol->addWidget(lDoF);
     ol->addWidget(eDoF);
     ol->addWidget(cbZapF);
     ol->addWidget(znovu);
@@ -771,10 +796,12 @@ void TFMain::NastavPrava()
                            .arg(ii->PlneJmeno, sAplikaceRealneOpravneni(prava)));
     }
     Akce(QStringLiteral("aVyberUpF"))->setVisible(ii && ii->PocetStredisek >= 2);
+    // Backups are the embedded book's; a server keeps its own.
+    Akce(QStringLiteral("aObnovitZeZalohy"))->setVisible(ii && ii->Engine == QLatin1String("sqlite"));
     povol(Akce(QStringLiteral("SaveToXMLF")), prava == 1 || prava == 2);
     povol(Akce(QStringLiteral("SaveToXlsxF")), prava == 1 || prava == 2);
     for (const char *n : {"PruvodcePruvodniListFaktura", "PruvodcePruvodniListFaktura2", "Konfigurace1",
-                          "aUlozAdresuFaktury", "aUlozAdresyFaktura", "aPredvyplnovatDodavatele"})
+                          "aUlozAdresuFaktury", "aUlozAdresyFaktura", "aPredvyplnovatDodavatele", "aObnovitZeZalohy"})
         povol(Akce(QLatin1String(n)), prava == 1);
 }
 
@@ -871,7 +898,17 @@ void TFMain::NovaFaktura2Execute()
 
 void TFMain::VymazatFakturu2Execute()
 {
-    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?")))
+    // The question's second line names the invoice it is about.
+    const TDataSet *f = m_dm.qrDfpFaktury;
+    auto pole = [f](const char *n) { return f->FieldByName(QLatin1String(n))->AsString().trimmed(); };
+    QString faktura = QStringLiteral("Faktura");
+    if (const QString evidencni = pole("EvidencniCisloFaktury"); !evidencni.isEmpty())
+        faktura += QLatin1Char(' ') + evidencni;
+    if (const QString cislo = pole("CisloFaktury"); !cislo.isEmpty())
+        faktura += QStringLiteral(" (číslo faktury %1)").arg(cislo);
+    if (const QString dodavatel = pole("Dodavatel"); !dodavatel.isEmpty())
+        faktura += QStringLiteral(", dodavatel %1").arg(dodavatel);
+    if (dialogs().questionYesNo(QStringLiteral("Vymazat záznam?\r\n%1").arg(faktura)))
         m_dm.qrDfpFaktury->Delete();
 }
 
@@ -942,6 +979,11 @@ void TFMain::closeEvent(QCloseEvent *event)
     m_zavirani = true;
     DestroyFiltrFaktury();
     FormStorage->SaveFormPlacement();
+    // The help window has no owner: left open it would keep the program running.
+    if (TFNapoveda *napoveda = TFNapoveda::Existujici()) {
+        napoveda->close();
+        napoveda->deleteLater();
+    }
     event->accept();
 }
 

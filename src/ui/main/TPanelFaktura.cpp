@@ -14,7 +14,7 @@
 #include "ui/controls/TDBMemo.h"
 #include "ui/controls/TDBNavigator.h"
 #include "ui/controls/TDBNumberEdit.h"
-#include "ui/forms/Psc.h"
+#include "app/Psc.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -105,6 +105,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
 
     eEvidencniCislo = bound<TDBEdit>(this, f, "eEvidencniCislo", "EvidencniCisloFaktury", 1);
     eEvidencniCislo->SetReadOnly(true);
+    eEvidencniCislo->setFocusPolicy(Qt::ClickFocus); // never typed into: no stop of the Tab key
     SetHelpContext(eEvidencniCislo, HelpContext::EvidencniCislo);
     textColor(eEvidencniCislo, kModra, true);
     DBCisloFaktury = bound<TDBEdit>(this, f, "DBCisloFaktury", "CisloFaktury", 1,
@@ -138,7 +139,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     bDokumentUID->setEnabled(false);
     DBDatumSplatnostiFaktury =
         bound<TDBDateTimeEditEhMinMax>(this, f, "DBDatumSplatnostiFaktury", "DatumSplatnostiFaktury", 1);
-    cbESpis = new QCheckBox(QStringLiteral("Faktura je už v eSpisu"), this);
+    cbESpis = new QCheckBox(QStringLiteral("Faktura &je už v eSpisu"), this);
     cbESpis->setObjectName(QStringLiteral("cbESpis"));
     cbESpis->setEnabled(false);
 
@@ -155,7 +156,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
                                 QStringLiteral("Poštovní směrovací číslo dodavatele"));
     DBVyberPSC->setFixedWidth(80);
     DBVyberPSC->ShownText = Psc::zobrazene;
-    cbUlozAdresuFaktury = new QCheckBox(QStringLiteral("Ulož adresu"), this);
+    cbUlozAdresuFaktury = new QCheckBox(QStringLiteral("Ulo&ž adresu"), this);
     cbUlozAdresuFaktury->setObjectName(QStringLiteral("cbUlozAdresuFaktury"));
     cbUlozAdresuFaktury->setToolTip(
         QStringLiteral("Při ukládání pošty uloží adresu Odesílatele/Příjemce do Kontaktních adres"));
@@ -191,7 +192,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     ePoznamkaFa->setFixedHeight(ePoznamkaFa->fontMetrics().height() + 12);
     tbZoomFa = button(this, "tbZoomFa", QStyle::SP_TitleBarMaxButton, QStringLiteral("Zvětší/zmenší pole poznámka"));
     tbZoomFa->setCheckable(true);
-    DBFakturaObsahujePozastavku = new TDBCheckBox(QStringLiteral("Faktura obsahuje pozastávku"), this);
+    DBFakturaObsahujePozastavku = new TDBCheckBox(QStringLiteral("Faktu&ra obsahuje pozastávku"), this);
     DBFakturaObsahujePozastavku->setObjectName(QStringLiteral("DBFakturaObsahujePozastavku"));
     DBFakturaObsahujePozastavku->SetDataSource(f);
     DBFakturaObsahujePozastavku->SetDataField(QStringLiteral("FakturaObsahujePozastavku"));
@@ -210,6 +211,7 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     DBDatumOdeslani = bound<TDBDateTimeEditEhMinMax>(this, f, "DBDatumOdeslani", "DatumOdeslani", 0,
                                                      QStringLiteral("Datum odeslání faktury"));
     DBDatumOdeslani->SetReadOnly(true);
+    DBDatumOdeslani->setFocusPolicy(Qt::ClickFocus);
     bDatumOdeslani = button(this, "bDatumOdeslani", QStyle::SP_DialogDiscardButton,
                             QStringLiteral("Vymaže Datum odeslání.\r\nFaktura pak bude braná jako neodeslaná.\r\nTo "
                                            "znamená, že ji půjde znovu upravovat a\r\ntisknou průvodní list faktury."));
@@ -219,6 +221,8 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     Navigator = new TDBNavigator(f, {B::First, B::Prior, B::Next, B::Last, B::Refresh}, this);
     Navigator->setObjectName(QStringLiteral("navFaktura"));
     Navigator->setIconSize(QSize(16, 16));
+    // The window has more captions than letters; the invoice grid's keys move between records.
+    Navigator->SetAccessKeys(false);
 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(6);
@@ -236,42 +240,42 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
         }
     };
     put(QStringLiteral("Evidenční číslo faktury"), eEvidencniCislo);
-    put(QStringLiteral("Číslo faktury"), DBCisloFaktury, row(this, {DBCisloFaktury, bCisloFaktury}));
-    put(QStringLiteral("Datum přijetí faktury"), DBDatumPrijeti);
+    put(QStringLiteral("&Číslo faktury"), DBCisloFaktury, row(this, {DBCisloFaktury, bCisloFaktury}));
+    put(QStringLiteral("Datum p&řijetí faktury"), DBDatumPrijeti);
     put(QStringLiteral("Číslo jednací pošty"), eCisloJednaci, row(this, {eCisloJednaci, bCisloJednaci}));
-    put(QStringLiteral("Datum vystavení faktury"), DBVystaveniFaktury);
+    put(QStringLiteral("Datum vystavení &faktury"), DBVystaveniFaktury);
     put(QStringLiteral("UID pošty"), eDokumentUID, row(this, {eDokumentUID, bDokumentUID}));
-    put(QStringLiteral("Datum splatnosti faktury"), DBDatumSplatnostiFaktury);
+    put(QStringLiteral("Datu&m splatnosti faktury"), DBDatumSplatnostiFaktury);
     grid->addWidget(cbESpis, r, c * 2 + 1);
     c = 0;
     ++r;
-    put(QStringLiteral("Dodavatel"), DBDodavatel);
-    put(QStringLiteral("Ulice a číslo domu"), DBUliceDodavatele);
-    put(QStringLiteral("Obec"), DBMestoDodavatele, row(this, {DBMestoDodavatele, tbKontrolaF}));
+    put(QStringLiteral("Dodavat&el"), DBDodavatel);
+    put(QStringLiteral("&Ulice a číslo domu"), DBUliceDodavatele);
+    put(QStringLiteral("Obe&c"), DBMestoDodavatele, row(this, {DBMestoDodavatele, tbKontrolaF}));
     QWidget *radekPsc = row(this, {DBVyberPSC, cbUlozAdresuFaktury});
     static_cast<QHBoxLayout *>(radekPsc->layout())->addStretch(1); // the narrow box at the left
-    put(QStringLiteral("PSČ"), DBVyberPSC, radekPsc);
-    put(QStringLiteral("IČ"), DBIdent);
-    put(QStringLiteral("Předmět"), DBPredmet);
-    put(QStringLiteral("Částka"), DBCastka);
-    put(QStringLiteral("Číslo veřejné zakázky"), eCisloVerejneZakazky,
+    put(QStringLiteral("&PSČ"), DBVyberPSC, radekPsc);
+    put(QStringLiteral("&IČ"), DBIdent);
+    put(QStringLiteral("Předm&ět"), DBPredmet);
+    put(QStringLiteral("Č&ástka"), DBCastka);
+    put(QStringLiteral("Číslo veřejn&é zakázky"), eCisloVerejneZakazky,
         row(this, {eCisloVerejneZakazky, DBCisloVerejneZakazky}));
     m_labels.insert(DBCisloVerejneZakazky, m_labels.value(eCisloVerejneZakazky));
-    put(QStringLiteral("Číslo objednávky"), DBCisloObjednavky);
-    put(QStringLiteral("Číslo akce ISÚ"), DBCisloAkceISU);
-    put(QStringLiteral("Číslo smlouvy"), DBCisloSmlouvy);
-    put(QStringLiteral("Počet listů"), DBPocetPriloh);
-    put(QStringLiteral("Vyřizoval"), DBVyrizovalOSC);
+    put(QStringLiteral("Číslo o&bjednávky"), DBCisloObjednavky);
+    put(QStringLiteral("Číslo &akce ISÚ"), DBCisloAkceISU);
+    put(QStringLiteral("Č&íslo smlouvy"), DBCisloSmlouvy);
+    put(QStringLiteral("Počet list&ů"), DBPocetPriloh);
+    put(QStringLiteral("V&yřizoval"), DBVyrizovalOSC);
     put(QStringLiteral("Datum odeslání"), DBDatumOdeslani, row(this, {DBDatumOdeslani, bDatumOdeslani}));
     grid->addWidget(DBFakturaObsahujePozastavku, r, c * 2 + 1);
     ++r;
     c = 0;
-    auto *lPrilohy = new QLabel(QStringLiteral("Přílohy"), this);
+    auto *lPrilohy = new QLabel(QStringLiteral("Přílo&hy"), this);
     lPrilohy->setBuddy(DBPredano);
     m_labels.insert(DBPredano, lPrilohy);
     grid->addWidget(lPrilohy, r, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(DBPredano, r, 1, 2, 1);
-    auto *lPoznamka = new QLabel(QStringLiteral("Poznámka"), this);
+    auto *lPoznamka = new QLabel(QStringLiteral("Poznám&ka"), this);
     lPoznamka->setBuddy(ePoznamkaFa);
     m_labels.insert(ePoznamkaFa, lPoznamka);
     grid->addWidget(lPoznamka, r, 2, Qt::AlignRight | Qt::AlignTop);
@@ -285,6 +289,16 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     grid->addWidget(links, r, 3, 1, 3, Qt::AlignTop);
     for (int i : {1, 3, 5})
         grid->setColumnStretch(i, 1);
+
+    // Tab goes through the form as it reads: rows from the top, each from the left.
+    const QList<QWidget *> poradi = {eEvidencniCislo, DBCisloFaktury, DBDatumPrijeti, eCisloJednaci, DBVystaveniFaktury,
+                                     eDokumentUID, DBDatumSplatnostiFaktury, cbESpis, DBDodavatel, DBUliceDodavatele,
+                                     DBMestoDodavatele, DBVyberPSC, cbUlozAdresuFaktury, DBIdent, DBPredmet, DBCastka,
+                                     eCisloVerejneZakazky, DBCisloVerejneZakazky, DBCisloObjednavky, DBCisloAkceISU,
+                                     DBCisloSmlouvy, DBPocetPriloh, DBVyrizovalOSC, DBDatumOdeslani,
+                                     DBFakturaObsahujePozastavku, DBPredano, ePoznamkaFa};
+    for (qsizetype i = 1; i < poradi.size(); ++i)
+        QWidget::setTabOrder(poradi[i - 1], poradi[i]);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 2, 6, 6);

@@ -115,6 +115,8 @@ TPanelPolozky::TPanelPolozky(Druh druh, TDataSource *polozky, QWidget *parent) :
     Navigator->Action(B::Delete)->setText(QStringLiteral("Smazat"));
     Navigator->Action(B::Delete)->setToolTip(QStringLiteral("Smazat záznam"));
     Navigator->Action(B::Refresh)->setText(QStringLiteral("Obnovit data"));
+    // Items are added, saved and cancelled by the grid's keys; the window has no letters to spare.
+    Navigator->SetAccessKeys(false);
 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);

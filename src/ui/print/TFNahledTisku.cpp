@@ -6,11 +6,12 @@
 #include "print/ReportPrinting.h"
 #include "print/ReportRenderer.h"
 #include "print/ReportSearch.h"
+#include "ui/controls/ToolBarAccessKey.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/help/Napoveda.h"
 #include "ui/help/TFNapoveda.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -54,26 +55,26 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
         });
     });
     auto add = [this, &bar](const char *name, const QString &caption, auto &&slot) {
-        QAction *a = bar->addAction(caption);
+        QAction *a = keepAccessKey(bar->addAction(caption));
         a->setObjectName(QLatin1String(name));
         connect(a, &QAction::triggered, this, [slot] { AppErrorHandler::guard(slot); });
         return a;
     };
-    add("aZvetsit", QStringLiteral("Zvětšit"), [this] { Nahled->zoomIn(); });
-    add("aZmensit", QStringLiteral("Zmenšit"), [this] { Nahled->zoomOut(); });
-    add("aCelaStrana", QStringLiteral("Celá stránka"), [this] { Nahled->fitInView(); });
+    add("aZvetsit", QStringLiteral("&Zvětšit"), [this] { Nahled->zoomIn(); });
+    add("aZmensit", QStringLiteral("Z&menšit"), [this] { Nahled->zoomOut(); });
+    add("aCelaStrana", QStringLiteral("&Celá stránka"), [this] { Nahled->fitInView(); });
     bar->addSeparator();
-    add("aOtevrit", QStringLiteral("Otevřít…"), [this] {
-        const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Otevřít uloženou tiskovou sestavu"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)));
+    add("aOtevrit", QStringLiteral("&Otevřít…"), [this] {
+        const QString path = FileDialogs::getOpenFileName(
+            this, QStringLiteral("TiskoveSestavy"), QStringLiteral("Otevřít uloženou tiskovou sestavu"),
+            QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         if (!path.isEmpty())
             Otevrit(path);
     });
-    add("aUlozit", QStringLiteral("Uložit…"), [this] {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Uložit tiskovou sestavu"),
+    add("aUlozit", QStringLiteral("&Uložit…"), [this] {
+        QString path = FileDialogs::getSaveFileName(
+            this, QStringLiteral("TiskoveSestavy"), QStringLiteral("Uložit tiskovou sestavu"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title,
             QStringLiteral("Tiskové sestavy (*.%1)").arg(QLatin1String(ReportDocumentFile::kSuffix)));
         if (path.isEmpty())
@@ -82,9 +83,9 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
             path += QLatin1Char('.') + QLatin1String(ReportDocumentFile::kSuffix);
         Ulozit(path);
     });
-    add("aUlozitPdf", QStringLiteral("Uložit do PDF…"), [this] {
-        QString path = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Uložit tiskovou sestavu do PDF"),
+    add("aUlozitPdf", QStringLiteral("Uložit do &PDF…"), [this] {
+        QString path = FileDialogs::getSaveFileName(
+            this, QStringLiteral("Pdf"), QStringLiteral("Uložit tiskovou sestavu do PDF"),
             QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + m_doc.title
                 + QStringLiteral(".pdf"),
             QStringLiteral("PDF (*.pdf)"));
@@ -94,11 +95,11 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
             path += QStringLiteral(".pdf");
         UlozitPdf(path);
     });
-    add("aTisk", QStringLiteral("Tisk…"), [this] { Tisk(); });
+    add("aTisk", QStringLiteral("&Tisk…"), [this] { Tisk(); });
     bar->addSeparator();
-    add("aNapoveda", QStringLiteral("Nápověda"), [this] { TFNapoveda::Okno().Otevri(StrankaNapovedyPro(this)); })
+    add("aNapoveda", QStringLiteral("&Nápověda"), [this] { TFNapoveda::Okno().Otevri(StrankaNapovedyPro(this)); })
         ->setToolTip(QStringLiteral("Nápověda k náhledu tisku (F1)"));
-    add("aZavrit", QStringLiteral("Zavřít"), [this] { accept(); });
+    add("aZavrit", QStringLiteral("Za&vřít"), [this] { accept(); });
     // The find on a bar of its own under the commands.
     bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tbHledani"));
@@ -116,10 +117,10 @@ TFNahledTisku::TFNahledTisku(const ReportDocument &doc, QWidget *parent)
     bar->addWidget(eHledat);
     connect(eHledat, &QLineEdit::returnPressed, this, [this] { Najdi(false); });
     connect(eHledat, &QLineEdit::textChanged, this, [this] { lHledani->clear(); });
-    QAction *dalsi = add("aNajdiDalsi", QStringLiteral("Najít další"), [this] { Najdi(false); });
+    QAction *dalsi = add("aNajdiDalsi", QStringLiteral("Najít &další"), [this] { Najdi(false); });
     dalsi->setShortcut(QKeySequence(Qt::Key_F3));
     dalsi->setToolTip(QStringLiteral("Přejde na další výskyt hledaného textu (F3)"));
-    QAction *predchozi = add("aNajdiPredchozi", QStringLiteral("Najít předchozí"), [this] { Najdi(true); });
+    QAction *predchozi = add("aNajdiPredchozi", QStringLiteral("Na&jít předchozí"), [this] { Najdi(true); });
     predchozi->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
     predchozi->setToolTip(QStringLiteral("Přejde na předchozí výskyt hledaného textu (Shift+F3)"));
     auto *hledat = new QAction(this);

@@ -6,7 +6,7 @@ TFPrubehTisku::TFPrubehTisku(QWidget *parent) : QProgressDialog(parent)
 {
     setObjectName(QStringLiteral("TFPrubehTisku"));
     setWindowTitle(QStringLiteral("Čekej ..."));
-    setCancelButtonText(QStringLiteral("Storno"));
+    setCancelButtonText(QStringLiteral("&Storno"));
     setRange(0, 0);
     setWindowModality(Qt::ApplicationModal);
     setMinimumDuration(0);

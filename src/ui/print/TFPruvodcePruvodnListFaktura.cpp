@@ -11,6 +11,7 @@
 #include "ui/controls/TDBDateTimeEditEhMinMax.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/dialogs/TFNabidkaZamestnancuKraje.h"
+#include "ui/dialogs/FileDialogs.h"
 #include "ui/help/Napoveda.h"
 #include "ui/help/TFNapoveda.h"
 #include "ui/print/TFNahledTisku.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -38,6 +38,14 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A form row of a box and its buttons: the caption's key goes to the box.
+void radekSBoxem(QFormLayout *form, const QString &caption, QWidget *row, QWidget *box)
+{
+    form->addRow(caption, row);
+    if (auto *l = qobject_cast<QLabel *>(form->labelForField(row)))
+        l->setBuddy(box);
+}
 
 const char *const kStrany[] = {"Podminka", "Datum", "Seznam", "Podepisuje", "Tisk", "Konec"};
 enum Strana { sPodminka, sDatum, sSeznam, sPodepisuje, sTisk, sKonec };
@@ -106,9 +114,9 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
 
     pcPruvodce = new QStackedWidget(this);
     pcPruvodce->setObjectName(QStringLiteral("pcPruvodce"));
-    pcPruvodce->addWidget(StranaSDatem(kTextPodminka, QStringLiteral("Datum přijetí od:"), "eDatumOd", &eDatumOd));
+    pcPruvodce->addWidget(StranaSDatem(kTextPodminka, QStringLiteral("Datum &přijetí od:"), "eDatumOd", &eDatumOd));
     pcPruvodce->addWidget(
-        StranaSDatem(kTextDatum, QStringLiteral("Datum odeslání:"), "eDatumOdeslani", &eDatumOdeslani));
+        StranaSDatem(kTextDatum, QStringLiteral("Datum &odeslání:"), "eDatumOdeslani", &eDatumOdeslani));
     pcPruvodce->addWidget(StranaSeznam());
     pcPruvodce->addWidget(StranaPodepisuje());
     pcPruvodce->addWidget(StranaTisk());
@@ -153,6 +161,8 @@ TFPruvodcePruvodnListFaktura::TFPruvodcePruvodnListFaktura(Tdm &dm, QWidget *par
     for (QLineEdit *e : {eVecnouDatum, eVecnouJmeno, ePrikazceDatum, ePrikazceJmeno, ePrikazceFunkce, ePrikazceStredisko})
         pozadi(e, Konfigurace.COLOR_ZVYRAZ_POLOZKA_ENABLED);
     pozadi(eVecnouFunkce, Konfigurace.COLOR_POLOZKA_ENABLED);
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        connect(e, &QLineEdit::textEdited, this, [this] { m_zmeneno = true; });
     UkazStranu(sPodminka, true);
 }
 
@@ -265,9 +275,9 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaPodepisuje()
     eVecnouDatum = datumEdit("eVecnouDatum", vecnou);
     eVecnouFunkce = TextSPodpisem(vecnou, "eVecnouFunkce", T::VecnouFunkce);
     eVecnouJmeno = TextSPodpisem(vecnou, "eVecnouJmeno", T::VecnouJmeno);
-    fv->addRow(QStringLiteral("Datum:"), eVecnouDatum);
-    fv->addRow(QStringLiteral("Jméno a přijmení:"), RadekTextu(eVecnouJmeno, T::VecnouJmeno, true));
-    fv->addRow(QStringLiteral("Funkce:"), RadekTextu(eVecnouFunkce, T::VecnouFunkce, false));
+    fv->addRow(QStringLiteral("D&atum:"), eVecnouDatum);
+    radekSBoxem(fv, QStringLiteral("&Jméno a přijmení:"), RadekTextu(eVecnouJmeno, T::VecnouJmeno, true), eVecnouJmeno);
+    radekSBoxem(fv, QStringLiteral("&Funkce:"), RadekTextu(eVecnouFunkce, T::VecnouFunkce, false), eVecnouFunkce);
     auto *prikazce = new QGroupBox(QStringLiteral("Souhlas s provedením úhrady, prověřeno dle zákona"), w);
     auto *fp = new QFormLayout(prikazce);
     fp->addRow(new QLabel(QStringLiteral("číslo 320/2001 Sb. a §14 vyhlášky číslo 416/2004 Sb."), prikazce));
@@ -275,13 +285,27 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaPodepisuje()
     ePrikazceFunkce = TextSPodpisem(prikazce, "ePrikazceFunkce", T::PrikazceFunkce);
     ePrikazceJmeno = TextSPodpisem(prikazce, "ePrikazceJmeno", T::PrikazceJmeno);
     ePrikazceStredisko = TextSPodpisem(prikazce, "ePrikazceStredisko", T::PrikazceStredisko);
-    fp->addRow(QStringLiteral("Datum:"), ePrikazceDatum);
-    fp->addRow(QStringLiteral("Jméno a přijmení:"), RadekTextu(ePrikazceJmeno, T::PrikazceJmeno, true));
-    fp->addRow(QStringLiteral("Funkce:"), RadekTextu(ePrikazceFunkce, T::PrikazceFunkce, false));
-    fp->addRow(QStringLiteral("Název střediska:"), RadekTextu(ePrikazceStredisko, T::PrikazceStredisko, false));
+    fp->addRow(QStringLiteral("Da&tum:"), ePrikazceDatum);
+    radekSBoxem(fp, QStringLiteral("Jméno a &přijmení:"), RadekTextu(ePrikazceJmeno, T::PrikazceJmeno, true), ePrikazceJmeno);
+    radekSBoxem(fp, QStringLiteral("F&unkce:"), RadekTextu(ePrikazceFunkce, T::PrikazceFunkce, false), ePrikazceFunkce);
+    radekSBoxem(fp, QStringLiteral("Náz&ev střediska:"), RadekTextu(ePrikazceStredisko, T::PrikazceStredisko, false), ePrikazceStredisko);
     l->addWidget(vecnou);
     l->addWidget(prikazce);
     l->addStretch();
+    // Tab as the page reads: each box, then the buttons of its row.
+    QWidget *predchozi = nullptr;
+    for (QLineEdit *e : {eVecnouDatum, eVecnouJmeno, eVecnouFunkce, ePrikazceDatum, ePrikazceJmeno, ePrikazceFunkce,
+                         ePrikazceStredisko}) {
+        QList<QWidget *> zastavky{e};
+        if (!qobject_cast<QGroupBox *>(e->parentWidget()))
+            for (QToolButton *b : e->parentWidget()->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+                zastavky << b;
+        for (QWidget *c : std::as_const(zastavky)) {
+            if (predchozi)
+                setTabOrder(predchozi, c);
+            predchozi = c;
+        }
+    }
     return w;
 }
 
@@ -294,9 +318,11 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     rbTiskarna = new QRadioButton(QStringLiteral("&Tiskárna"), cil);
     rbTiskarna->setObjectName(QStringLiteral("rbTiskarna"));
     lc->addWidget(rbTiskarna);
-    lc->addWidget(new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní list"), cil));
+    auto *lPrinter = new QLabel(QStringLiteral("Tiskárna na kterou se bude tisknout Průvodní &list"), cil);
+    lc->addWidget(lPrinter);
     cbPrinter = new TComboBoxPrinter(cil);
     cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
+    lPrinter->setBuddy(cbPrinter);
     lc->addWidget(cbPrinter);
     rbPdf = new QRadioButton(QStringLiteral("&PDF soubor (průvodní listy se pošlou dál jako soubor)"), cil);
     rbPdf->setObjectName(QStringLiteral("rbPdf"));
@@ -324,9 +350,11 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
                                           "do souboru PDF a poslat je dál jako soubor.</p>"), w));
     rbTiskarna->setEnabled(tiskarna);
     (tiskarna ? rbTiskarna : rbPdf)->setChecked(true);
-    l->addWidget(new QLabel(QStringLiteral("Počet kopií Průvodního listu"), w));
+    auto *lKopie = new QLabel(QStringLiteral("P&očet kopií Průvodního listu"), w);
+    l->addWidget(lKopie);
     ePocetKopii = new QSpinBox(w);
     ePocetKopii->setObjectName(QStringLiteral("ePocetKopii"));
+    lKopie->setBuddy(ePocetKopii);
     ePocetKopii->setRange(1, 9999);
     ePocetKopii->setValue(1);
     ePocetKopii->setMaximumWidth(90);
@@ -340,7 +368,7 @@ QWidget *TFPruvodcePruvodnListFaktura::StranaTisk()
     };
     connect(rbPdf, &QRadioButton::toggled, this, povol);
     povol();
-    auto *bNahled = new QPushButton(QStringLiteral("Náhled Průvodního listu"), w);
+    auto *bNahled = new QPushButton(QStringLiteral("Ná&hled Průvodního listu"), w);
     bNahled->setObjectName(QStringLiteral("bNahled"));
     bNahled->setToolTip(QStringLiteral("Zobrazí tiskový náhled Průvodního listu faktur"));
     bNahled->setAutoDefault(false);
@@ -361,8 +389,9 @@ bool TFPruvodcePruvodnListFaktura::DoPdf() const
 
 void TFPruvodcePruvodnListFaktura::VyberPdfSoubor()
 {
-    const QString soubor = QFileDialog::getSaveFileName(this, QStringLiteral("Uložit průvodní listy do souboru PDF"),
-                                                        ePdfSoubor->text(), QStringLiteral("Soubory PDF (*.pdf)"));
+    const QString soubor =
+        FileDialogs::getSaveFileName(this, QStringLiteral("Pdf"), QStringLiteral("Uložit průvodní listy do souboru PDF"),
+                                     QDir::fromNativeSeparators(ePdfSoubor->text()), QStringLiteral("Soubory PDF (*.pdf)"));
     if (!soubor.isEmpty())
         ePdfSoubor->setText(QDir::toNativeSeparators(soubor));
 }
@@ -646,6 +675,7 @@ void TFPruvodcePruvodnListFaktura::VyberZamestnance(QLineEdit *jmeno, QLineEdit 
     TFNabidkaZamestnancuKraje picker(z, jmeno->text(), 0, QChar(), this);
     if (picker.exec() != QDialog::Accepted)
         return;
+    m_zmeneno = true;
     jmeno->setText(picker.Jmeno());
     if (picker.Osc() && z->Locate(QStringLiteral("Osc"), picker.Osc()))
         funkce->setText(z->FieldByName(QStringLiteral("Funkce"))->AsString());
@@ -689,7 +719,9 @@ void TFPruvodcePruvodnListFaktura::Konec()
 
 void TFPruvodcePruvodnListFaktura::reject()
 {
-    if (!dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
+    // Nothing typed and no print set: nothing to lose, no question.
+    const bool zmeny = m_zmeneno || m_logika.MaTiskovouSadu();
+    if (zmeny && !dialogs().questionYesNo(QStringLiteral("Přejete si opustit formulář bez uložení provedených změn?")))
         return;
     m_logika.ZahodTiskovouSadu();
     QDialog::reject();

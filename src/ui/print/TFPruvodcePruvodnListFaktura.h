@@ -38,7 +38,7 @@ public:
     void Dalsi();
     void Zpet();
     void Konec();
-    void reject() override; // Storno, Esc and closing ask first
+    void reject() override; // Storno, Esc and closing ask first when something would be lost
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -75,6 +75,7 @@ private:
     QLineEdit *eDatumOd, *eDatumOdeslani;
     TDBGrid *DBGrid1;
     QLabel *lCekajici;
+    bool m_zmeneno = false; // the clerk typed or picked a value
     QLineEdit *eVecnouDatum, *eVecnouJmeno, *eVecnouFunkce;
     QLineEdit *ePrikazceDatum, *ePrikazceJmeno, *ePrikazceFunkce, *ePrikazceStredisko;
     QRadioButton *rbTiskarna, *rbPdf;

@@ -1,4 +1,4 @@
-#include "ui/forms/Psc.h"
+#include "app/Psc.h"
 
 #include <algorithm>
 
