@@ -280,7 +280,7 @@ private slots:
         execOn(m_book,
                "DROP TRIGGER \"DfpFaktury_OdeslaniCekajici\"; DROP TRIGGER \"DfpFaktury_OdeslaniCekajiciVlozeni\";"
                "DELETE FROM \"SchemaMigrace\" WHERE \"Krok\" = 11;");
-        const char *lastStep = "SELECT MAX(\"Krok\") FROM \"SchemaMigrace\"";
+        const char *stepApplied = "SELECT COUNT(*) FROM \"SchemaMigrace\" WHERE \"Krok\" = 11";
         if (!backupPossible) {
             QVERIFY(QDir().mkpath(QFileInfo(m_site.BackupFolder).absolutePath()));
             QFile blocker(m_site.BackupFolder);
@@ -294,14 +294,14 @@ private slots:
             QVERIFY2(e.Message().contains(QStringLiteral("zálohu"))
                          && e.Message().contains(QStringLiteral("Nic nebylo zapsáno")),
                      qPrintable(e.Message()));
-            QCOMPARE(scalarOn(m_book, lastStep), 10);
+            QCOMPARE(scalarOn(m_book, stepApplied), 0);
             return;
         }
-        QCOMPARE(scalarOn(m_book, lastStep), 11);
+        QCOMPARE(scalarOn(m_book, stepApplied), 1);
         const QList<BookBackups::Backup> all = BookBackups::ofSite(m_book, m_site).list();
         QCOMPARE(all.size(), 1);
         QVERIFY(all.at(0).beforeUpgrade && all.at(0).checked);
-        QCOMPARE(scalarOn(QDir(all.at(0).folder).filePath(QStringLiteral("Dravek.sqlite")), lastStep), 10);
+        QCOMPARE(scalarOn(QDir(all.at(0).folder).filePath(QStringLiteral("Dravek.sqlite")), stepApplied), 0); // the backup holds the book before the upgrade
         // Reopened without a pending step: no further backup.
         BackendFactory::open(sqlite(m_book), false);
         QCOMPARE(backupCount(), 1);

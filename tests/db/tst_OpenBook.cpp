@@ -6,6 +6,8 @@
 #include "data/backend/SqliteBackend.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -78,6 +80,42 @@ private slots:
             QCOMPARE(bookDigest(*b), before);
             QCOMPARE(DbFixture::scalar(*b, QStringLiteral("SELECT COUNT(*) FROM \"SchemaMigrace\"")).toInt(), steps);
         }
+    }
+
+    // A book made by an earlier version takes the program's new templates at the upgrade; a template
+    // of the site's own stays as it is.
+    void programTemplatesUpgraded_data() { DbFixture::engineRows(); }
+    void programTemplatesUpgraded()
+    {
+        QFETCH(QString, engine);
+        // The upgrade step and the cover sheet's earlier template it names.
+        QString stepFile;
+        for (QDirIterator it(QStringLiteral(":/sql/") + engine); it.hasNext();)
+            if (const QString f = it.next(); f.endsWith(QLatin1String("_sablony_programu.sql")))
+                stepFile = f;
+        QVERIFY(!stepFile.isEmpty());
+        const int step = QFileInfo(stepFile).fileName().left(4).toInt();
+        const QString sql = QString::fromUtf8(fileBytes(stepFile));
+        const QRegularExpressionMatch earlier = QRegularExpression(
+            QStringLiteral(R"("TiskovaSestavaId" = 1\s+AND "BLOB" IN \((?:X'|decode\(')([0-9a-f]+)')")).match(sql);
+        QVERIFY2(earlier.hasMatch(), qPrintable(stepFile));
+
+        const ConnectionParameters p = m_fixture.freshParameters(engine);
+        const QString blob = QStringLiteral("SELECT \"BLOB\" FROM \"STiskoveSestavy\" WHERE \"ProgramId\" = 37 AND \"TiskovaSestavaId\" = ?");
+        const QByteArray sitesOwn = "<report version=\"1\" title=\"Kniha faktur pracoviště\"/>";
+        QByteArray current;
+        {
+            auto b = BackendFactory::open(p, true);
+            current = DbFixture::scalar(*b, blob, {1}).toByteArray();
+            QVERIFY(current.startsWith("<?xml"));
+            const QString set = QStringLiteral("UPDATE \"STiskoveSestavy\" SET \"BLOB\" = ? WHERE \"ProgramId\" = 37 AND \"TiskovaSestavaId\" = ?");
+            DbFixture::exec(*b, set, {QByteArray::fromHex(earlier.captured(1).toLatin1()), 1});
+            DbFixture::exec(*b, set, {sitesOwn, 0});
+            DbFixture::exec(*b, QStringLiteral("DELETE FROM \"SchemaMigrace\" WHERE \"Krok\" = ?"), {step});
+        }
+        auto b = BackendFactory::open(p, false);
+        QCOMPARE(DbFixture::scalar(*b, blob, {1}).toByteArray(), current);
+        QCOMPARE(DbFixture::scalar(*b, blob, {0}).toByteArray(), sitesOwn);
     }
 
     void demoDataIsDeterministic()

@@ -5,6 +5,7 @@
 #include "app/VersionInfo.h"
 #include "data/Tdm.h"
 #include "print/ReportDocument.h"
+#include "ui/controls/TDBKorvalHistoryComboBox.h"
 #include "ui/dialogs/TFAbout.h"
 #include "ui/dialogs/TFDialogDuvodSmazani.h"
 #include "ui/dialogs/TFKonfiguraceNew.h"
@@ -492,12 +493,15 @@ private slots:
         QTest::addColumn<QString>("pole");
         QTest::addColumn<QString>("psano");
         QTest::addColumn<bool>("prohlizena"); // the first key puts a browsed invoice into edit mode
-        QTest::newRow("edit") << "DBDodavatel" << "Dodavatel" << "xy" << false;
-        QTest::newRow("edit of a browsed invoice") << "DBDodavatel" << "Dodavatel" << "xy" << true;
-        QTest::newRow("history box") << "DBPredmet" << "Predmet" << "xy" << false;
-        QTest::newRow("history box of a browsed invoice") << "DBUliceDodavatele" << "UliceDodavatele" << "xy" << true;
-        QTest::newRow("number") << "DBPocetPriloh" << "PocetPriloh" << "7" << false;
-        QTest::newRow("note") << "ePoznamkaFa" << "Poznamka" << "xy" << false;
+        QTest::addColumn<QString>("navrh");   // the rest a history box proposes (its list holds it)
+        QTest::newRow("edit") << "DBDodavatel" << "Dodavatel" << "xy" << false << "";
+        QTest::newRow("edit of a browsed invoice") << "DBDodavatel" << "Dodavatel" << "xy" << true << "";
+        QTest::newRow("history box") << "DBPredmet" << "Predmet" << "xy" << false << "";
+        QTest::newRow("history box of a browsed invoice") << "DBUliceDodavatele" << "UliceDodavatele" << "xy" << true << "";
+        QTest::newRow("history box proposing") << "DBPredmet" << "Predmet" << "xy" << false << "zw";
+        QTest::newRow("history box proposing, browsed") << "DBUliceDodavatele" << "UliceDodavatele" << "xy" << true << "zw";
+        QTest::newRow("number") << "DBPocetPriloh" << "PocetPriloh" << "7" << false << "";
+        QTest::newRow("note") << "ePoznamkaFa" << "Poznamka" << "xy" << false << "";
     }
     void undoInBoxThenCancel()
     {
@@ -505,6 +509,7 @@ private slots:
         QFETCH(QString, pole);
         QFETCH(QString, psano);
         QFETCH(bool, prohlizena);
+        QFETCH(QString, navrh);
         if (!m_start || !zobrazit())
             QSKIP("the book did not start");
         TDataSet *f = m_kniha.m->qrDfpFaktury;
@@ -517,6 +522,11 @@ private slots:
         const QVariant puvodni = f->FieldByName(pole)->Value();
         auto *w = m_kniha.w->findChild<QWidget *>(box);
         QVERIFY(w);
+        if (auto *historie = qobject_cast<TDBKorvalHistoryComboBox *>(w)) {
+            historie->clear(); // nor what earlier runs left in the stored list
+            if (!navrh.isEmpty())
+                historie->AddHistory(puvodni.toString() + psano + navrh);
+        }
         w->setFocus(Qt::TabFocusReason);
         QWidget *psat = QApplication::focusWidget();
         QVERIFY(psat);
@@ -524,11 +534,11 @@ private slots:
         QTest::keyClicks(psat, psano);
         QCOMPARE(f->GetState(), TDataSet::State::Edit);
         const QString napsano = textBoxu(w);
-        QVERIFY2(napsano.endsWith(psano), qPrintable(napsano));
+        QVERIFY2(napsano.endsWith(psano + navrh), qPrintable(napsano));
 
         for (int i = 0; i < psano.size(); ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(textBoxu(w), napsano.chopped(psano.size()));
+        QCOMPARE(textBoxu(w), napsano.chopped(psano.size() + navrh.size()));
         QCOMPARE(f->GetState(), TDataSet::State::Edit);
 
         // Typing again and leaving the box for a check box: the key now cancels the record.

@@ -7,6 +7,7 @@
 #include "ui/controls/TDBGridFooter.h"
 #include "ui/controls/TDBGridHeader.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHelpEvent>
@@ -541,6 +542,27 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
     if (mark)
         SelectCurrentRow();
+}
+
+QWidget *TDBGrid::OpenEditor() const
+{
+    if (state() != EditingState)
+        return nullptr;
+    // The editor is the viewport's child that holds the focus (or one of its parts does).
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w->parentWidget() == viewport())
+            return w;
+    return nullptr;
+}
+
+void TDBGrid::CloseEditor(bool commit)
+{
+    QWidget *editor = OpenEditor();
+    if (!editor)
+        return;
+    if (commit)
+        commitData(editor);
+    closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
 }
 
 void TDBGrid::mousePressEvent(QMouseEvent *event)

@@ -119,6 +119,11 @@ public:
     // A typed character in a column, before the grid starts editing; true when it was handled.
     std::function<bool(int column, const QString &text)> KeyPress;
 
+    // The cell editor open in the grid, nullptr when none; closing writes its text to the field
+    // (commit) or drops it.
+    QWidget *OpenEditor() const;
+    void CloseEditor(bool commit);
+
     // Bottom margin for the footer row; public for the footer widget.
     int FooterHeight() const;
 

@@ -15,6 +15,27 @@ TDBKorvalCustomHistoryComboBox::TDBKorvalCustomHistoryComboBox(QWidget *parent) 
     lineEdit()->setReadOnly(true);
     new LineEditLengthGuard(lineEdit(), [this] { return Field() ? Field()->TooLongMessage() : QString(); });
     connect(this, &QComboBox::editTextChanged, this, &TDBKorvalCustomHistoryComboBox::TextChanged);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &TDBKorvalCustomHistoryComboBox::Typed);
+}
+
+void TDBKorvalCustomHistoryComboBox::Typed(const QString &text)
+{
+    if (text == m_typed)
+        return;
+    m_undo << m_typed;
+    m_redo.clear();
+    m_typed = text;
+}
+
+bool TDBKorvalCustomHistoryComboBox::UndoStep(QStringList &from, QStringList &to)
+{
+    if (from.isEmpty() || lineEdit()->isReadOnly())
+        return false;
+    to << m_typed;
+    m_typed = from.takeLast();
+    setEditText(m_typed); // written to the field as typing is
+    lineEdit()->setCursorPosition(int(m_typed.size()));
+    return true;
 }
 
 void TDBKorvalCustomHistoryComboBox::ShowValue()
@@ -25,6 +46,11 @@ void TDBKorvalCustomHistoryComboBox::ShowValue()
     lineEdit()->setMaxLength(size > 0 ? size : 32767);
     if (text == currentText())
         return;
+    if (!DataLink().Writing()) { // not the record shown again as the typing starts its edit
+        m_typed = text;
+        m_undo.clear();
+        m_redo.clear();
+    }
     m_showing = true;
     setEditText(text);
     m_showing = false;
@@ -69,6 +95,11 @@ void TDBKorvalCustomHistoryComboBox::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if ((key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown)
         && !(event->modifiers() & Qt::AltModifier) && (ReadOnly() || !DataLink().CanWrite())) {
+        event->accept();
+        return;
+    }
+    if ((event->matches(QKeySequence::Undo) && UndoStep(m_undo, m_redo))
+        || (event->matches(QKeySequence::Redo) && UndoStep(m_redo, m_undo))) {
         event->accept();
         return;
     }

@@ -77,8 +77,8 @@ TFKontaktniAdresy::TFKontaktniAdresy(TDataSource *adresy, QWidget *owner) : TFBr
     psc->ShownText = Psc::zobrazene;
     AddDBEdit(QStringLiteral("eIdent"), QStringLiteral("&IČ"), QStringLiteral("Ident"))->setMaximumWidth(180);
     AddDBEdit(QStringLiteral("eDic"), QStringLiteral("&DIČ"), QStringLiteral("Dic"))->setMaximumWidth(180);
-    AddDBEdit(QStringLiteral("eCisloUctu"), QStringLiteral("Číslo úč&tu"), QStringLiteral("CisloUctu"));
-    AddDBEdit(QStringLiteral("ePoznamka"), QStringLiteral("Po&známka"), QStringLiteral("Poznamka"));
+    AddDBEdit(QStringLiteral("eCisloUctu"), QStringLiteral("Čís&lo účtu"), QStringLiteral("CisloUctu"));
+    AddDBEdit(QStringLiteral("ePoznamka"), QStringLiteral("Pozná&mka"), QStringLiteral("Poznamka"));
     auto *nemazat = new TDBCheckBox(QStringLiteral("&Automaticky nemazat tuto adresu"), TSEdit());
     nemazat->setObjectName(QStringLiteral("cbAutomatickyNemazat"));
     nemazat->SetDataField(QStringLiteral("AutomatickyNemazat"));

@@ -31,6 +31,7 @@
 #include "ui/help/TFNapoveda.h"
 #include "ui/filter/TFFormFiltrQ.h"
 #include "ui/forms/FormRoutines.h"
+#include "ui/main/EditAreaKeys.h"
 #include "ui/main/ExportyHlavnihoOkna.h"
 #include "ui/main/IntervalDateEdit.h"
 #include "packages/TKorvalJvFormPlacement.h"
@@ -605,6 +606,9 @@ void TFMain::VytvorRozlozeni()
             [this] { pc->setCurrentWidget(tsRozpoctovePolozky); });
     connect(PanelFaktura->bCisloFaktury, &QToolButton::clicked, this,
             [this] { Proved([this] { DBCisloFakturyEditButtons0Click(); }); });
+    auto *oblasti = new EditAreaKeys(this, pc);
+    oblasti->SetPreferred(tsUcetniPolozky, PanelUcetni->Grid);
+    oblasti->SetPreferred(tsRozpoctovePolozky, PanelRozpoctove->Grid);
 
     TreeView->setMinimumWidth(60);
     vgSplitter3->setStretchFactor(0, 0);

@@ -1,5 +1,6 @@
 #include "ui/main/TPanelPolozky.h"
 
+#include "ui/controls/GridNavigatorKeys.h"
 #include "ui/controls/TDBGrid.h"
 #include "ui/controls/TDBNavigator.h"
 
@@ -108,15 +109,20 @@ TPanelPolozky::TPanelPolozky(Druh druh, TDataSource *polozky, QWidget *parent) :
     Grid->verticalHeader()->setDefaultSectionSize(2 * Grid->fontMetrics().height() + 6);
     Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Tab and Shift+Tab go from cell to cell, as in any grid; Ctrl+Tab leaves the grid.
+    Grid->setTabKeyNavigation(true);
 
     using B = TDBNavToolBtn::Button;
     Navigator->Action(B::Insert)->setText(QStringLiteral("Nový"));
-    Navigator->Action(B::Insert)->setToolTip(QStringLiteral("Nový záznam"));
+    Navigator->Action(B::Insert)->setToolTip(QStringLiteral("Nový záznam (Insert nebo Ctrl+N)"));
     Navigator->Action(B::Delete)->setText(QStringLiteral("Smazat"));
     Navigator->Action(B::Delete)->setToolTip(QStringLiteral("Smazat záznam"));
     Navigator->Action(B::Refresh)->setText(QStringLiteral("Obnovit data"));
     // Items are added, saved and cancelled by the grid's keys; the window has no letters to spare.
     Navigator->SetAccessKeys(false);
+    Navigator->Action(B::Post)->setToolTip(QStringLiteral("Uložit změny (Ctrl+Enter)"));
+    Navigator->Action(B::Cancel)->setToolTip(QStringLiteral("Zrušit změny (Esc)"));
+    new GridNavigatorKeys(Grid, Navigator);
 
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(2, 2, 2, 2);
