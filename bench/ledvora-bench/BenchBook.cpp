@@ -19,7 +19,7 @@ bool BenchBook::start(const QString &engine, const QString &name, const std::fun
             reportLine(name, QStringLiteral("skipped: ") + whyNot);
             return false;
         }
-        parameters = cluster->connectionParameters();
+        parameters = cluster->ownerParameters();
     }
     try {
         std::unique_ptr<SqlBackend> b = BackendFactory::open(parameters, true);
@@ -27,6 +27,14 @@ bool BenchBook::start(const QString &engine, const QString &name, const std::fun
     } catch (const Exception &e) {
         reportLine(name, QStringLiteral("skipped: ") + e.Message());
         return false;
+    }
+    // The owner fills the book; the measures work in it as a clerk.
+    if (cluster) {
+        if (!cluster->addClerk(parameters.DatabaseName, DemoData::kUserOsc, &whyNot)) {
+            reportLine(name, QStringLiteral("skipped: ") + whyNot);
+            return false;
+        }
+        parameters = cluster->connectionParameters();
     }
     return true;
 }

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <libpq-fe.h>
@@ -63,7 +64,7 @@ public:
             m_cluster = std::make_unique<PgCluster>();
             if (!m_cluster->start(whyNot))
                 return false;
-            params = m_cluster->connectionParameters();
+            params = m_cluster->ownerParameters();
         }
         try {
             std::unique_ptr<SqlBackend> b = BackendFactory::open(params, true);
@@ -75,6 +76,12 @@ public:
         } catch (const Exception &e) {
             *whyNot = e.Message();
             return false;
+        }
+        // The owner fills the book; the measures read it as a clerk.
+        if (m_cluster) {
+            if (!m_cluster->addClerk(params.DatabaseName, DemoData::kUserOsc, whyNot))
+                return false;
+            params = m_cluster->connectionParameters();
         }
         if (cache)
             toCache(engine, entry, key);
@@ -476,6 +483,13 @@ void historyPost(const QString &engine)
     QSqlDatabase db = module.tdm->Backend()->database();
     const QStringList tables{QStringLiteral("DfpFaktury"), QStringLiteral("DfpFakturyUcetniPolozky"),
                              QStringLiteral("DfpFakturyRozpoctovePolozky")};
+    QSqlDatabase owner;
+    if (engine != QLatin1String("sqlite")) {
+        owner = QSqlDatabase::cloneDatabase(db, QStringLiteral("history-post-owner"));
+        owner.setUserName(PgCluster::ownerName());
+        if (!owner.open())
+            qFatal("history-post: %s", qPrintable(owner.lastError().text()));
+    }
     const auto historie = [&](bool on) {
         QSqlQuery q(db);
         if (engine == QLatin1String("sqlite")) {
@@ -489,8 +503,10 @@ void historyPost(const QString &engine)
             SchemaMigrator::runScript(db, QStringLiteral(":/sql/sqlite/historie.sql"));
             return;
         }
+        // Only the book's owner switches its triggers; the posts are the clerk's.
+        QSqlQuery o(owner);
         for (const QString &t : tables)
-            q.exec(QStringLiteral("ALTER TABLE dbo.\"%1\" %2 TRIGGER \"%1_Historie\"")
+            o.exec(QStringLiteral("ALTER TABLE dbo.\"%1\" %2 TRIGGER \"%1_Historie\"")
                        .arg(t, on ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")));
     };
     const auto rows = [&] {

@@ -45,7 +45,7 @@ struct FilterBook
             cluster = std::make_unique<PgCluster>();
             if (!cluster->start(whyNot))
                 return false;
-            p = cluster->connectionParameters();
+            p = cluster->ownerParameters();
         }
         try {
             std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
@@ -59,6 +59,12 @@ struct FilterBook
         } catch (const Exception &e) {
             *whyNot = e.Message();
             return false;
+        }
+        // The owner fills the book; the measure reads it as a clerk.
+        if (cluster) {
+            if (!cluster->addClerk(p.DatabaseName, DemoData::kUserOsc, whyNot))
+                return false;
+            p = cluster->connectionParameters();
         }
         tdm = invoiceModule(p);
         return true;

@@ -71,16 +71,22 @@ KontrolaDuplicit::Hledani KontrolaDuplicit::pridej(const Faktura &f, bool podleC
     // index of centres, which holds the whole region, instead of the supplier's indexes.
     const SqlEngine engine = m_dm.dbFaktury->Engine();
     const QString seznam = QLatin1Char('"') + sloupce().join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    // On the server the clerk sees only the own centres: the region's invoices of the supplier come
+    // from a routine that gives the compared columns and nothing else.
+    const bool server = m_dm.Backend()->engine() == SqlBackend::Engine::PostgreSql;
+    const QString zdroj = server ? QStringLiteral("\"FIDuplicityFaktur\"(CAST(:kraj AS integer), CAST(:ident AS varchar)) "
+                                                  "WHERE TRUE")
+                                 : QStringLiteral("\"DfpFaktury\" WHERE \"StrediskoCislo\" / 1000 = CAST(:kraj AS integer)");
+    const QVariantList hodnoty = server ? QVariantList{f.strediskoCislo / 1000, f.ident} : QVariantList{f.strediskoCislo / 1000};
     for (int i = 0; i < 2; ++i) {
         if (hledani[i].isEmpty())
             continue;
         const SqlCondition where = hledani[i].toSql(engine);
         (i == 0 ? out.cislo : out.castka) = int(runs.size());
         runs.push_back({&m_dm.Backend()->prepared(
-                            QStringLiteral("SELECT %1 FROM \"DfpFaktury\" WHERE \"StrediskoCislo\" / 1000 = CAST(:kraj AS integer) "
-                                           "AND %2 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
-                                .arg(seznam, where.sql)),
-                        QVariantList{f.strediskoCislo / 1000} + where.values});
+                            QStringLiteral("SELECT %1 FROM %2 AND %3 ORDER BY \"StrediskoCislo\", \"Cislo\" LIMIT 1")
+                                .arg(seznam, zdroj, where.sql)),
+                        hodnoty + where.values});
     }
     return out;
 }

@@ -13,7 +13,8 @@ class Tdm;
 // same StrediskoCislo / 1000): the same supplier IČ and invoice number issued in the same year, or
 // the same IČ, amount and date of issue. A supplier without IČ is never looked for. Both searches
 // are statements prepared for the connection, sent in one request, served by indexes on
-// (Ident, CisloFaktury) and (Ident, DatumVystaveniFaktury).
+// (Ident, CisloFaktury) and (Ident, DatumVystaveniFaktury). On PostgreSQL, where a clerk sees only
+// the own centres, they read the region through the routine FIDuplicityFaktur.
 class KontrolaDuplicit
 {
 public:

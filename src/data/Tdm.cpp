@@ -14,6 +14,7 @@
 #include "data/ConnectionParameterMap.h"
 #include "data/ESpisObnova.h"
 #include "data/HistorieZmen.h"
+#include "data/PravaReferenta.h"
 #include "data/PravidlaFaktur.h"
 #include "data/PravidlaPolozek.h"
 #include "data/TdmHooks.h"
@@ -128,6 +129,7 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
 
     dbFaktury->Open();
     Backend()->setArithAbort();
+    const std::optional<PravaReferenta> prava = OverPravaVKnize();
     HistorieZmen(*Backend()).NastavitRelaci(InterniInfo->Osc, QStringLiteral(LEDVORA_PROGRAM_VERSION));
 
     InterniInfo->PlneJmeno = GetPlneJmenoZamestnance(InterniInfo->Osc);
@@ -150,6 +152,11 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     }
 
     VyberStrediska();
+    if (prava && InterniInfo->VybraneStredisko != 0 && !prava->PovolujeStredisko(InterniInfo->VybraneStredisko))
+        UkoncitPravaKnihy(QStringLiteral("Pro středisko %1 nemá role %2 v knize faktur oprávnění.\r\n"
+                                         "O doplnění střediska požádejte správce knihy faktur.")
+                              .arg(InterniInfo->VybraneStredisko)
+                              .arg(prava->Role));
 
     for (TSqlDataSet *ds : StartupDatasets())
         ds->Open();
@@ -160,6 +167,48 @@ void Tdm::dmCreate(const CommandLine &keys, DirectoryService &directory, const Q
     if (!NacistServeryEspisu(Espis))
         return;
     m_faktury->ZapomenoutDuvodSmazani();
+}
+
+std::optional<PravaReferenta> Tdm::OverPravaVKnize()
+{
+    if (Backend()->engine() != SqlBackend::Engine::PostgreSql)
+        return std::nullopt;
+    const PravaReferenta p = PravaReferenta::nacist(*Backend());
+    if (p.VlastnikKnihy)
+        UkoncitPravaKnihy(QStringLiteral("Program se k databázi faktur přihlásil jako role %1, která knihu faktur vlastní "
+                                         "(nebo za vlastníka smí jednat).\r\nReferenti se přihlašují vlastními rolemi, "
+                                         "vlastník knihy slouží jen správě (příkaz ledvora-admin).")
+                              .arg(p.Role));
+    if (!p.Referent)
+        UkoncitPravaKnihy(QStringLiteral("Role %1 není v knize faktur zapsána jako referent.\r\n"
+                                         "O zápis požádejte správce knihy faktur.")
+                              .arg(p.Role));
+    if (p.Osc != InterniInfo->Osc)
+        UkoncitPravaKnihy(QStringLiteral("Osobní číslo pracovníka je v adresáři %1, ale role %2 má v knize faktur "
+                                         "osobní číslo %3.\r\nO opravu požádejte správce knihy faktur.")
+                              .arg(InterniInfo->Osc)
+                              .arg(p.Role)
+                              .arg(p.Osc));
+    if (!p.PovolujeStredisko(StrediskoCislo))
+        UkoncitPravaKnihy(QStringLiteral("Pro středisko %1 z adresáře nemá role %2 v knize faktur oprávnění.\r\n"
+                                         "O doplnění střediska požádejte správce knihy faktur.")
+                              .arg(StrediskoCislo)
+                              .arg(p.Role));
+    // The stricter of the directory and the book: a clerk the book lets only read, reads.
+    if (!p.Zapis && InterniInfo->Opravneni == 1) {
+        InterniInfo->Opravneni = 2;
+        NastavPrava();
+    }
+    return p;
+}
+
+void Tdm::UkoncitPravaKnihy(const QString &text)
+{
+    if (m_splashForm)
+        m_splashForm->hide();
+    dialogs().error(text + QStringLiteral("\r\n\r\nProgram bude ukončen."));
+    dbFaktury->Close();
+    throw ETerminateProgram(1);
 }
 
 void Tdm::ZnovuOtevritKnihu(const std::function<void()> &mezitim)

@@ -5,6 +5,7 @@
 #include "data/MainWindowLink.h"
 #include "data/backend/PreparedQuery.h"
 #include "data/NullMainWindowLink.h"
+#include "data/PravaReferenta.h"
 #include "data/dataset/TADODataSetPK.h"
 #include "data/dataset/TADODataSetPK1.h"
 #include "data/dataset/TADODatabaseNoActive.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CommandLine;
 class CostCentrePicker;
@@ -154,6 +156,10 @@ private:
                                    const QString &orderBy);
 
     void CreateDatasets();
+    // PostgreSQL: the clerk's rights in the book against the directory's; ends the program where
+    // they disagree in a way that blocks the clerk. Nothing on SQLite.
+    std::optional<PravaReferenta> OverPravaVKnize();
+    [[noreturn]] void UkoncitPravaKnihy(const QString &text);
     TSqlDataSet *Query(const QString &name, const QString &sql, bool codeTable);
     void qrCAdresyUPBeforeOpen(TDataSet &ds);
 

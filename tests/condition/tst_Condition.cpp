@@ -146,7 +146,7 @@ void tst_Condition::initTestCase()
     m_pg = PgCluster::shared(&m_pgWhyNot);
     if (!m_pg)
         return;
-    const ConnectionParameters p = m_pg->connectionParameters();
+    const ConnectionParameters p = m_pg->ownerParameters(); // tables of its own in the database
     m_postgres = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pg"));
     m_postgres.setHostName(p.Host);
     m_postgres.setPort(p.Port);

@@ -222,7 +222,9 @@ private slots:
                                                     "\"FakturaGuid\" NOT NULL REFERENCES \"DfpFaktury\" (\"FakturaGuid\") ON DELETE CASCADE, "
                                                     "\"NazevSouboru\", \"Typ\", \"Velikost\", \"Sha256\", \"Osc\", \"Cas\", \"Data\")"),
                                      QStringLiteral("DELETE FROM \"SchemaMigrace\" WHERE \"Krok\" = 10")}
-                       : QStringList{QStringLiteral("DROP TRIGGER \"DfpFaktury_SkenySmazane\" ON dbo.\"DfpFaktury\""),
+                       : QStringList{QStringLiteral("DROP POLICY \"Cteni\" ON dbo.\"DfpFakturySkeny\""),
+                                     QStringLiteral("DROP POLICY \"Zapis\" ON dbo.\"DfpFakturySkeny\""),
+                                     QStringLiteral("DROP TRIGGER \"DfpFaktury_SkenySmazane\" ON dbo.\"DfpFaktury\""),
                                      QStringLiteral("DROP FUNCTION dbo.\"DfpFaktury_SkenySmazane\"()"),
                                      QStringLiteral("ALTER TABLE dbo.\"DfpFakturySkeny\" DROP COLUMN \"Smazano\", DROP COLUMN \"EvidencniCisloFaktury\", "
                                                     "ADD CONSTRAINT \"DfpFakturySkeny_FakturaGuid_fkey\" FOREIGN KEY (\"FakturaGuid\") "

@@ -265,7 +265,7 @@ private slots:
                 c.Parameters() = ConnectionParameterMap::toMap(f.parameters);
             };
             probe->dbFaktury->Open();
-            QSqlQuery q(probe->Backend()->database());
+            QSqlQuery q(DbFixture::asOwner(probe->Backend()->database()));
             QVERIFY(q.prepare(QStringLiteral("INSERT INTO \"SVerzeDatabaze\" (\"ProgramId\", \"VerzeDb\", \"VerzePrg\", "
                                              "\"DatumACasAktualizece\") VALUES (37, :db, :prg, :at)")));
             q.bindValue(QStringLiteral(":db"), QStringLiteral("1.0.2.0 "));

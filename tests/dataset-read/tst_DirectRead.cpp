@@ -353,7 +353,7 @@ private:
         PgCluster *cluster = PgCluster::shared(why);
         if (!cluster)
             return false;
-        const ConnectionParameters p = cluster->connectionParameters();
+        const ConnectionParameters p = cluster->ownerParameters(); // tables of its own in the database
         m_pgConn = std::make_unique<TADODatabaseNoActive>([p](const QVariantMap &) {
             return std::make_unique<PgTestBackend>(p);
         });

@@ -103,8 +103,8 @@ private slots:
         o.today = QDate(2021, 3, 15);
         o.batch = batch;
         o.centre = centre;
-        auto slow = m_fixture.fresh(engine);
-        auto bulk = m_fixture.fresh(engine);
+        auto slow = m_fixture.freshOwned(engine);
+        auto bulk = m_fixture.freshOwned(engine);
         o.rowByRow = true;
         DemoData::fill(*slow, o);
         o.rowByRow = false;

@@ -53,7 +53,7 @@ private:
             QTest::qSkip(qPrintable(QStringLiteral("PostgreSQL not available: ") + why), __FILE__, __LINE__);
             return false;
         }
-        const ConnectionParameters p = cluster->connectionParameters();
+        const ConnectionParameters p = cluster->ownerParameters(); // tables of its own in the database
         m_db = std::make_unique<TADODatabaseNoActive>([p](const QVariantMap &) { return BackendFactory::open(p, true); });
         m_db->Open();
         m_other = BackendFactory::open(p, false);

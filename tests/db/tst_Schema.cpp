@@ -38,7 +38,7 @@ class tst_Schema : public QObject
 
     std::unique_ptr<SqlBackend> demoBook(const QString &engine, int invoices = 0)
     {
-        auto b = m_fixture.fresh(engine);
+        auto b = m_fixture.freshOwned(engine);
         if (b) {
             DemoData::Options o;
             o.invoices = invoices;
@@ -351,7 +351,7 @@ private slots:
     void version()
     {
         QFETCH(QString, engine);
-        auto b = m_fixture.fresh(engine);
+        auto b = m_fixture.freshOwned(engine);
         const QVariantMap v = b->callProcedure(QStringLiteral("PGetLastVerzeDB"), {{QStringLiteral("ProgramId"), 37}});
         QCOMPARE(v.value(QStringLiteral("VerzeDb")).toString(), QStringLiteral(LEDVORA_DATABASE_VERSION));
         QCOMPARE(v.value(QStringLiteral("VerzePrg")).toString(), QStringLiteral(LEDVORA_PROGRAM_VERSION));
@@ -393,7 +393,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QStringList, parts);
         QFETCH(QString, expected);
-        auto b = m_fixture.fresh(engine);
+        auto b = m_fixture.freshOwned(engine);
         const QString format = PlneJmeno::standardFormat();
         QCOMPARE(PlneJmeno::format(parts[0], parts[1], parts[2], parts[3], format), expected);
         QCOMPARE(b->callFunction(QStringLiteral("FGetPlneJmeno"), {parts[0], parts[1], parts[2], parts[3], format}).toString(), expected);

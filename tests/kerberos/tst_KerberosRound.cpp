@@ -116,7 +116,7 @@ void tst_KerberosRound::initTestCase()
     if (!m_ready)
         return;
     try {
-        std::unique_ptr<SqlBackend> b = BackendFactory::open(m_pg.connectionParameters(), true);
+        std::unique_ptr<SqlBackend> b = BackendFactory::open(m_pg.ownerParameters(), true);
         DemoData::Options o;
         o.invoices = 30;
         o.userName = QStringLiteral("novak");
@@ -126,8 +126,11 @@ void tst_KerberosRound::initTestCase()
         m_why = QStringLiteral("cannot fill the book: ") + e.Message();
         return;
     }
-    m_ready = m_pg.superuserSql(
-        QStringLiteral("CREATE ROLE novak LOGIN PASSWORD '%1' IN ROLE ledvora").arg(kRolePassword), &m_why);
+    // novak is a clerk of the book with a login role of his own.
+    m_ready = m_pg.superuserSql(QStringLiteral("CREATE ROLE novak LOGIN PASSWORD '%1' IN ROLE %2")
+                                    .arg(kRolePassword, PgCluster::clerkGroup()),
+                                &m_why)
+        && m_pg.addClerk(m_pg.databaseName(), DemoData::kUserOsc, &m_why, QStringLiteral("novak"));
 }
 
 void tst_KerberosRound::signsOnWithTicket()

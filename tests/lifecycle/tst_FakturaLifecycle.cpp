@@ -564,7 +564,7 @@ private slots:
         QFETCH(QString, engine);
         QFETCH(QString, kase);
         START(f, engine)
-        QSqlQuery ddl(f.dm->Backend()->database());
+        QSqlQuery ddl(DbFixture::asOwner(f.dm->Backend()->database()));
         const bool sqlite = engine == QLatin1String("sqlite");
         if (kase == QLatin1String("write-back")) {
             const QStringList create = sqlite

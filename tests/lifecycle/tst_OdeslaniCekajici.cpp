@@ -57,7 +57,7 @@ void oznacit(LifecycleFixture &f, const QString &guid, const QString &operace, q
 // A statement that PostgreSQL does not prepare (DDL).
 void ddl(LifecycleFixture &f, const QString &sql)
 {
-    QSqlQuery q(f.dm->Backend()->database());
+    QSqlQuery q(DbFixture::asOwner(f.dm->Backend()->database()));
     QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
 }
 

@@ -24,7 +24,7 @@ QString S(const char *s) { return QString::fromUtf8(s); }
 // Contracts of the test: region 512 holds only these (the demonstration ones move to 520).
 bool zakazky(MainWinFixture &x)
 {
-    QSqlQuery q(x.m->Backend()->database());
+    QSqlQuery q(DbFixture::asOwner(x.m->Backend()->database()));
     if (!q.exec(S("UPDATE \"CZakazkyFaktury\" SET \"UPCisloDlouhe\" = 520100 "
                   "WHERE \"UPCisloDlouhe\" >= 512000 AND \"UPCisloDlouhe\" <= 512999")))
         return false;
@@ -63,7 +63,7 @@ bool zakazky(MainWinFixture &x)
 
 bool exec(MainWinFixture &x, const QString &sql)
 {
-    QSqlQuery q(x.m->Backend()->database());
+    QSqlQuery q(DbFixture::asOwner(x.m->Backend()->database()));
     return q.exec(sql);
 }
 

@@ -25,7 +25,8 @@ bool PruvodniListFixture::postgres() const
 
 void PruvodniListFixture::run(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(m->Backend()->database());
+    // What the test sets up, the site's way.
+    QSqlQuery q(DbFixture::asOwner(m->Backend()->database()));
     bool ok = false;
     if (values.isEmpty()) {
         ok = q.exec(sql);

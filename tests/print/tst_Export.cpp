@@ -677,14 +677,15 @@ private slots:
         QCOMPARE(path, folder + QStringLiteral("/Ledvora-navod.pdf"));
         QCOMPARE(readFile(path), pdf);
         // A changed manual in the store does not reach an existing file.
-        DbFixture::exec(*m->Backend(), QStringLiteral("UPDATE \"STiskoveSestavy\" SET \"BLOB\" = ? WHERE \"TiskovaSestavaId\" = 2"),
+        DbFixture::exec(DbFixture::asOwner(m->Backend()->database()),
+                        QStringLiteral("UPDATE \"STiskoveSestavy\" SET \"BLOB\" = ? WHERE \"TiskovaSestavaId\" = 2"),
                         {QByteArray("%PDF-jiny")});
         QCOMPARE(StoredDocument::ensureLocal(*m, StoredDocument::kNavod, folder), path);
         QCOMPARE(readFile(path), pdf);
         QCOMPARE(StoredDocument::content(*m, StoredDocument::kNavod), QByteArray("%PDF-jiny"));
 
         // A name from the database never leads out of the folder.
-        DbFixture::exec(*m->Backend(),
+        DbFixture::exec(DbFixture::asOwner(m->Backend()->database()),
                         QStringLiteral("UPDATE \"STiskoveSestavy\" SET \"NazevSestavy\" = '../navod.pdf' WHERE \"TiskovaSestavaId\" = 2"));
         QVERIFY_THROWS_EXCEPTION(EStoredDocument, StoredDocument::ensureLocal(*m, StoredDocument::kNavod, folder));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("a/b/navod.pdf"))));

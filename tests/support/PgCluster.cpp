@@ -243,8 +243,11 @@ bool PgCluster::start(QString *whyNot)
         return false;
 
     QString error;
-    if (!superuserSql(QStringLiteral("CREATE ROLE ledvora LOGIN PASSWORD '%1'").arg(m_password), &error)
-        || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER ledvora"), &error))
+    if (!superuserSql(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(clerkGroup()), &error)
+        || !superuserSql(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD '%2'").arg(ownerName(), m_password), &error)
+        || !superuserSql(QStringLiteral("CREATE ROLE ledvora LOGIN PASSWORD '%1' IN ROLE %2").arg(m_password, clerkGroup()),
+                         &error)
+        || !superuserSql(QStringLiteral("CREATE DATABASE \"Dravek\" OWNER %1").arg(ownerName()), &error))
         return fail(QStringLiteral("cannot create the role and the database: ") + error);
     return true;
 }
@@ -301,7 +304,8 @@ bool PgCluster::startCopyOf(const QString &data, QString *whyNot)
     if (!prepareDir(whyNot) || !copyTree(data, m_dir->path() + QStringLiteral("/data"), whyNot) || !launch(whyNot))
         return false;
     QString error;
-    if (!superuserSql(QStringLiteral("ALTER ROLE ledvora PASSWORD '%1'").arg(m_password), &error)) {
+    if (!superuserSql(QStringLiteral("ALTER ROLE ledvora PASSWORD '%1'").arg(m_password), &error)
+        || !superuserSql(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(ownerName(), m_password), &error)) {
         if (whyNot)
             *whyNot = QStringLiteral("cannot set the password of the copied cluster: ") + error;
         return false;
@@ -365,6 +369,22 @@ ConnectionParameters PgCluster::connectionParameters(const QString &database) co
     p.UserName = userName();
     p.Password = m_password;
     p.Options = QStringLiteral("connect_timeout=10");
+    return p;
+}
+
+bool PgCluster::addClerk(const QString &database, int osc, QString *error, const QString &role)
+{
+    return superuserSql(QStringLiteral("INSERT INTO dbo.\"DfpReferenti\" VALUES ('%1', %2, true, true); "
+                                       "INSERT INTO dbo.\"DfpReferentiStrediska\" VALUES ('%1', 500001, 999999)")
+                            .arg(role.isEmpty() ? userName() : role)
+                            .arg(osc),
+                        error, database);
+}
+
+ConnectionParameters PgCluster::ownerParameters(const QString &database) const
+{
+    ConnectionParameters p = connectionParameters(database);
+    p.UserName = ownerName();
     return p;
 }
 

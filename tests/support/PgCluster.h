@@ -8,8 +8,10 @@
 #include <memory>
 
 // A throw-away PostgreSQL cluster: initdb and pg_ctl in a temporary folder, listening on a free
-// loopback port. It holds the login role "ledvora" (password auth over TCP) owning the database
-// "Dravek". When run as root, the server runs as the account postgres.
+// loopback port. The database "Dravek" is owned by the login role "ledvora_vlastnik", who runs the
+// upgrade steps; the program logs in as the clerk "ledvora", a member of the group
+// "ledvora_referent" (password auth over TCP for both). When run as root, the server runs as the
+// account postgres.
 // The destructor stops the server and deletes the folder.
 class PgCluster
 {
@@ -47,12 +49,19 @@ public:
     QString databaseName() const { return QStringLiteral("Dravek"); }
     QString userName() const { return QStringLiteral("ledvora"); }
     QString password() const { return m_password; }
+    static QString ownerName() { return QStringLiteral("ledvora_vlastnik"); }
+    static QString clerkGroup() { return QStringLiteral("ledvora_referent"); }
 
-    // Parameters of a connection as the program builds them (QPSQL, login ledvora).
+    // Parameters of a connection as the program builds them (QPSQL, the clerk's login ledvora).
     ConnectionParameters connectionParameters(const QString &database = QStringLiteral("Dravek")) const;
+    // The same as the book's owner.
+    ConnectionParameters ownerParameters(const QString &database = QStringLiteral("Dravek")) const;
     // "host:port" as the site's server setting.
     QString server() const;
 
+    // Makes the login role (or `role`) a clerk of the book in `database` (made by the owner): the
+    // staff number given, writing and sending, every centre outside headquarters.
+    bool addClerk(const QString &database, int osc, QString *error = nullptr, const QString &role = {});
     // Runs SQL as the cluster's superuser through psql; false with psql's message on failure.
     bool superuserSql(const QString &sql, QString *error = nullptr, const QString &database = QStringLiteral("postgres"));
 

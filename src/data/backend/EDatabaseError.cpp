@@ -28,6 +28,12 @@ QString sentence(EDatabaseError::Kind kind)
     case K::NotNull: return QStringLiteral("Záznam nelze uložit: povinná položka nemá hodnotu.");
     case K::Check: return QStringLiteral("Záznam nelze uložit: hodnota nesplňuje podmínku databáze faktur.");
     case K::Constraint: return QStringLiteral("Databáze faktur záznam odmítla.");
+    case K::Refused:
+        return QStringLiteral("Server databáze faktur akci odmítl: k těmto údajům nebo k tomuto středisku nemáte "
+                              "oprávnění (podle oprávnění zapsaných v knize faktur).");
+    case K::SendRefused:
+        return QStringLiteral("Server databáze faktur akci odmítl: nemáte oprávnění odesílat faktury (vyplnit nebo "
+                              "smazat Datum odeslání).");
     case K::Other: break;
     }
     return {};
@@ -80,6 +86,8 @@ EDatabaseError EDatabaseError::of(Kind kind, const QString &engineText)
     const QString text = engineText.trimmed();
     if (kind == Kind::Other)
         return EDatabaseError(text, kind, text);
+    if (kind == Kind::Refused || kind == Kind::SendRefused)
+        return EDatabaseError(sentence(kind), kind, text);
     return EDatabaseError(sentence(kind) + (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\nHlášení databáze: ") + text),
                           kind, text);
 }
@@ -124,6 +132,11 @@ EDatabaseError::Kind EDatabaseError::postgresKind(const QByteArray &state)
         return Kind::Locked;
     if (state == "25006")
         return Kind::ReadOnly;
+    // insufficient_privilege, also a row the policies refuse
+    if (state == "42501")
+        return Kind::Refused;
+    if (state == "LV003")
+        return Kind::SendRefused;
     return Kind::Other;
 }
 

@@ -15,8 +15,9 @@ struct pg_result;
 class EDatabaseError : public Exception
 {
 public:
+    // Refused and SendRefused: the server refused the clerk what the rights in the book do not allow.
     enum class Kind { Other, Locked, DiskFull, ReadOnly, CannotOpen, ConnectionLost, Unique, ForeignKey, NotNull, Check,
-                      Constraint };
+                      Constraint, Refused, SendRefused };
 
     explicit EDatabaseError(QString message = {}, Kind kind = Kind::Other, QString engineText = {})
         : Exception(std::move(message)), m_kind(kind), m_engineText(std::move(engineText))
@@ -25,7 +26,8 @@ public:
     Kind kind() const { return m_kind; }
     const QString &EngineText() const { return m_engineText; }
 
-    // The error of an engine's text and kind: the Czech sentence and "\r\n\r\nHlášení databáze: <text>".
+    // The error of an engine's text and kind: the Czech sentence and "\r\n\r\nHlášení databáze: <text>"
+    // (a refusal of the rights: the sentence alone).
     static EDatabaseError of(Kind kind, const QString &engineText);
     static Kind sqliteKind(int extendedCode);
     static Kind postgresKind(const QByteArray &sqlState);

@@ -114,6 +114,20 @@ PostgresBackend::PostgresBackend(const ConnectionParameters &p) : SqlBackendBase
     if (!applied.isEmpty() && applied.last() == migrator.lastKnownStep() && applied.size() == migrator.steps().size())
         return;
 
+    // Only the book's owner upgrades it; a clerk's session is told so before anything is tried.
+    const QVariant owner = scalar(QStringLiteral("SELECT COALESCE((SELECT pg_catalog.pg_has_role(session_user, n.nspowner, 'USAGE') "
+                                                 "FROM pg_catalog.pg_namespace n WHERE n.nspname = 'dbo'), "
+                                                 "pg_catalog.has_database_privilege(current_database(), 'CREATE'))"),
+                                  {}, QStringLiteral("Kontrola vlastníka databáze"));
+    if (!owner.toBool())
+        throw EDatabaseError(QStringLiteral("Databázi faktur %1 na serveru %2 je třeba aktualizovat (na krok %3), "
+                                            "což smí jen její vlastník, ne uživatel %4.\r\nPožádejte správce knihy faktur "
+                                            "o aktualizaci (příkaz ledvora-admin).")
+                                 .arg(p.DatabaseName, serverName(p))
+                                 .arg(migrator.lastKnownStep())
+                                 .arg(p.UserName)
+                             + kNothingWritten);
+
     SqlTransaction t(db);
     run(QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kMigrationLock}, QStringLiteral("Zámek aktualizace databáze"));
     run(QStringLiteral("CREATE SCHEMA IF NOT EXISTS dbo"), {}, QStringLiteral("Založení schématu"));

@@ -65,31 +65,33 @@ qint64 hellersOf(const QVariant &amount)
 const char kHistory[] = R"(
 WITH f AS (SELECT * FROM dbo."DfpFaktury" WHERE "FakturaId" BETWEEN $1 AND $2),
 u AS (SELECT to_jsonb(p) AS j, p."FakturaUcetniPolozkaGuid" AS klic, p."FakturaGuid" AS faktura, f."FakturaId" AS poradi,
+             f."StrediskoCislo" AS stredisko,
              row_number() OVER (PARTITION BY p."FakturaGuid" ORDER BY p."FakturaUcetniPolozkaId") AS dil
         FROM dbo."DfpFakturyUcetniPolozky" p JOIN f ON f."FakturaGuid" = p."FakturaGuid"),
 r AS (SELECT to_jsonb(p) AS j, p."FakturaRozpoctovaPolozkaGuid" AS klic, p."FakturaGuid" AS faktura, f."FakturaId" AS poradi,
+             f."StrediskoCislo" AS stredisko,
              row_number() OVER (PARTITION BY p."FakturaGuid" ORDER BY p."FakturaRozpoctovaPolozkaId") AS dil
         FROM dbo."DfpFakturyRozpoctovePolozky" p JOIN f ON f."FakturaGuid" = p."FakturaGuid"),
 h AS (
     SELECT 'DfpFaktury' AS tabulka, f."FakturaGuid" AS klic, f."FakturaGuid" AS faktura, 'I' AS operace, e.k, e.n,
-           f."FakturaId" AS poradi, 0 AS krok, 0::bigint AS dil, 0 AS druh, e.o
+           f."FakturaId" AS poradi, 0 AS krok, 0::bigint AS dil, 0 AS druh, e.o, f."StrediskoCislo" AS stredisko
       FROM f, jsonb_each_text(to_jsonb(f)) WITH ORDINALITY AS e(k, n, o)
      WHERE NOT (f."Verze" = 2 AND e.k = 'DatumOdeslani')
     UNION ALL
-    SELECT 'DfpFakturyUcetniPolozky', u.klic, u.faktura, 'I', e.k, e.n, u.poradi, 1, u.dil, 0, e.o
+    SELECT 'DfpFakturyUcetniPolozky', u.klic, u.faktura, 'I', e.k, e.n, u.poradi, 1, u.dil, 0, e.o, u.stredisko
       FROM u, jsonb_each_text(u.j) WITH ORDINALITY AS e(k, n, o)
     UNION ALL
-    SELECT 'DfpFakturyRozpoctovePolozky', r.klic, r.faktura, 'I', e.k, e.n, r.poradi, 1, r.dil, 1, e.o
+    SELECT 'DfpFakturyRozpoctovePolozky', r.klic, r.faktura, 'I', e.k, e.n, r.poradi, 1, r.dil, 1, e.o, r.stredisko
       FROM r, jsonb_each_text(r.j) WITH ORDINALITY AS e(k, n, o)
     UNION ALL
     SELECT 'DfpFaktury', f."FakturaGuid", f."FakturaGuid", 'U', 'DatumOdeslani', to_jsonb(f) ->> 'DatumOdeslani',
-           f."FakturaId", 2, 0, 0, 0
+           f."FakturaId", 2, 0, 0, 0, f."StrediskoCislo"
       FROM f WHERE f."Verze" = 2)
 INSERT INTO dbo."DfpHistorieZmen" ("Tabulka", "Klic", "FakturaGuid", "Operace", "Sloupec", "StaraHodnota", "NovaHodnota",
-                                   "Osc", "Cas", "VerzeProgramu", "DuvodSmazani")
+                                   "Osc", "Cas", "VerzeProgramu", "DuvodSmazani", "StrediskoCislo")
 SELECT h.tabulka, h.klic, h.faktura, h.operace, h.k, NULL, h.n,
        NULLIF(current_setting('ledvora.osc', true), '')::integer, clock_timestamp()::timestamp(3),
-       NULLIF(current_setting('ledvora.verze', true), ''), NULL
+       NULLIF(current_setting('ledvora.verze', true), ''), NULL, h.stredisko
   FROM h
  WHERE h.n IS NOT NULL
    AND h.k NOT IN ('Verze', 'DatumZmeny', 'ESpisOperace', 'ESpisOperaceCas', 'ESpisOperaceServer',

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 
 #include "data/backend/BackendFactory.h"
+#include "data/backend/DemoData.h"
 #include "data/backend/EDatabaseError.h"
 
 #include <QDir>
@@ -49,6 +50,14 @@ bool copyFolder(const QString &from, const QString &to)
     return true;
 }
 
+// The cluster's clerk in a book as the demonstration user.
+void addClerk(const QString &database)
+{
+    QString error;
+    if (!PgCluster::shared()->addClerk(database, DemoData::kUserOsc, &error))
+        qFatal("cannot add the clerk: %s", qPrintable(error));
+}
+
 } // namespace
 
 DbFixture::~DbFixture()
@@ -87,14 +96,14 @@ ConnectionParameters DbFixture::nextParameters(const QString &engine, const QStr
         return {};
     }
     const QString name = QStringLiteral("Dravek%1").arg(nextDatabaseNumber());
-    QString sql = QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(name);
+    QString sql = QStringLiteral("CREATE DATABASE \"%1\" OWNER %2").arg(name, PgCluster::ownerName());
     if (!pgTemplate.isEmpty())
         sql += QStringLiteral(" TEMPLATE \"%1\"").arg(pgTemplate);
     QString error;
     if (!c->superuserSql(sql, &error))
         qFatal("cannot create a database: %s", qPrintable(error));
     m_databases.append(name);
-    return c->connectionParameters(name);
+    return pgTemplate.isEmpty() ? c->ownerParameters(name) : c->connectionParameters(name);
 }
 
 ConnectionParameters DbFixture::freshParameters(const QString &engine)
@@ -125,13 +134,16 @@ ConnectionParameters DbFixture::copyOf(const QString &engine, const QString &key
             }
             templateName = QStringLiteral("Sablona%1").arg(nextDatabaseNumber());
             QString error;
-            if (!c->superuserSql(QStringLiteral("CREATE DATABASE \"%1\" OWNER ledvora").arg(templateName), &error))
+            if (!c->superuserSql(
+                    QStringLiteral("CREATE DATABASE \"%1\" OWNER %2").arg(templateName, PgCluster::ownerName()), &error))
                 qFatal("cannot create a template database: %s", qPrintable(error));
-            p = c->connectionParameters(templateName);
+            p = c->ownerParameters(templateName);
         }
         try {
             std::unique_ptr<SqlBackend> b = BackendFactory::open(p, true);
             fill(*b);
+            if (!sqlite)
+                addClerk(templateName);
         } catch (const Exception &e) {
             qFatal("cannot build the book %s: %s", qPrintable(id), qPrintable(e.Message()));
         }
@@ -158,15 +170,59 @@ std::unique_ptr<SqlBackend> DbFixture::fresh(const QString &engine)
     if (p.Driver.isEmpty())
         return {};
     try {
+        if (engine == QLatin1String("sqlite"))
+            return BackendFactory::open(p, true);
+        // The owner makes the book; the test works in it as the clerk.
+        BackendFactory::open(p, true);
+        addClerk(p.DatabaseName);
+        ConnectionParameters clerk = p;
+        clerk.UserName = cluster(nullptr)->userName();
+        return BackendFactory::open(clerk, false);
+    } catch (const Exception &e) {
+        qFatal("cannot open a fresh book: %s", qPrintable(e.Message()));
+    }
+    return {};
+}
+std::unique_ptr<SqlBackend> DbFixture::freshOwned(const QString &engine)
+{
+    const ConnectionParameters p = freshParameters(engine);
+    if (p.Driver.isEmpty())
+        return {};
+    try {
         return BackendFactory::open(p, true);
     } catch (const Exception &e) {
         qFatal("cannot open a fresh book: %s", qPrintable(e.Message()));
     }
     return {};
 }
+
+QSqlDatabase DbFixture::asOwner(const QSqlDatabase &db)
+{
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return db;
+    const QString name = QStringLiteral("owner:%1:%2").arg(db.port()).arg(db.databaseName());
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
+    QSqlDatabase owner = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    owner.setHostName(db.hostName());
+    owner.setPort(db.port());
+    owner.setDatabaseName(db.databaseName());
+    owner.setUserName(PgCluster::ownerName());
+    owner.setPassword(db.password());
+    QSqlQuery q(owner);
+    if (!owner.open() || !q.exec(QStringLiteral("SET search_path TO dbo, adresar, public")))
+        qFatal("cannot connect as the owner: %s", qPrintable(owner.lastError().text()));
+    return owner;
+}
+
 QSqlQuery DbFixture::exec(SqlBackend &b, const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q(b.database());
+    return exec(b.database(), sql, values);
+}
+
+QSqlQuery DbFixture::exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
     if (!q.prepare(sql))
         qFatal("prepare failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
     for (const QVariant &v : values)
