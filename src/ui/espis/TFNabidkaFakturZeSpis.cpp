@@ -33,9 +33,9 @@ TFNabidkaFakturZeSpis::TFNabidkaFakturZeSpis(const QDomElement &odpoved, TESpis 
                                {"DatumVystaveni", "Datum odeslání", 85}, {"DatumPrijeti", "Datum podání", 79},
                                {"DatumSplatnosti", "Termín vyřízení", 87}, {"Predmet", "Věc", 100},
                                {"Dodavatel", "Dodavatel", 100},          {"Obec", "Obec", 100},
-                               {"Ulice", "Ulice", 100},                  {"Psc", "Psč", 50},
+                               {"Ulice", "Ulice", 100},                  {"Psc", "PSČ", 50},
                                {"IC", "IČ", 74},                         {"Poznamka", "Poznámka", 100},
-                               {"sid", "sid", 60}};
+                               {"sid", "Sid písemnosti", 60}};
     for (const Sloupec &s : sloupce)
         m_model->AddColumn(QLatin1String(s.pole), QString::fromUtf8(s.titulek));
     SetFormDataSource(m_model);
