@@ -20,6 +20,8 @@
 #include <QDomElement>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QHeaderView>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -92,6 +94,60 @@ private slots:
             QVERIFY2(title.at(0).isUpper() || title.at(0).isDigit(), qPrintable(title));
         }
         QVERIFY(shown > 0);
+    }
+
+    // A column title the grid cuts (a narrow designed column, a layout narrowed by the clerk) can
+    // be read whole from its tool tip, group and title.
+    void titlesFitOrTellWhole_data()
+    {
+        QTest::addColumn<QString>("grid");
+        for (const char *g : {"DBGridFaktury", "dbGridUcetniPolozky", "dbGridRozpoctovePolozky", "zaměstnanci"})
+            QTest::newRow(g) << S(g);
+    }
+    void titlesFitOrTellWhole()
+    {
+        QFETCH(QString, grid);
+        MainWinFixture x;
+        if (!x.start(S("sqlite")))
+            QFAIL("start-up failed");
+        std::unique_ptr<QWidget> okno;
+        QTableView *view = nullptr;
+        if (grid == S("zaměstnanci")) {
+            okno = std::make_unique<TFNabidkaZamestnancuKraje>(x.m->PfpZamestnanciKraje, QString(), 0, QChar(), x.w.get());
+            view = okno->findChild<QTableView *>();
+            okno->show();
+        } else {
+            view = x.w->findChild<QTableView *>(grid);
+            x.w->show();
+            if (auto *pc = x.w->findChild<QTabWidget *>(S("pc")))
+                pc->setCurrentIndex(grid == S("dbGridUcetniPolozky") ? 1 : grid == S("dbGridRozpoctovePolozky") ? 2 : 0);
+        }
+        QVERIFY(view);
+        QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+        QHeaderView *header = view->horizontalHeader();
+        const QAbstractItemModel *model = view->model();
+        const auto whole = [&](int c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            const QString group = model->headerData(c, Qt::Horizontal, DataSetModel::HeaderGroupRole).toString();
+            return group.isEmpty() ? title : group + S(" – ") + title;
+        };
+        const auto tip = [&](int c) {
+            view->scrollTo(model->index(0, c));
+            const int x0 = header->sectionViewportPosition(c);
+            return tipNad(header->viewport(), QPoint(x0 + header->sectionSize(c) / 2, header->height() - 4));
+        };
+        for (bool narrowed : {false, true}) {
+            for (int c = 0; c < header->count(); ++c) {
+                if (header->isSectionHidden(c))
+                    continue;
+                if (narrowed)
+                    header->resizeSection(c, 24);
+                const QString title = model->headerData(c, Qt::Horizontal).toString();
+                const bool fits = header->fontMetrics().horizontalAdvance(title) + 12 <= header->sectionSize(c);
+                if (!fits || narrowed)
+                    QCOMPARE(tip(c), whole(c));
+            }
+        }
     }
 
     // Names of the postal-code table and of the region's staff in Czech order: "ch" after "h",

@@ -3,6 +3,7 @@
 #include "data/PisemnostiZeSpisu.h"
 #include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
+#include "ui/controls/CutTextToolTip.h"
 #include "ui/forms/FormRoutines.h"
 
 #include <QGuiApplication>
@@ -49,6 +50,8 @@ TFNabidkaFakturZeSpis::TFNabidkaFakturZeSpis(const QDomElement &odpoved, TESpis 
     grid->verticalHeader()->setDefaultSectionSize(3 * grid->fontMetrics().lineSpacing() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setStretchLastSection(false);
+    // Every cell shows its whole text as a tool tip: subjects and notes are longer than three lines.
+    CutTextToolTip::Install(grid, CutTextToolTip::Cells::Always);
 }
 
 void TFNabidkaFakturZeSpis::NastavPolohu(QWidget *control)
