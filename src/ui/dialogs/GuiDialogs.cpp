@@ -1,7 +1,10 @@
 #include "ui/dialogs/GuiDialogs.h"
 
+#include "ui/forms/FormRoutines.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -31,7 +34,7 @@ void hideSplashes()
 
 QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QString &text, const QString &caption,
                                              QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton defaultButton)
+                                             QMessageBox::StandardButton defaultButton, const QRect &control)
 {
     QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, plain(text), buttons,
                     QApplication::activeWindow());
@@ -42,6 +45,17 @@ QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QStri
             button->setText(label(b));
     box.setDefaultButton(defaultButton);
     hideSplashes();
+    if (control.isValid()) {
+        // Beside the control, with the frame of the window it sits in.
+        box.adjustSize();
+        const QWidget *owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+        const QScreen *screen = QGuiApplication::screenAt(control.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            box.move(PolohaUOvladace(control, box.size() + frame, screen->availableGeometry()).topLeft());
+    }
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -89,4 +103,9 @@ bool GuiDialogs::stopOkCancel(const QString &text, const QString &caption)
 void GuiDialogs::stop(const QString &text, const QString &caption)
 {
     show(QMessageBox::Critical, text, caption, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void GuiDialogs::errorBeside(const QString &text, const QRect &control)
+{
+    show(QMessageBox::Critical, text, QStringLiteral("Chyba"), QMessageBox::Ok, QMessageBox::Ok, control);
 }

@@ -15,9 +15,10 @@ public:
     Answer questionYesNoCancel(const QString &text, const QString &caption) override;
     bool stopOkCancel(const QString &text, const QString &caption) override;
     void stop(const QString &text, const QString &caption) override;
+    void errorBeside(const QString &text, const QRect &control) override;
 
 private:
     static QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &text, const QString &caption,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton);
+                                            QMessageBox::StandardButton defaultButton, const QRect &control = {});
 };

@@ -966,9 +966,15 @@ void TFMain::ZobrazStavPrihlaseni()
 void TFMain::ShowMissingItem(const MissingItem &item)
 {
     ActivateTab(item.tab);
-    dialogs().error(item.text);
+    // The control focused first, the box beside it: the clerk sees which box to fill.
+    QWidget *w = OvladacPole(item.control);
     FocusControl(item.control);
     QApplication::beep();
+    if (w && w->isVisible())
+        dialogs().errorBeside(item.text, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    else
+        dialogs().error(item.text);
+    FocusControl(item.control);
 }
 
 void TFMain::ActivateTab(Tab)
@@ -976,7 +982,7 @@ void TFMain::ActivateTab(Tab)
     pc->setCurrentWidget(tsFaktura);
 }
 
-void TFMain::FocusControl(Control control)
+QWidget *TFMain::OvladacPole(Control control) const
 {
     TPanelFaktura *p = PanelFaktura;
     QWidget *w = nullptr;
@@ -995,7 +1001,12 @@ void TFMain::FocusControl(Control control)
     case Control::eCisloVerejneZakazky: w = p->eCisloVerejneZakazky; break;
     case Control::DBPredano: w = p->DBPredano; break;
     }
-    if (w) {
+    return w;
+}
+
+void TFMain::FocusControl(Control control)
+{
+    if (QWidget *w = OvladacPole(control)) {
         pc->setCurrentWidget(tsFaktura);
         w->setFocus(Qt::OtherFocusReason);
     }
@@ -1040,6 +1051,9 @@ void TFMain::SelectGridColumn(Grid grid, const QString &fieldName)
     g->SetSelectedIndex(1);
     const int c = g->FindColumn(fieldName);
     g->SetSelectedIndex(c >= 0 ? c : 0);
+    // The cursor stays on the column once the error box is closed.
+    pc->setCurrentWidget(grid == Grid::dbGridUcetniPolozky ? tsUcetniPolozky : tsRozpoctovePolozky);
+    g->setFocus(Qt::OtherFocusReason);
 }
 
 void TFMain::ApplyEnabling(const FakturyEnabling &s)
