@@ -27,6 +27,9 @@ void TDBKorvalCustomHistoryComboBox::ShowValue()
         return;
     m_showing = true;
     setEditText(text);
+    // A long value shows its start, not its end, until the clerk goes into the box.
+    if (!lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
     m_showing = false;
 }
 
