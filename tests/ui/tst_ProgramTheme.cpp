@@ -1,4 +1,4 @@
-// The themes drawn readably: the frames of unchecked boxes, edits, combo boxes and date boxes
+// The themes drawn readably: the frames of unchecked boxes, edits, memos, combo boxes and date boxes
 // stand out from the window in every theme, and the about box's texts from its white background.
 #include "app/VersionInfo.h"
 #include "ui/dialogs/TFAbout.h"
@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -57,7 +59,7 @@ private slots:
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("control");
         for (const ProgramTheme &t : ProgramThemes())
-            for (const char *c : {"unchecked box", "edit", "combo box", "date box"})
+            for (const char *c : {"unchecked box", "unchecked radio", "edit", "memo", "combo box", "date box"})
                 QTest::newRow(qPrintable(t.name + QLatin1Char(' ') + QLatin1String(c))) << t.name << QString::fromLatin1(c);
     }
     void framesStandOut()
@@ -70,8 +72,12 @@ private slots:
         QWidget *w = nullptr;
         if (control == QLatin1String("unchecked box"))
             w = new QCheckBox(QStringLiteral("Faktura je už v eSpisu"));
+        else if (control == QLatin1String("unchecked radio"))
+            w = new QRadioButton(QStringLiteral("Ručně"));
         else if (control == QLatin1String("edit"))
             w = new QLineEdit;
+        else if (control == QLatin1String("memo"))
+            w = new QPlainTextEdit;
         else if (control == QLatin1String("combo box")) {
             auto *c = new QComboBox;
             c->setEditable(true);
@@ -88,6 +94,11 @@ private slots:
             QStyleOptionButton opt;
             opt.initFrom(box);
             frame = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+        }
+        if (auto *radio = qobject_cast<QRadioButton *>(w)) {
+            QStyleOptionButton opt;
+            opt.initFrom(radio);
+            frame = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, radio);
         }
         const QColor background = window.palette().color(QPalette::Window);
         const double c = ringContrast(image, frame, background);

@@ -25,6 +25,19 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opt
     case PE_FrameLineEdit:
         Outline(option->rect, painter);
         break;
+    case PE_IndicatorRadioButton:
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(m_frame, 1));
+        painter->drawEllipse(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+        break;
+    case PE_Frame:
+        // The frame of a memo (a text edit); other frames stay Fusion's.
+        if (widget && (widget->inherits("QTextEdit") || widget->inherits("QPlainTextEdit")))
+            Outline(option->rect, painter);
+        break;
     default:
         break;
     }

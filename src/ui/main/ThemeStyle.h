@@ -5,8 +5,8 @@
 
 // Fusion with its frames drawn visibly: Fusion's own outline is the window colour darkened, which
 // all but disappears on a dark window (and is faint round a check box on a light one), so
-// unchecked check boxes and the frames of edits, combo boxes and date boxes get an outline in the
-// theme's frame colour on top.
+// unchecked check and radio boxes and the frames of edits, memos, combo boxes and date boxes get an
+// outline in the theme's frame colour on top.
 class ThemeStyle : public QProxyStyle
 {
     Q_OBJECT
