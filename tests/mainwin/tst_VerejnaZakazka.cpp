@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QLabel>
 #include <QTimer>
 #include <QtTest>
 
@@ -144,11 +145,13 @@ private slots:
         QVERIFY(upravA(x, ident, dodavatel, S("Nepodléhá VZ")));
         TFMain &w = *x.w;
         QStringList videno;
+        QString filtr;
         QTimer::singleShot(0, &w, [&] {
             auto *n = w.findChild<TFNabidkaCisloVerejneZakazky *>();
             QVERIFY(n && n->isVisible());
             QAbstractItemModelTester t(n->DBGrid1()->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
             videno = radky(n->DataSet());
+            filtr = n->findChild<QLabel *>(S("lFiltr"))->text();
             n->StornoExecute();
         });
         w.eCisloVerejneZakazkyEditButtons0Click();
@@ -158,8 +161,10 @@ private slots:
         QCOMPARE(d.count(), varovani);
         for (const auto &s : d.shown())
             QCOMPARE(s.kind, Dialogs::Kind::Warning);
-        // The warnings word the condition for the clerk: no column names, no SQL.
-        for (const auto &s : d.shown())
+        // The warnings and the picker's status bar word the condition for the clerk: no column
+        // names, no SQL.
+        QVERIFY2(filtr.startsWith(S("Filtr: neblokované zakázky")), qPrintable(filtr));
+        for (const auto &s : d.shown() + QList<ScriptedDialogs::Shown>{{Dialogs::Kind::Information, filtr, {}}})
             for (const char *raw : {"Blocked", "UPCisloDlouhe", "ICOViteznehoDodavatele", "NazevViteznehoDodavatele",
                                     " AND ", "like", ">="})
                 QVERIFY2(!s.text.contains(S(raw)), qPrintable(s.text));

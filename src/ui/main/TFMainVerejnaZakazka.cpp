@@ -102,6 +102,7 @@ void TFMain::eCisloVerejneZakazkyEditButtons0Click()
         const auto spolu = [](const Krok &a, const Krok &b) { return Krok{a.podminka + b.podminka, a.popis + b.popis}; };
         const auto krok = [&](const Krok &k) {
             filtr->SetConditionText(k.podminka);
+            filtr->SetPopis(k.popis);
             filtr->SetFiltr(true);
             q->SetSort(S("NazevViteznehoDodavatele"));
             return q->Active() && q->RecordCount() > 0;
