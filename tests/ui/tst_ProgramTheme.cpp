@@ -2,6 +2,7 @@
 // stand out from the window in every theme, and the about box's texts from its white background.
 #include "app/VersionInfo.h"
 #include "ui/dialogs/TFAbout.h"
+#include "ui/dialogs/TFNoveVlastnosti.h"
 #include "ui/main/ProgramTheme.h"
 
 #include <QCheckBox>
@@ -129,6 +130,22 @@ private slots:
             const double c = contrast(p.color(QPalette::WindowText), about.palette().color(QPalette::Window));
             QVERIFY2(c >= 4.5, qPrintable(QStringLiteral("%1: contrast %2").arg(QLatin1String(name)).arg(c)));
         }
+    }
+
+    // The text of the new-features window: its words in blue, green and red and its plain text
+    // stand out from the text's background in every theme.
+    void newFeaturesReadable_data() { aboutBoxReadable_data(); }
+    void newFeaturesReadable()
+    {
+        QFETCH(QString, theme);
+        ApplyTheme(theme);
+        TFNoveVlastnosti w;
+        auto *text = w.findChild<QLabel *>(QStringLiteral("JvHTLabel1"));
+        QVERIFY(text);
+        const QColor base = text->palette().color(QPalette::Base);
+        QVERIFY(contrast(text->palette().color(QPalette::WindowText), base) >= 4.5);
+        for (const QColor &c : {QColor(0x00, 0x00, 0xc0), QColor(0x00, 0x80, 0x00), QColor(0xff, 0x00, 0x00)})
+            QVERIFY2(contrast(c, base) >= 3.0, qPrintable(c.name())); // bold words
     }
 };
 
