@@ -19,13 +19,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -41,6 +41,18 @@ QString nazevTematu(const QString &theme)
     if (theme == ProgramThemes().at(2).name)
         return S("kontrast");
     return S("svetle");
+}
+
+// The windows, dialogs and tool windows shown now.
+QWidgetList viditelnaOkna()
+{
+    QWidgetList out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType t = w->windowType();
+        if (w->isVisible() && (t == Qt::Window || t == Qt::Dialog || t == Qt::Tool))
+            out << w;
+    }
+    return out;
 }
 
 } // namespace
@@ -102,22 +114,17 @@ void tst_ThemeShots::zavri(QWidget *w)
 
 void tst_ThemeShots::okno(const QString &nazev, const std::function<void()> &otevri)
 {
-    QSet<QWidget *> pred;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            pred.insert(w);
+    const QWidgetList pred = viditelnaOkna();
     bool hotovo = false;
     m_hledam = true;
     QTimer hledani;
     hledani.setInterval(50);
     connect(&hledani, &QTimer::timeout, this, [&] {
-        QWidget *nove = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !pred.contains(w)
-                && (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog || w->windowType() == Qt::Tool))
-                nove = w;
-        if (!nove)
+        const QWidgetList ted = viditelnaOkna();
+        const auto it = std::find_if(ted.rbegin(), ted.rend(), [&](QWidget *w) { return !pred.contains(w); });
+        if (it == ted.rend())
             return;
+        QWidget *nove = *it;
         hledani.stop();
         if (!QTest::qWaitForWindowExposed(nove))
             m_chyby << S("%1: okno se neukázalo").arg(nazev);
