@@ -2,6 +2,7 @@
 // names in Czech order.
 #include "MainWinFixture.h"
 
+#include "data/backend/DemoData.h"
 #include "data/backend/SqlBackend.h"
 #include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
@@ -186,6 +187,29 @@ private slots:
                 videno << obec.chopped(7);
         }
         QCOMPARE(videno, cesky);
+
+        // The staff of the region, by surname.
+        const QStringList prijmeni{S("Cibulková"), S("Čermáková"), S("Hrubá"), S("Chalupová"), S("Rudová"),
+                                   S("Řezníčková"), S("Sýkorová"), S("Šťastná"), S("Zemanová"), S("Žáková")};
+        QVERIFY(q.prepare(S("INSERT INTO \"adresar\".\"T_Zamestnanec_export\" (\"Osc\", \"Jmeno\", \"Prijmeni\", "
+                            "\"UPCislo\") SELECT ?, ?, ?, \"UPCislo\" FROM \"adresar\".\"T_Zamestnanec_export\" "
+                            "WHERE \"Osc\" = ?")));
+        int osc = 30000;
+        for (auto it = prijmeni.crbegin(); it != prijmeni.crend(); ++it) {
+            q.addBindValue(++osc);
+            q.addBindValue(S("Zkušební"));
+            q.addBindValue(*it);
+            q.addBindValue(DemoData::kUserOsc);
+            QVERIFY2(q.exec() && q.numRowsAffected() == 1, qPrintable(q.lastError().text()));
+        }
+        TDataSet *lide = x.m->PfpZamestnanciKraje;
+        lide->Close();
+        lide->Open();
+        videno.clear();
+        for (lide->First(); !lide->Eof(); lide->Next())
+            if (lide->FieldByName(S("Jmeno"))->AsString() == S("Zkušební"))
+                videno << lide->FieldByName(S("Prijmeni"))->AsString();
+        QCOMPARE(videno, prijmeni);
     }
 };
 
