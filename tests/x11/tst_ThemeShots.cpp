@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QDir>
+#include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -79,6 +80,7 @@ private:
     TFMain *m_w = nullptr;
     QString m_slozka, m_tema;
     QStringList m_chyby, m_ulozeno;
+    QHash<QString, int> m_odpovedi; // how many times each message was answered
     bool m_hledam = false; // a step waits for its own window (a message box too)
 };
 
@@ -97,7 +99,9 @@ void tst_ThemeShots::snimek(const QString &nazev)
 void tst_ThemeShots::zavri(QWidget *w)
 {
     if (auto *box = qobject_cast<QMessageBox *>(w)) {
-        QAbstractButton *b = box->button(QMessageBox::Yes);
+        // Yes, but not for ever: a question asked a sixth time (a retry that keeps failing) gets No.
+        const bool dost = ++m_odpovedi[box->text()] > 5;
+        QAbstractButton *b = box->button(dost ? QMessageBox::No : QMessageBox::Yes);
         if (!b)
             b = box->button(QMessageBox::Ok);
         if (!b)
