@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 // Every message box of the program goes through this interface.
@@ -31,6 +32,9 @@ public:
         Q_UNUSED(caption);
         return false;
     }
+    // An error box placed next to a control (its rectangle in screen coordinates), as the
+    // missing-field box is; without a place of their own, the error box.
+    virtual void errorBeside(const QString &text, const QRect &control) { (void)control; error(text); }
 };
 
 // The program-wide instance. Without one set, messages go to standard error and questions answer No.

@@ -52,12 +52,33 @@ void HistorieZmen::NastavitDuvodSmazani(const QString &fakturaGuid, const QStrin
     nastavit(m_backend, QStringLiteral("ledvora.duvod"), duvod);
 }
 
+const QStringList &HistorieZmen::EvidencniSloupce()
+{
+    static const QStringList sloupce{
+        QStringLiteral("FakturaGuid"),          QStringLiteral("FakturaId"),
+        QStringLiteral("FakturaUcetniPolozkaGuid"), QStringLiteral("FakturaUcetniPolozkaId"),
+        QStringLiteral("FakturaRozpoctovaPolozkaGuid"), QStringLiteral("FakturaRozpoctovaPolozkaId"),
+        QStringLiteral("StrediskoCislo"),       QStringLiteral("DokumentSID"),
+        QStringLiteral("DatumVytvoreni"),       QStringLiteral("VytvorilOSC"),
+        QStringLiteral("DatumZmeny"),           QStringLiteral("ZmenilOSC"),
+        QStringLiteral("ProgramId"),            QStringLiteral("Verze"),
+        QStringLiteral("ESpisOperace"),         QStringLiteral("ESpisOperaceCas"),
+        QStringLiteral("ESpisOperaceServer"),   QStringLiteral("UcetniPolozkyCastka"),
+        QStringLiteral("RozpoctovePolozkyCastka"),
+    };
+    return sloupce;
+}
+
 TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, NazevSloupce nazev, QObject *parent)
 {
     auto *ds = new TSqlDataSet(parent);
     ds->setObjectName(QStringLiteral("qrHistorieZmen"));
     ds->SetConnection(connection);
     ds->SetLockType(TSqlDataSet::LockType::ReadOnly);
+    // The list is the program's own constant column names, not input.
+    QStringList vynechat;
+    for (const QString &s : EvidencniSloupce())
+        vynechat.append(QLatin1Char('\'') + s + QLatin1Char('\''));
     ds->SetCommandText(QStringLiteral(
         "SELECT h.\"Cas\", COALESCE(z.\"PlneJmeno\", CAST(h.\"Osc\" AS VARCHAR(20))) AS \"Kdo\", h.\"Osc\", "
         "CASE h.\"Tabulka\" WHEN 'DfpFaktury' THEN 'Faktura' WHEN 'DfpFakturyUcetniPolozky' THEN 'Účetní položka' "
@@ -66,7 +87,8 @@ TSqlDataSet *HistorieZmen::NovyDataset(TADODatabaseNoActive *connection, NazevSl
         "h.\"Sloupec\", h.\"StaraHodnota\", h.\"NovaHodnota\", h.\"DuvodSmazani\", h.\"VerzeProgramu\", h.\"Klic\", "
         "h.\"Tabulka\", h.\"HistorieZmenId\" "
         "FROM \"DfpHistorieZmen\" h LEFT JOIN \"VZamestnanci\" z ON z.\"Osc\" = h.\"Osc\" "
-        "WHERE h.\"FakturaGuid\" = :FakturaGuid ORDER BY h.\"HistorieZmenId\""));
+        "WHERE h.\"FakturaGuid\" = :FakturaGuid AND h.\"Sloupec\" NOT IN (%1) ORDER BY h.\"HistorieZmenId\"")
+                           .arg(vynechat.join(QLatin1Char(','))));
     using T = TFieldType;
     for (const auto &[name, type] : std::initializer_list<std::pair<const char *, TFieldType>>{
              {"Cas", T::DateTime}, {"Kdo", T::String}, {"Osc", T::Integer}, {"Co", T::String}, {"Akce", T::String},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QObject;
@@ -36,7 +37,12 @@ public:
     // Osc, Co (invoice or item kind), Akce (insert, change, delete), Polozka (the column by
     // `nazev`), Puvodni and Nova (the values by `nazev`), Sloupec, StaraHodnota, NovaHodnota (as
     // stored), DuvodSmazani, VerzeProgramu, Tabulka, Klic.
+    // Leaves out the bookkeeping rows: keys, audit columns, row versions, eSpis journal marks and
+    // the sums the book keeps by itself (Kdo and Cas already say who and when).
     static TSqlDataSet *NovyDataset(TADODatabaseNoActive *connection, NazevSloupce nazev, QObject *parent);
+
+    // Columns that the program keeps by itself and a clerk neither types nor sees changed.
+    static const QStringList &EvidencniSloupce();
 
 private:
     SqlBackend &m_backend;

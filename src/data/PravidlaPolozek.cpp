@@ -141,10 +141,10 @@ void PravidlaPolozek::PolozkyBeforePost(TDataSet &ds, MainWindowLink::Grid grid)
     };
     static const Povinna ucetni[] = {
         {"Castka", "Castka", "Částka není vyplněna."},
-        {"StrediskoKod", "StrediskoKod", "Středisko není vyplněno."},
-        {"UcetKod", "UcetKod", "Účet není vyplněn."},
-        {"TypCinnostiKod", "TypCinnostiKod", "Typ činnosti není vyplněn."},
-        {"ZdrojFinancovaniKod", "ZdrojFinancovaniKod", "Zdroj financování není vyplněn."},
+        {"StrediskoKod", "StediskoKodLookup", "Středisko není vyplněno."},
+        {"UcetKod", "UcetKodLookup", "Účet není vyplněn."},
+        {"TypCinnostiKod", "TypCinnostiKodLookup", "Typ činnosti není vyplněn."},
+        {"ZdrojFinancovaniKod", "ZdrojFinancovaniKodLookup", "Zdroj financování není vyplněn."},
     };
     static const Povinna rozpoctove[] = {
         {"Castka", "Castka", "Částka není vyplněna."},

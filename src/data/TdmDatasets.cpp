@@ -134,6 +134,9 @@ void Tdm::CreateDatasets()
                                   "CAST(\"PSC\" AS VARCHAR(5)) AS \"SPSC\" FROM \"CPSC\" ORDER BY \"NazevObce\""),
                    false);
     qrCPsc->SetLockType(TSqlDataSet::LockType::ReadOnly);
+    // The server orders names by bytes (SQLite) or by the cluster's collation: the pickers list
+    // them in Czech order ("ch" after "h", accented letters beside their base).
+    qrCPsc->SetSort(QStringLiteral("NazevObce"));
 
     // Organisation.
     qrCAdresyUP = Query(
@@ -165,6 +168,7 @@ void Tdm::CreateDatasets()
     qrVedouciKraje = organisation(QStringLiteral("qrVedouciKraje"), heads(kRegionOffice));
     PfpZamestnanciKraje = organisation(QStringLiteral("PfpZamestnanciKraje"), QString());
     PfpZamestnanciKraje->SetRoutine(QStringLiteral("PfpZamestnanciKraje"), {QStringLiteral("StrediskoCislo")});
+    PfpZamestnanciKraje->SetSort(QStringLiteral("Prijmeni,Jmeno,TitulPred,TitulZa"));
 
     qrT_Zamestnanci_Export =
         Query(QStringLiteral("qrT_Zamestnanci_Export"),

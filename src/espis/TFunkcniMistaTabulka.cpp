@@ -6,22 +6,22 @@ const QList<TFunkcniMistaTabulka::Sloupec> &TFunkcniMistaTabulka::sloupce()
 {
     static const QList<Sloupec> columns = {
         {"sid", QMetaType::LongLong, ""},
-        {"typ_prvku", QMetaType::Int, "typ prvku"},
-        {"kod", QMetaType::QString, "kód"},
-        {"nazev", QMetaType::QString, "název"},
-        {"konec_platnosti", QMetaType::QDateTime, "konec platnosti"},
+        {"typ_prvku", QMetaType::Int, "Typ prvku"},
+        {"kod", QMetaType::QString, "Kód"},
+        {"nazev", QMetaType::QString, "Název"},
+        {"konec_platnosti", QMetaType::QDateTime, "Konec platnosti"},
         {"l_pozice", QMetaType::LongLong, ""},
         {"r_pozice", QMetaType::LongLong, ""},
         {"ext_id", QMetaType::QString, ""},
         {"parent_id", QMetaType::LongLong, ""},
         {"parent_sid", QMetaType::LongLong, ""},
-        {"zarazeni", QMetaType::QString, "zařazení"},
-        {"platne_od", QMetaType::QDateTime, "platné od"},
-        {"platne_do", QMetaType::QDateTime, "platné do"},
-        {"sid_prac", QMetaType::LongLong, ""},
-        {"pracovnik_kod", QMetaType::QString, "pracovník kód"},
-        {"pracovnik_nazev", QMetaType::QString, "pracovník název"},
-        {"pracovnik_fm", QMetaType::QString, "pracovník fm"},
+        {"zarazeni", QMetaType::QString, "Zařazení"},
+        {"platne_od", QMetaType::QDateTime, "Platné od"},
+        {"platne_do", QMetaType::QDateTime, "Platné do"},
+        {"sid_prac", QMetaType::LongLong, "Sid pracovníka"},
+        {"pracovnik_kod", QMetaType::QString, "Kód pracovníka"},
+        {"pracovnik_nazev", QMetaType::QString, "Pracovník"},
+        {"pracovnik_fm", QMetaType::QString, "Funkční místo pracovníka"},
     };
     return columns;
 }

@@ -103,11 +103,11 @@ void tst_EspisWindows::pickerGrid()
             continue;
         shown << QLatin1String(TFunkcniMistaTabulka::sloupce()[c].jmeno);
         titles << tabulka.headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(grid->columnWidth(c), 100);
+        QVERIFY(grid->columnWidth(c) >= qMax(100, header->fontMetrics().horizontalAdvance(titles.last())));
     }
     QCOMPARE(shown, sloupce);
-    QCOMPARE(titles, (QStringList{"kód", "název", "zařazení", "pracovník kód", "pracovník název", "pracovník fm",
-                                  "sid_prac", "konec platnosti", "platné od", "platné do", "typ prvku"}));
+    QCOMPARE(titles, (QStringList{"Kód", "Název", "Zařazení", "Kód pracovníka", "Pracovník", "Funkční místo pracovníka",
+                                  "Sid pracovníka", "Konec platnosti", "Platné od", "Platné do", "Typ prvku"}));
     QVERIFY(!header->stretchLastSection());
     const QModelIndex kod = tabulka.index(1, TFunkcniMistaTabulka::sloupec("kod"));
     // Tool tips show eSpis text as written, markup included.

@@ -1,4 +1,5 @@
 #include "../espis/EspisTestClient.h"
+#include "support/Ovladac.h"
 #include "support/ScriptedDialogs.h"
 
 #include "data/dataset/TDataSet.h"
@@ -6,6 +7,7 @@
 #include "ui/espis/TFNabidkaFakturZeSpis.h"
 
 #include <QDomDocument>
+#include <QTableView>
 #include <QtTest>
 
 // The invoice-document picker over the simulator's seeded documents.
@@ -66,6 +68,19 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.grab().save(QStringLiteral("/tmp/ledvora-nabidka-faktur-ze-spis.png"));
+        // Every filled cell shows its whole text as a tool tip.
+        QTableView *grid = w.DBGrid1();
+        int tipu = 0;
+        for (int sloupec = 0; sloupec < grid->model()->columnCount(); ++sloupec) {
+            const QModelIndex i = grid->model()->index(0, sloupec);
+            grid->scrollTo(i);
+            const QString text = i.data().toString();
+            if (text.isEmpty())
+                continue;
+            QCOMPARE(tipNad(grid->viewport(), grid->visualRect(i).center()), text);
+            ++tipu;
+        }
+        QVERIFY(tipu >= 8);
     }
 
     // Delivery data that cannot be read leaves only the sender and address empty.

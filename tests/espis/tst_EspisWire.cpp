@@ -272,8 +272,8 @@ void tst_EspisWire::placeValidity()
         QCOMPARE(t.aktualni().sid, 5);
         QCOMPARE(t.aktualni().kod, QStringLiteral("K"));
         QVERIFY(t.hodnota(0, QStringLiteral("nazev")).isNull());
-        QCOMPARE(t.headerData(2, Qt::Horizontal).toString(), QStringLiteral("kód"));
-        QCOMPARE(t.headerData(13, Qt::Horizontal).toString(), QStringLiteral("sid_prac"));
+        QCOMPARE(t.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Kód"));
+        QCOMPARE(t.headerData(13, Qt::Horizontal).toString(), QStringLiteral("Sid pracovníka"));
     }
 }
 

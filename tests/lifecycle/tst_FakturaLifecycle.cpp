@@ -837,8 +837,8 @@ private slots:
                 << QStringList{QStringLiteral("Částka není vyplněna."), QStringLiteral("Středisko není vyplněno."),
                                QStringLiteral("Účet není vyplněn."), QStringLiteral("Typ činnosti není vyplněn."),
                                QStringLiteral("Zdroj financování není vyplněn.")}
-                << QStringList{QStringLiteral("Castka"), QStringLiteral("StrediskoKod"), QStringLiteral("UcetKod"),
-                               QStringLiteral("TypCinnostiKod"), QStringLiteral("ZdrojFinancovaniKod")};
+                << QStringList{QStringLiteral("Castka"), QStringLiteral("StediskoKodLookup"), QStringLiteral("UcetKodLookup"),
+                               QStringLiteral("TypCinnostiKodLookup"), QStringLiteral("ZdrojFinancovaniKodLookup")};
             QTest::newRow(qPrintable(QStringLiteral("%1:budget").arg(QLatin1String(engine))))
                 << QString::fromLatin1(engine) << true
                 << QStringList{QStringLiteral("Castka"), QStringLiteral("RozpoctovaJednotkaKod"), QStringLiteral("ParagrafKod"),

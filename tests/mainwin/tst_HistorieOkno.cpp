@@ -2,6 +2,7 @@
 // invoice only, the simple filter on the loaded rows, the print through the report engine.
 #include "MainWinFixture.h"
 
+#include "data/HistorieZmen.h"
 #include "data/dataset/TField.h"
 #include "data/dataset/TSqlDataSet.h"
 #include "data/backend/DemoData.h"
@@ -39,6 +40,37 @@ class tst_HistorieOkno : public QObject
     }
 
 private slots:
+    // A save as the clerk sees it: the columns typed, not the keys, audit columns, row versions and
+    // journal marks that the book writes by itself, on either engine.
+    void historyWithoutBookkeeping_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite");
+        QTest::newRow("postgresql") << QStringLiteral("postgresql");
+    }
+    void historyWithoutBookkeeping()
+    {
+        QFETCH(QString, engine);
+        MainWinFixture mw;
+        if (!mw.start(engine))
+            QSKIP("no book on this engine");
+        TDataSet *f = mw.m->qrDfpFaktury;
+        f->First();
+        for (const char *poznamka : {"první", "druhá"}) {
+            f->Edit();
+            f->FieldByName(QStringLiteral("Poznamka"))->SetAsString(QString::fromUtf8(poznamka));
+            f->Post();
+        }
+        TFHistorieZmen *w = okno(mw);
+        QVERIFY(w);
+        const QStringList all = sloupce(*w->DataSet());
+        QVERIFY2(all.count(QStringLiteral("Změna Poznamka")) == 2, qPrintable(all.join(QLatin1Char('|'))));
+        QVERIFY(all.contains(QStringLiteral("Vložení Dodavatel")));
+        for (const QString &row : all)
+            for (const QString &evidencni : HistorieZmen::EvidencniSloupce())
+                QVERIFY2(!row.endsWith(QLatin1Char(' ') + evidencni), qPrintable(row));
+    }
+
     void historyOfTheCurrentInvoice()
     {
         MainWinFixture mw;
@@ -64,7 +96,6 @@ private slots:
         const QStringList all = sloupce(h);
         QVERIFY2(all.contains(QStringLiteral("Změna Poznamka")), qPrintable(all.join(QLatin1Char('|'))));
         QVERIFY(all.contains(QStringLiteral("Změna Dodavatel")));
-        QVERIFY(all.contains(QStringLiteral("Vložení FakturaGuid")));
         h.First();
         QVERIFY(h.Locate(QStringLiteral("Akce;Sloupec"), {QStringLiteral("Změna"), QStringLiteral("Dodavatel")}));
         QCOMPARE(h.FieldByName(QStringLiteral("StaraHodnota"))->AsString(), QStringLiteral("Stavby Kolín s.r.o."));

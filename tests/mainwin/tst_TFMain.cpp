@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(ovladac<QLabel>(w, "lStav")->text(), QStringLiteral("Kniha faktur: prohlížení"));
         QCOMPARE(ovladac<QTabWidget>(w, "pc")->currentWidget(), ovladac<QWidget>(w, "apFaktury"));
         QCOMPARE(w.Akce(QStringLiteral("NovaFaktura2"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-        QCOMPARE(ovladac<QLabel>(w, "lPrihlaseni")->text(), QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\">Přihlásit</a>"));
+        QVERIFY(ovladac<QLabel>(w, "lPrihlaseni")->text().startsWith(QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\"")));
         QVERIFY2(d.count() == 0, qPrintable(d.texts().join(QLatin1Char('|'))));
     }
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QLabel>
 #include <QTimer>
 #include <QtTest>
 
@@ -144,11 +145,13 @@ private slots:
         QVERIFY(upravA(x, ident, dodavatel, S("Nepodléhá VZ")));
         TFMain &w = *x.w;
         QStringList videno;
+        QString filtr;
         QTimer::singleShot(0, &w, [&] {
             auto *n = w.findChild<TFNabidkaCisloVerejneZakazky *>();
             QVERIFY(n && n->isVisible());
             QAbstractItemModelTester t(n->DBGrid1()->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
             videno = radky(n->DataSet());
+            filtr = n->findChild<QLabel *>(S("lFiltr"))->text();
             n->StornoExecute();
         });
         w.eCisloVerejneZakazkyEditButtons0Click();
@@ -158,16 +161,25 @@ private slots:
         QCOMPARE(d.count(), varovani);
         for (const auto &s : d.shown())
             QCOMPARE(s.kind, Dialogs::Kind::Warning);
+        // The warnings and the picker's status bar word the condition for the clerk: no column
+        // names, no SQL.
+        QVERIFY2(filtr.startsWith(S("Filtr: neblokované zakázky")), qPrintable(filtr));
+        for (const auto &s : d.shown() + QList<ScriptedDialogs::Shown>{{Dialogs::Kind::Information, filtr, {}}})
+            for (const char *raw : {"Blocked", "UPCisloDlouhe", "ICOViteznehoDodavatele", "NazevViteznehoDodavatele",
+                                    " AND ", "like", ">="})
+                QVERIFY2(!s.text.contains(S(raw)), qPrintable(s.text));
         if (varovani >= 1 && !ident.isEmpty())
             QCOMPARE(d.shown().first().text,
-                     S("Filtr sestavený na základě podmínky\r\n(Blocked = 0) AND ((UPCisloDlouhe >= 512000) AND "
-                       "(UPCisloDlouhe <= 512999)) AND (ICOViteznehoDodavatele = '%1')\r\nnenašel žádný záznam, a "
-                       "proto se pokusím vyhledat zánamy na všech střediscích.").arg(ident));
+                     S("Filtr sestavený na základě podmínky\r\nneblokované zakázky středisek 512000 až 512999, vítězný "
+                       "dodavatel s IČ %1\r\nnenašel žádný záznam, a proto se pokusím vyhledat zánamy na všech "
+                       "střediscích.").arg(ident));
+        if (varovani >= 1 && ident.isEmpty())
+            QVERIFY(d.shown().first().text.contains(S("vítězný dodavatel s „%1” v názvu").arg(dodavatel)));
         if (varovani == 3)
             QCOMPARE(d.shown().last().text,
-                     S("Filtr sestavený na základě podmínky\r\n(Blocked = 0) AND ((UPCisloDlouhe >= 512000) AND "
-                       "(UPCisloDlouhe <= 512999))\r\nnenašel žádný záznam, a proto zobrazím všechny neblokovaná "
-                       "čísla veřejných zakázek\r\nna všech střediscích."));
+                     S("Filtr sestavený na základě podmínky\r\nneblokované zakázky středisek 512000 až 512999\r\nnenašel "
+                       "žádný záznam, a proto zobrazím všechny neblokovaná čísla veřejných zakázek\r\nna všech "
+                       "střediscích."));
         // Storno changed nothing; the list is whole again afterwards.
         QCOMPARE(x.m->qrDfpFaktury->FieldByName(S("SystemoveCisloVZ"))->AsString(), S("Nepodléhá VZ"));
         QVERIFY(x.m->qrCZakazkyFakturyNabidka->RecordCount() > nabidka.size() || blokovatKraj);

@@ -20,8 +20,12 @@ void TDBCustomEdit::ShowValue()
         return;
     const TField *f = Field();
     const QString text = FormatValue(f ? f->Value() : QVariant(), hasFocus());
-    if (text != this->text())
+    if (text != this->text()) {
         setText(text);
+        // A long value shows its start, not its end, until the clerk goes into the box.
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
     m_dirty = false;
 }
 

@@ -3,6 +3,7 @@
 #include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
 #include "data/dataset/TDataSource.h"
+#include "ui/controls/CutTextToolTip.h"
 #include "ui/controls/TDBGridDelegate.h"
 #include "ui/controls/TDBGridFooter.h"
 #include "ui/controls/TDBGridHeader.h"
@@ -27,6 +28,7 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent), m_footer(new TDBGridFoot
     verticalHeader()->setFixedWidth(14);
     setTabKeyNavigation(false);
     m_footer->hide();
+    CutTextToolTip::Install(this);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGrid::titleClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));

@@ -53,6 +53,9 @@ void TDBKorvalCustomHistoryComboBox::ShowValue()
     }
     m_showing = true;
     setEditText(text);
+    // A long value shows its start, not its end, until the clerk goes into the box.
+    if (!lineEdit()->hasFocus())
+        lineEdit()->setCursorPosition(0);
     m_showing = false;
 }
 

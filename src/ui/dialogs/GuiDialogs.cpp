@@ -1,11 +1,13 @@
 #include "ui/dialogs/GuiDialogs.h"
 
 #include "ui/dialogs/TFSplashTisk.h"
+#include "ui/forms/FormRoutines.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -61,7 +63,7 @@ private:
 
 QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QString &text, const QString &caption,
                                              QMessageBox::StandardButtons buttons,
-                                             QMessageBox::StandardButton defaultButton)
+                                             QMessageBox::StandardButton defaultButton, const QRect &control)
 {
     QMessageBox box(icon, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, plain(text), buttons,
                     QApplication::activeWindow());
@@ -72,6 +74,17 @@ QMessageBox::StandardButton GuiDialogs::show(QMessageBox::Icon icon, const QStri
             button->setText(label(b));
     box.setDefaultButton(defaultButton);
     hideSplashes();
+    if (control.isValid()) {
+        // Beside the control, with the frame of the window it sits in.
+        box.adjustSize();
+        const QWidget *owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+        const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize();
+        const QScreen *screen = QGuiApplication::screenAt(control.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            box.move(PolohaUOvladace(control, box.size() + frame, screen->availableGeometry()).topLeft());
+    }
     const WaitWindowsAside aside;
     return QMessageBox::StandardButton(box.exec());
 }
@@ -137,4 +150,9 @@ bool GuiDialogs::password(const QString &text, QString &password, const QString 
         return false;
     password = dialog.textValue();
     return true;
+}
+
+void GuiDialogs::errorBeside(const QString &text, const QRect &control)
+{
+    show(QMessageBox::Critical, text, QStringLiteral("Chyba"), QMessageBox::Ok, QMessageBox::Ok, control);
 }

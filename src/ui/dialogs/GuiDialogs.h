@@ -16,9 +16,10 @@ public:
     bool stopOkCancel(const QString &text, const QString &caption) override;
     void stop(const QString &text, const QString &caption) override;
     bool password(const QString &text, QString &password, const QString &caption) override;
+    void errorBeside(const QString &text, const QRect &control) override;
 
 private:
     static QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &text, const QString &caption,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton);
+                                            QMessageBox::StandardButton defaultButton, const QRect &control = {});
 };

@@ -18,13 +18,16 @@ TFNabidkaZamestnancuKraje::TFNabidkaZamestnancuKraje(TDataSet *zamestnanci, cons
     m_model->SetReadOnly(true);
     struct Sloupec
     {
-        const char *pole;
+        const char *pole, *titulek;
         int sirka;
     };
-    const Sloupec sloupce[] = {{"Prijmeni", 101}, {"Jmeno", 72}, {"TitulPred", 49}, {"TitulZa", 41}, {"Telefon", 76},
-                               {"Linka", 34},     {"Kancelar", 49}, {"Email", 89},  {"Osc", 40}};
+    const Sloupec sloupce[] = {{"Prijmeni", "Příjmení", 101}, {"Jmeno", "Jméno", 72},
+                               {"TitulPred", "Titul před", 49}, {"TitulZa", "Titul za", 41},
+                               {"Telefon", "Telefon", 76},     {"Linka", "Linka", 34},
+                               {"Kancelar", "Kancelář", 49},   {"Email", "E-mail", 89},
+                               {"Osc", "Osobní číslo", 40}};
     for (const Sloupec &s : sloupce)
-        m_model->AddColumn(QLatin1String(s.pole));
+        m_model->AddColumn(QLatin1String(s.pole), QString::fromUtf8(s.titulek));
     SetFormDataSource(m_model);
     int sirka = 0;
     const QFontMetrics fm = DBGrid1()->horizontalHeader()->fontMetrics();

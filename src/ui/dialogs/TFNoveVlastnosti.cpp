@@ -21,6 +21,14 @@ TFNoveVlastnosti::TFNoveVlastnosti(QWidget *parent)
     text->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     text->setAutoFillBackground(true);
     text->setBackgroundRole(QPalette::Base);
+    // The coloured words are meant for white paper: dark text on white whatever the theme.
+    QPalette papir = text->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        papir.setColor(group, QPalette::Base, Qt::white);
+        papir.setColor(group, QPalette::WindowText, Qt::black);
+        papir.setColor(group, QPalette::Text, Qt::black);
+    }
+    text->setPalette(papir);
     text->setMargin(12);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,5 +1,7 @@
 #include "ui/dialogs/TFVzorNabidka.h"
 
+#include "ui/controls/CutTextToolTip.h"
+
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@ TFVzorNabidka::TFVzorNabidka(QWidget *parent)
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->installEventFilter(this);
+    CutTextToolTip::Install(m_grid);
     connect(m_grid, &QTableView::doubleClicked, this, &TFVzorNabidka::aVyberExecute);
 
     m_tools->setObjectName(QStringLiteral("TBXDock1"));

@@ -63,5 +63,9 @@ void BilePozadi(QWidget *window)
     window->setAutoFillBackground(true);
     QPalette pal = window->palette();
     pal.setColor(QPalette::Window, Qt::white);
+    // Dark text on the white whatever the theme: the labels stay readable in the dark themes.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+            pal.setColor(group, role, Qt::black);
     window->setPalette(pal);
 }

@@ -3,6 +3,7 @@
 #include "data/PisemnostiZeSpisu.h"
 #include "data/dataset/DataSetModel.h"
 #include "data/dataset/TDataSet.h"
+#include "ui/controls/CutTextToolTip.h"
 #include "ui/forms/FormRoutines.h"
 
 #include <QGuiApplication>
@@ -33,9 +34,9 @@ TFNabidkaFakturZeSpis::TFNabidkaFakturZeSpis(const QDomElement &odpoved, TESpis 
                                {"DatumVystaveni", "Datum odeslání", 85}, {"DatumPrijeti", "Datum podání", 79},
                                {"DatumSplatnosti", "Termín vyřízení", 87}, {"Predmet", "Věc", 100},
                                {"Dodavatel", "Dodavatel", 100},          {"Obec", "Obec", 100},
-                               {"Ulice", "Ulice", 100},                  {"Psc", "Psč", 50},
+                               {"Ulice", "Ulice", 100},                  {"Psc", "PSČ", 50},
                                {"IC", "IČ", 74},                         {"Poznamka", "Poznámka", 100},
-                               {"sid", "sid", 60}};
+                               {"sid", "Sid písemnosti", 60}};
     for (const Sloupec &s : sloupce)
         m_model->AddColumn(QLatin1String(s.pole), QString::fromUtf8(s.titulek));
     SetFormDataSource(m_model);
@@ -49,6 +50,8 @@ TFNabidkaFakturZeSpis::TFNabidkaFakturZeSpis(const QDomElement &odpoved, TESpis 
     grid->verticalHeader()->setDefaultSectionSize(3 * grid->fontMetrics().lineSpacing() + 6);
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setStretchLastSection(false);
+    // Every cell shows its whole text as a tool tip: subjects and notes are longer than three lines.
+    CutTextToolTip::Install(grid, CutTextToolTip::Cells::Always);
 }
 
 void TFNabidkaFakturZeSpis::NastavPolohu(QWidget *control)

@@ -49,7 +49,9 @@ void TFNabidkaFunkcnichMist::NastavTabulku(TFunkcniMistaTabulka &tabulka)
             continue;
         grid->setColumnHidden(c, false);
         header->moveSection(header->visualIndex(c), i);
-        grid->setColumnWidth(c, 100);
+        // At least as wide as the title, so that no title is cut.
+        const QString titulek = tabulka.headerData(c, Qt::Horizontal).toString();
+        grid->setColumnWidth(c, qMax(100, header->fontMetrics().horizontalAdvance(titulek) + 18));
     }
     setCurrentRow(tabulka.aktualniRadek() >= 0 ? tabulka.aktualniRadek() : 0);
 }

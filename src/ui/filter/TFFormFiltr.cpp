@@ -19,6 +19,7 @@ TFFormFiltr::TFFormFiltr(QWidget *owner) : QDialog(owner)
     auto *label = new QLabel(QStringLiteral("&Podmínka filtru:"), this);
     m_text = new QPlainTextEdit(this);
     m_text->setObjectName(QStringLiteral("Podminka"));
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { m_popis.clear(); });
     m_text->setTabChangesFocus(true);
     m_text->setPlaceholderText(QStringLiteral("Například: Dodavatel LIKE 'Stav%' AND DatumPrijeti >= #1.3.2021#"));
     label->setBuddy(m_text);

@@ -40,6 +40,10 @@ public:
     QPlainTextEdit *Podminka() const { return m_text; }
     QString ConditionText() const;
     void SetConditionText(const QString &text);
+    // The condition in words, for a filter the program built: shown instead of the condition
+    // text until the condition changes.
+    void SetPopis(const QString &popis) { m_popis = popis; }
+    QString Popis() const { return m_popis; }
     QPushButton *HelpBtn() const { return m_help; }
 
     // Switches the filter on (true) or off; the dataset is open afterwards. Returns whether the
@@ -62,6 +66,7 @@ private:
     QPointer<TDBGrid> m_grid;
     QPointer<QCheckBox> m_checkBox;
     QPlainTextEdit *m_text;
+    QString m_popis;
     QLabel *m_state;
     QPushButton *m_on, *m_off, *m_help, *m_close;
     bool m_active = false;

@@ -91,24 +91,36 @@ void SetSortMarked(TDBGrid *grid, const QStringList &sqlLines)
     grid->SetSortMarker(index, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+QRect PolohaUOvladace(const QRect &control, const QSize &size, const QRect &area, Qt::Alignment alignment)
+{
+    QRect r(QPoint(alignment & Qt::AlignRight ? control.right() + 1 - size.width() : control.left(),
+                   control.bottom() + 1),
+            size.boundedTo(area.size()));
+    if (r.bottom() > area.bottom() && control.top() - r.height() >= area.top())
+        r.moveBottom(control.top() - 1);
+    r.moveLeft(qBound(area.left(), r.left(), area.right() + 1 - r.width()));
+    r.moveTop(qBound(area.top(), r.top(), area.bottom() + 1 - r.height()));
+    return r;
+}
+
 void SetFormXY(QWidget *control, QWidget *window, Qt::Alignment alignment)
 {
     if (!control || !window)
         return;
-    const QSize size = window->frameGeometry().size().expandedTo(window->sizeHint());
-    const QPoint bottomLeft = control->mapToGlobal(QPoint(0, control->height()));
-    const QPoint topLeft = control->mapToGlobal(QPoint(0, 0));
-    int x = alignment & Qt::AlignRight ? bottomLeft.x() + control->width() - size.width() : bottomLeft.x();
-    int y = bottomLeft.y();
+    // A window not shown yet has no frame: the frame of the control's own window stands for it.
+    const QWidget *framed = window->isVisible() ? window : control->window();
+    const QSize frame = framed->frameGeometry().size() - framed->size();
+    const QSize size = window->size().expandedTo(window->sizeHint()) + frame;
+    const QRect anchor(control->mapToGlobal(QPoint(0, 0)), control->size());
     const QScreen *screen = control->screen() ? control->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        if (y + size.height() > area.bottom() && topLeft.y() - size.height() >= area.top())
-            y = topLeft.y() - size.height();
-        x = qBound(area.left(), x, qMax(area.left(), area.right() - size.width() + 1));
-        y = qBound(area.top(), y, qMax(area.top(), area.bottom() - size.height() + 1));
+    if (!screen) {
+        window->move(anchor.bottomLeft() + QPoint(0, 1));
+        return;
     }
-    window->move(x, y);
+    const QRect r = PolohaUOvladace(anchor, size, screen->availableGeometry(), alignment);
+    if (r.size() != size)
+        window->resize(r.size() - frame);
+    window->move(r.topLeft());
 }
 
 std::array<std::array<QColor, 2>, 2> PoleColor()

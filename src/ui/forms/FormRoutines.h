@@ -32,8 +32,13 @@ void SetSortMarked(TDBGrid *grid, const QStringList &sqlLines);
 QString OrderByColumn(const QString &sql, bool *descending = nullptr);
 
 // Places a window at a control: under it (above when there is no room), aligned to its left edge
-// (right edge for Qt::AlignRight), kept on the screen.
+// (right edge for Qt::AlignRight), kept on the screen with its frame (made smaller where it is
+// larger than the screen).
 void SetFormXY(QWidget *control, QWidget *window, Qt::Alignment alignment = Qt::AlignLeft);
+// The rectangle SetFormXY gives a window of `size` (frame included) at the control's rectangle
+// `control` on the work area `area` (all in screen coordinates).
+QRect PolohaUOvladace(const QRect &control, const QSize &size, const QRect &area,
+                      Qt::Alignment alignment = Qt::AlignLeft);
 
 // Colour pair per tag 0 and 1: [editable, not editable], from the preferences.
 std::array<std::array<QColor, 2>, 2> PoleColor();

@@ -120,6 +120,7 @@ TFBrowse::TFBrowse(QWidget *owner) : QDialog(owner)
     m_status->setSizeGripEnabled(false);
     m_lStav = new QLabel(m_status);
     m_lFiltr = new QLabel(m_status);
+    m_lFiltr->setObjectName(QStringLiteral("lFiltr"));
     m_lPocet = new QLabel(m_status);
     m_lFiltr->setTextFormat(Qt::PlainText); // the condition text as typed or stored
     m_status->addWidget(m_lStav);
@@ -352,7 +353,8 @@ void TFBrowse::UpdateStatus()
     m_lStav->setText(stav);
     QString filtr;
     if (m_filtr && m_filtr->FiltrAktivni())
-        filtr = QStringLiteral("Filtr: ") + m_filtr->ConditionText().simplified();
+        filtr = QStringLiteral("Filtr: ")
+            + (m_filtr->Popis().isEmpty() ? m_filtr->ConditionText().simplified() : m_filtr->Popis());
     else if (ds && ds->Filtered())
         filtr = ds->FilterText().isEmpty() ? QStringLiteral("Filtr zapnut")
                                            : QStringLiteral("Filtr: ") + ds->FilterText().simplified();

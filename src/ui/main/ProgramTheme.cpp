@@ -1,6 +1,7 @@
 #include "ui/main/ProgramTheme.h"
 
 #include "ui/main/FocusFrame.h"
+#include "ui/main/ThemeStyle.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -90,10 +91,16 @@ void ApplyTheme(const QString &name)
         return;
     g_applied = theme;
     QStyle *style = QStyleFactory::create(QStringLiteral("Fusion"));
-    if (!style)
+    if (!style) {
         style = QApplication::style();
-    else
+    } else {
+        // Frames that stand out from the window in each theme.
+        const QColor ramecek = theme == kTmave ? QColor(0x9a, 0x9a, 0xa0)
+                               : theme == kKontrast ? QColor(Qt::white)
+                                                    : QColor(0x80, 0x80, 0x80);
+        style = new ThemeStyle(style, ramecek);
         QApplication::setStyle(style);
+    }
     QApplication::setPalette(paletaTematu(theme, style));
     FocusFrame::Install();
 }

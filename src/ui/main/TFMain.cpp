@@ -128,10 +128,11 @@ Currency castkaPole(const TDataSet *ds, int row, const char *field)
     return Currency::fromVariant(ds->RowValue(row, QLatin1String(field)));
 }
 
-QString odkaz(bool rozepsano, const QString &je, const QString &neni)
+// Blue when split, red when not; lightened or darkened where the panel's colour would hide it.
+QString odkaz(bool rozepsano, const QString &je, const QString &neni, const QColor &pozadi)
 {
-    return QStringLiteral("<a href=\"x\" style=\"color:%1\">%2</a>")
-        .arg(rozepsano ? QStringLiteral("#0000ff") : QStringLiteral("#ff0000"), rozepsano ? je : neni);
+    const QColor barva = ReadableText(rozepsano ? QColor(0, 0, 0xff) : QColor(0xff, 0, 0), pozadi);
+    return QStringLiteral("<a href=\"x\" style=\"color:%1\">%2</a>").arg(barva.name(), rozepsano ? je : neni);
 }
 
 } // namespace
@@ -843,6 +844,7 @@ void TFMain::SetColor()
     for (QWidget *w : PanelFaktura->findChildren<QWidget *>())
         NastavBarvuPolozky(w);
     SetVisibleRozsirenePolozkyOdeslano();
+    ZobrazStavPrihlaseni();
 }
 
 QColor TFMain::BarvaRadku(int position) const
@@ -879,11 +881,12 @@ void TFMain::AktualizujOdkazyPolozek()
     const bool vkladana = m_dm.qrDfpFaktury->GetState() == TDataSet::State::Insert;
     const bool ucetni = !vkladana && m_dm.Faktury().RozdilUcetni().isZero();
     const bool rozpoctove = !vkladana && m_dm.Faktury().RozdilRozpoctovy().isZero();
+    const QColor pozadi = PanelFaktura->palette().color(QPalette::Window);
     PanelFaktura->llUcetniPolozky->setText(odkaz(ucetni, QStringLiteral("Částka je rozepsána do Učetních položek"),
-                                                 QStringLiteral("Částka není rozepsána do Učetních položek")));
+                                                 QStringLiteral("Částka není rozepsána do Učetních položek"), pozadi));
     PanelFaktura->llRozpoctovePolozky->setText(
         odkaz(rozpoctove, QStringLiteral("Částka je rozepsána do Rozpočtových položek"),
-              QStringLiteral("Částka není rozepsána do Rozpočtových položek")));
+              QStringLiteral("Částka není rozepsána do Rozpočtových položek"), pozadi));
 }
 
 void TFMain::SetCastkaFooters(const QString &castka)
@@ -1000,21 +1003,30 @@ void TFMain::PrihlasKESpis()
 
 void TFMain::ZobrazStavPrihlaseni()
 {
+    // The link in the theme's link colour, given anew when the theme changes.
+    const QString odkazBarva = QApplication::palette().color(QPalette::Link).name();
     const TESpis *e = m_dm.Espis.ESpis.get();
     if (e && e->PrihlasenAplikace) {
         const QString jmeno = e->PrihlasovaciJmeno.toHtmlEscaped();
-        lPrihlaseni->setText(QStringLiteral("K eSpis přihlášen <a href=\"%1\">%1</a>").arg(jmeno));
+        lPrihlaseni->setText(QStringLiteral("K eSpis přihlášen <a href=\"%1\" style=\"color:%2\">%1</a>").arg(jmeno, odkazBarva));
     } else {
-        lPrihlaseni->setText(QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\">Přihlásit</a>"));
+        lPrihlaseni->setText(
+            QStringLiteral("Nejste přihlášeni k eSpis <a href=\"Přihlásit\" style=\"color:%1\">Přihlásit</a>").arg(odkazBarva));
     }
 }
 
 void TFMain::ShowMissingItem(const MissingItem &item)
 {
     ActivateTab(item.tab);
-    dialogs().error(item.text);
+    // The control focused first, the box beside it: the clerk sees which box to fill.
+    QWidget *w = OvladacPole(item.control);
     FocusControl(item.control);
     QApplication::beep();
+    if (w && w->isVisible())
+        dialogs().errorBeside(item.text, QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    else
+        dialogs().error(item.text);
+    FocusControl(item.control);
 }
 
 void TFMain::ActivateTab(Tab)
@@ -1022,7 +1034,7 @@ void TFMain::ActivateTab(Tab)
     pc->setCurrentWidget(tsFaktura);
 }
 
-void TFMain::FocusControl(Control control)
+QWidget *TFMain::OvladacPole(Control control) const
 {
     TPanelFaktura *p = PanelFaktura;
     QWidget *w = nullptr;
@@ -1041,7 +1053,12 @@ void TFMain::FocusControl(Control control)
     case Control::eCisloVerejneZakazky: w = p->eCisloVerejneZakazky; break;
     case Control::DBPredano: w = p->DBPredano; break;
     }
-    if (w) {
+    return w;
+}
+
+void TFMain::FocusControl(Control control)
+{
+    if (QWidget *w = OvladacPole(control)) {
         pc->setCurrentWidget(tsFaktura);
         w->setFocus(Qt::OtherFocusReason);
     }
@@ -1086,6 +1103,9 @@ void TFMain::SelectGridColumn(Grid grid, const QString &fieldName)
     g->SetSelectedIndex(1);
     const int c = g->FindColumn(fieldName);
     g->SetSelectedIndex(c >= 0 ? c : 0);
+    // The cursor stays on the column once the error box is closed.
+    pc->setCurrentWidget(grid == Grid::dbGridUcetniPolozky ? tsUcetniPolozky : tsRozpoctovePolozky);
+    g->setFocus(Qt::OtherFocusReason);
 }
 
 void TFMain::ApplyEnabling(const FakturyEnabling &s)

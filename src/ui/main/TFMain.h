@@ -134,6 +134,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The panel's control of a required field; nullptr for none.
+    QWidget *OvladacPole(Control control) const;
     void FormCreate();
     void VytvorAkce();
     void VytvorMenu();

@@ -78,32 +78,48 @@ void TFMain::eCisloVerejneZakazkyEditButtons0Click()
         filtr = n->CreateFiltr();
         const QString ident = f->FieldByName(S("Ident"))->AsString();
         const QString dodavatel = f->FieldByName(S("Dodavatel"))->AsString();
-        QString dodavatelPodminka;
+        // Each step: the condition for the filter and its wording for the clerk.
+        struct Krok
+        {
+            QString podminka, popis;
+        };
+        Krok dodavatelKrok;
         if (!ident.isEmpty())
-            dodavatelPodminka = S(" AND (ICOViteznehoDodavatele = %1)").arg(ConditionLiteral::quote(ident));
+            dodavatelKrok = {S(" AND (ICOViteznehoDodavatele = %1)").arg(ConditionLiteral::quote(ident)),
+                             S(", vítězný dodavatel s IČ %1").arg(ident)};
         else if (!dodavatel.isEmpty())
-            dodavatelPodminka =
-                S(" AND (NazevViteznehoDodavatele like %1)").arg(ConditionLiteral::quote(S("%") + dodavatel + S("%")));
-        const QString kraj =
-            S("(%1 = %2) AND ((%3 >= %4) AND (%3 <= %5))").arg(S("Blocked")).arg(0).arg(S("UPCisloDlouhe")).arg(low).arg(high);
-        const QString neblokovane = S("(%1 = %2)").arg(S("Blocked")).arg(0);
-        const auto krok = [&](const QString &podminka) {
-            filtr->SetConditionText(podminka);
+            dodavatelKrok = {
+                S(" AND (NazevViteznehoDodavatele like %1)").arg(ConditionLiteral::quote(S("%") + dodavatel + S("%"))),
+                S(", vítězný dodavatel s „%1” v názvu").arg(dodavatel)};
+        const Krok kraj{S("(%1 = %2) AND ((%3 >= %4) AND (%3 <= %5))")
+                            .arg(S("Blocked"))
+                            .arg(0)
+                            .arg(S("UPCisloDlouhe"))
+                            .arg(low)
+                            .arg(high),
+                        S("neblokované zakázky středisek %1 až %2").arg(low).arg(high)};
+        const Krok neblokovane{S("(%1 = %2)").arg(S("Blocked")).arg(0), S("neblokované zakázky všech středisek")};
+        const auto spolu = [](const Krok &a, const Krok &b) { return Krok{a.podminka + b.podminka, a.popis + b.popis}; };
+        const auto krok = [&](const Krok &k) {
+            filtr->SetConditionText(k.podminka);
+            filtr->SetPopis(k.popis);
             filtr->SetFiltr(true);
             q->SetSort(S("NazevViteznehoDodavatele"));
             return q->Active() && q->RecordCount() > 0;
         };
         const QString uvod = S("Filtr sestavený na základě podmínky\r\n%1\r\nnenašel žádný záznam, a proto ");
-        if (!krok(kraj + dodavatelPodminka)) {
-            dialogs().warning(uvod.arg(kraj + dodavatelPodminka) + S("se pokusím vyhledat zánamy na všech střediscích."));
-            if (!krok(neblokovane + dodavatelPodminka)) {
-                dialogs().warning(uvod.arg(neblokovane + dodavatelPodminka)
+        const Krok prvni = spolu(kraj, dodavatelKrok);
+        const Krok druhy = spolu(neblokovane, dodavatelKrok);
+        if (!krok(prvni)) {
+            dialogs().warning(uvod.arg(prvni.popis) + S("se pokusím vyhledat zánamy na všech střediscích."));
+            if (!krok(druhy)) {
+                dialogs().warning(uvod.arg(druhy.popis)
                                   + S("zobrazím všechny neblokovaná čísla veřejných zakázek\r\nna střediscích jejichž "
                                       "číslo je vetší nebo rovno %1 a menších nebo rovno %2.")
                                         .arg(low)
                                         .arg(high));
                 if (!krok(kraj)) {
-                    dialogs().warning(uvod.arg(kraj)
+                    dialogs().warning(uvod.arg(kraj.popis)
                                       + S("zobrazím všechny neblokovaná čísla veřejných zakázek\r\nna všech střediscích."));
                     krok(neblokovane);
                 }
