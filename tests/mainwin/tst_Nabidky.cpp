@@ -1,6 +1,7 @@
 // The pickers as a clerk reads them: Czech captions over the columns (never a field's raw name),
 // names in Czech order.
 #include "MainWinFixture.h"
+#include "DbFixture.h"
 
 #include "data/backend/DemoData.h"
 #include "data/backend/SqlBackend.h"
@@ -167,7 +168,7 @@ private slots:
             QSKIP("no book on this engine");
         const QStringList cesky{S("Cibulkov"), S("Čeradice"), S("Hrušovany"), S("Chlumec"), S("Ivančice"),
                                 S("Rudná"), S("Řevnice"), S("Sázava"), S("Šternberk"), S("Zábřeh"), S("Žatec")};
-        QSqlQuery q(x.m->Backend()->database());
+        QSqlQuery q(DbFixture::asOwner(x.m->Backend()->database())); // code tables are the site's
         QVERIFY(q.prepare(S("INSERT INTO \"CPSC\" (\"NazevObce\", \"NazevPosty\", \"PSC\") VALUES (?, ?, ?)")));
         QStringList vkladani = cesky;
         std::reverse(vkladani.begin(), vkladani.end());
