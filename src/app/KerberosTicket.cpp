@@ -15,19 +15,24 @@ KerberosTicket KerberosTicket::current()
         t.m_expired = GSS_ROUTINE_ERROR(major) == GSS_S_CREDENTIALS_EXPIRED;
         return t;
     }
-    gss_name_t name = GSS_C_NO_NAME;
+    // The lifetime first, without the name: MIT's gss_inquire_cred leaks the name it copied when it
+    // then finds the ticket expired.
     OM_uint32 lifetime = 0;
-    major = gss_inquire_cred(&minor, cred, &name, &lifetime, nullptr, nullptr);
-    if (GSS_ERROR(major)) {
-        t.m_expired = GSS_ROUTINE_ERROR(major) == GSS_S_CREDENTIALS_EXPIRED;
-    } else {
+    major = gss_inquire_cred(&minor, cred, nullptr, &lifetime, nullptr, nullptr);
+    if (GSS_ERROR(major) || lifetime == 0) {
+        t.m_expired = lifetime == 0 || GSS_ROUTINE_ERROR(major) == GSS_S_CREDENTIALS_EXPIRED;
+        gss_release_cred(&minor, &cred);
+        return t;
+    }
+    gss_name_t name = GSS_C_NO_NAME;
+    if (!GSS_ERROR(gss_inquire_cred(&minor, cred, &name, nullptr, nullptr, nullptr))) {
         gss_buffer_desc text = GSS_C_EMPTY_BUFFER;
         if (!GSS_ERROR(gss_display_name(&minor, name, &text, nullptr)))
             t.m_principal = QString::fromUtf8(static_cast<const char *>(text.value), qsizetype(text.length));
         gss_release_buffer(&minor, &text);
-        t.m_secondsLeft = lifetime;
-        t.m_expired = lifetime == 0;
     }
+    t.m_secondsLeft = lifetime;
+    t.m_expired = false;
     gss_release_name(&minor, &name);
     gss_release_cred(&minor, &cred);
     return t;

@@ -339,7 +339,9 @@ private slots:
         o.insert(QStringLiteral("rozpočtové položky"),
                  [](MainWinFixture &b) -> QWidget * { return new TFNabidkaRozpoctovePolozky(b.m->qrCfpRozpoctovePolozky); });
         o.insert(QStringLiteral("střediska"), [](MainWinFixture &) -> QWidget * {
-            auto *w = new TFNabidkaStredisek(new QStandardItemModel(0, 2), 0, 1);
+            auto *model = new QStandardItemModel(0, 2);
+            auto *w = new TFNabidkaStredisek(model, 0, 1);
+            model->setParent(w);
             return w;
         });
         o.insert(QStringLiteral("typy prací"), [](MainWinFixture &b) -> QWidget * { return new TFNabidkaTypyPraci(b.m->qrCfpTypyPraci); });
