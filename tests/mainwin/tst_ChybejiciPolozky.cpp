@@ -57,6 +57,9 @@ private slots:
         const QRect area = w.screen()->availableGeometry();
         w.setGeometry(area);
         w.show();
+        // The window logs in to eSpis 50 ms after it shows: not over the real box of this test.
+        if (auto *login = w.findChild<QTimer *>(S("TimerInitESpis")))
+            login->stop();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto *ovladac = w.findChild<QWidget *>(control);
         QVERIFY(ovladac);
@@ -120,6 +123,9 @@ private slots:
             QFAIL("start-up failed");
         TFMain &w = *x.w;
         w.show();
+        // The window logs in to eSpis 50 ms after it shows: not over the real box of this test.
+        if (auto *login = w.findChild<QTimer *>(S("TimerInitESpis")))
+            login->stop();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(x.m->qrDfpFaktury->Locate(S("CisloFaktury"), S("A")));
         TDataSet *p = ucetni ? x.m->qrDfpFakturyUcetniPolozky : x.m->qrDfpFakturyRozpoctovePolozky;
