@@ -42,8 +42,3 @@ QString VersionInfo::fileVersionText() const
 {
     return FileVersion.isEmpty() ? numeric(FileVersionNumbers) : FileVersion;
 }
-
-QString VersionInfo::productVersionText() const
-{
-    return ProductVersion.isEmpty() ? numeric(ProductVersionNumbers) : ProductVersion;
-}

@@ -22,5 +22,4 @@ struct VersionInfo
 
     // FileVersion, or the numeric file version "major.minor.release.build" when it is empty.
     QString fileVersionText() const;
-    QString productVersionText() const;
 };

@@ -113,14 +113,13 @@ private slots:
         dock.Prilozit();
         QCOMPARE(pocet(dock), 1);
 
-        // a PDF: its first page when the program has poppler
+        // a PDF: its first page
         m_soubor = pdf();
         dialogs.clear();
         dock.Prilozit();
         QCOMPARE(dialogs.count(), 0);
         QCOMPARE(pocet(dock), 2);
-        if (SkenyDock::UmiPdf())
-            QVERIFY(!obraz(dock).isEmpty());
+        QVERIFY(!obraz(dock).isEmpty());
         f->First();
         QCOMPARE(pocet(dock), 1);
     }
@@ -129,8 +128,6 @@ private slots:
     // rendered smaller, not at 150 dpi.
     void hugePage()
     {
-        if (!SkenyDock::UmiPdf())
-            QSKIP("the program is built without poppler-qt6");
         ScriptedDialogs dialogs;
         MainWinFixture mw;
         if (!mw.start(QStringLiteral("sqlite")))
@@ -269,15 +266,12 @@ private slots:
         QCOMPARE(skeny.first().typ, typ);
         QVERIFY(skeny.first().nazev.startsWith(QStringLiteral("sken-")));
         QCOMPARE(pocet(dock), 1);
-        if (typ == QLatin1String("image/png") || SkenyDock::UmiPdf())
-            QVERIFY(!obraz(dock).isEmpty());
+        QVERIFY(!obraz(dock).isEmpty());
     }
 
     // A PDF of three pages is turned page by page, each shown as it is.
     void pageTurning()
     {
-        if (!SkenyDock::UmiPdf())
-            QSKIP("the program is built without poppler-qt6");
         m_soubor = m_dir.filePath(QStringLiteral("tri-strany.pdf"));
         {
             QPdfWriter w(m_soubor);

@@ -411,22 +411,6 @@ void TDataSet::StoreRow(int row, const QVariantList &values)
         NotifyRecordChanged(nullptr);
 }
 
-int TDataSet::AppendStoredRow()
-{
-    const int row = m_store.AppendRow();
-    m_deleted.push_back(0);
-    const int p = int(m_view.size());
-    emit rowAboutToBeInserted(p);
-    m_view.push_back(row);
-    emit rowInserted(p);
-    if (m_pos < 0) {
-        m_pos = 0;
-        m_bof = m_eof = false;
-    }
-    Touch();
-    return row;
-}
-
 // ---- view: filter and sort
 
 void TDataSet::BuildView()
@@ -951,12 +935,4 @@ void TDataSet::EnableControls()
 {
     if (m_disableCount > 0 && --m_disableCount == 0)
         emit controlsEnabled();
-}
-
-void TDataSet::SetStateInternal(State s)
-{
-    if (m_state == s)
-        return;
-    m_state = s;
-    emit stateChanged();
 }

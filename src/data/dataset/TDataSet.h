@@ -192,8 +192,6 @@ protected:
     TField *AddDerivedField(const QString &name, TFieldType type, int size);
     void NotifyRecordChanged(TField *field);
     void Touch() { ++m_revision; }
-    int AppendStoredRow(); // a new row in the store and at the end of the view
-    void SetStateInternal(State s);
     void ResetView(bool keepCurrent);
     // Whether the view is in the order `sort` and no row changed since it was put so.
     bool ViewInOrder(const QString &sort) const;

@@ -51,15 +51,6 @@ void TDataSource::Connect()
     });
 }
 
-void TDataSource::SetEnabled(bool on)
-{
-    if (m_enabled == on)
-        return;
-    m_enabled = on;
-    emit stateChanged();
-    emit dataChanged(nullptr);
-}
-
 int TDataSource::State() const
 {
     if (!m_dataSet || !m_enabled)

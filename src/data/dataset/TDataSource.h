@@ -23,7 +23,6 @@ public:
     bool AutoEdit() const { return m_autoEdit; }
     void SetAutoEdit(bool on) { m_autoEdit = on; }
     bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool on);
     // Browse, Edit, Insert… of the dataset; Inactive when none or disabled.
     int State() const;
 

@@ -23,15 +23,6 @@ void TDBCheckListBox::SetItems(const QStringList &items)
     DataChange();
 }
 
-qint64 TDBCheckListBox::CheckedBits() const
-{
-    qint64 bits = 0;
-    for (int i = 0; i < count() && i < 63; ++i)
-        if (item(i)->checkState() == Qt::Checked)
-            bits |= qint64(1) << i;
-    return bits;
-}
-
 void TDBCheckListBox::ShowBits(qint64 bits)
 {
     m_loading = true;

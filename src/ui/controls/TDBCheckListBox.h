@@ -15,8 +15,6 @@ public:
     void SetItems(const QStringList &items);
     // Whether the box may not change its field.
     bool GetReadOnly() const { return !CanModify(); }
-    // The bits the marks stand for.
-    qint64 CheckedBits() const;
 
 protected:
     void DataChange() override;

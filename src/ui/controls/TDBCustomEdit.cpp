@@ -59,16 +59,6 @@ void TDBCustomEdit::TextEdited(const QString &text)
         m_dirty = false;
 }
 
-bool TDBCustomEdit::CheckText(QString *message) const
-{
-    QVariant value;
-    QString m;
-    const bool ok = ParseText(text(), value, m);
-    if (message)
-        *message = m;
-    return ok;
-}
-
 bool TDBCustomEdit::UpdateRecord()
 {
     if (!m_dirty)
@@ -136,14 +126,4 @@ void TDBCustomEdit::focusOutEvent(QFocusEvent *event)
         Finished();
     else
         ShowValue();
-}
-
-bool UpdateRecords(QWidget *container)
-{
-    if (!container)
-        return true;
-    for (TDBCustomEdit *e : container->findChildren<TDBCustomEdit *>())
-        if (!e->UpdateRecord())
-            return false;
-    return true;
 }

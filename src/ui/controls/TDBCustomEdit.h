@@ -19,8 +19,6 @@ public:
     bool EnterAsTab() const { return m_enterAsTab; }
     void SetEnterAsTab(bool on) { m_enterAsTab = on; }
 
-    // Parses the current text; false (with the message) when it is not acceptable.
-    bool CheckText(QString *message = nullptr) const;
     // Writes typed text that is not written yet (call before posting); a refusal is shown and
     // gives false.
     bool UpdateRecord();
@@ -51,6 +49,3 @@ private:
     bool m_checking = false;  // a refusal message is up
     bool m_startingEdit = false; // the first key put the record into edit mode: the typed text stays
 };
-
-// UpdateRecord of every edit box inside a container (call before posting); false at the first refusal.
-bool UpdateRecords(QWidget *container);

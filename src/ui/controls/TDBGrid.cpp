@@ -182,8 +182,6 @@ void TDBGrid::SetFooterVisible(bool on)
     updateGeometries();
 }
 
-bool TDBGrid::FooterVisible() const { return m_footerVisible; }
-
 void TDBGrid::SetFooterSum(int column, bool on)
 {
     if (column >= 0 && column < m_defs.size())

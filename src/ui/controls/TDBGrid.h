@@ -58,7 +58,6 @@ public:
     void SetSelectedIndex(int column);
 
     void SetFooterVisible(bool on);
-    bool FooterVisible() const;
     void SetFooterSum(int column, bool on = true);
     QString FooterText(int column) const;
     // Footer rows (default 1). Row 0 holds the sums; a static text may stand in any row's cell.

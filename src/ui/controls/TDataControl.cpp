@@ -45,14 +45,6 @@ bool TDataControl::CanModify() const
     return f && !f->ReadOnly() && f->FieldKind() != TFieldKind::Calculated && ds->CanModify();
 }
 
-bool TDataControl::EditableNow() const
-{
-    const bool editing = m_link.Editing();
-    if (GridFamily() && m_tag >= 10)
-        return editing;
-    return editing && !(m_readOnly || !CanModify());
-}
-
 bool TDataControl::CanTypeNow() const { return CanModify() && m_link.CanWrite(); }
 
 void TDataControl::StateChange() { NastavBarvuPolozky(m_self); }

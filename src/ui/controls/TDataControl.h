@@ -33,8 +33,6 @@ public:
     virtual bool Colored() const { return true; }
     // Edit and combo boxes of the grid-control family use tags of 10 and more.
     virtual bool GridFamily() const { return false; }
-    // Editable now in the sense of the colouring rule.
-    bool EditableNow() const;
 
     QWidget *Widget() const { return m_self; }
 

@@ -30,27 +30,16 @@
 namespace {
 
 // Page `index` of a scan (PDF pages at 150 dpi, pages of a multi-page image) and how many there
-// are; null without poppler or for a broken file. A page shown is limited in pixels before it is
-// rendered: a tiny PDF may declare a page of kilometres.
+// are; null for a broken file. A page shown is limited in pixels before it is rendered: a tiny
+// PDF may declare a page of kilometres.
 QImage strana(const QByteArray &data, bool pdf, int index, int *pocet)
 {
     *pocet = 0;
-    if (pdf && !SkenyDock::UmiPdf())
-        return {};
     constexpr qint64 nejviceNaObrazovce = 16'000'000;
     return ObsahSkenu::strana(data, pdf, index, 150, pocet, pdf ? nejviceNaObrazovce : ObsahSkenu::NejvicePixelu);
 }
 
 } // namespace
-
-bool SkenyDock::UmiPdf()
-{
-#ifdef LEDVORA_POPPLER
-    return true;
-#else
-    return false;
-#endif
-}
 
 SkenyDock::SkenyDock(Tdm &dm, QWidget *parent)
     : QDockWidget(QStringLiteral("Skeny"), parent), m_dm(dm), m_limit(SkenyFaktury::VychoziLimit)

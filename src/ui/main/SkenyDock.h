@@ -49,8 +49,6 @@ public:
     // Lists the scans of deleted invoices (true) or the current invoice's (false).
     void SetSmazane(bool smazane);
     double Zoom() const { return m_zoom; }
-    // Whether PDF scans are shown (the program built with poppler-qt6).
-    static bool UmiPdf();
     void SetZoom(double zoom);
 
 protected:

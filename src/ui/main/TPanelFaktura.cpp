@@ -307,8 +307,3 @@ TPanelFaktura::TPanelFaktura(TDataSource *f, TDataSet *zakazky, QWidget *parent)
     outer->addLayout(grid);
     outer->addStretch(1);
 }
-
-QLabel *TPanelFaktura::LabelOf(QWidget *control) const
-{
-    return m_labels.value(control);
-}

@@ -30,9 +30,6 @@ public:
     // Texts of the attachment list, item i for bit i of Prilohy.
     static QStringList PrilohyTexty();
 
-    // The label shown before a control (nullptr when none).
-    QLabel *LabelOf(QWidget *control) const;
-
 private:
     // The main window drives some of the panel's controls; others find them by object name.
     friend class TFMain;
