@@ -196,6 +196,61 @@ void serverFilter(const QString &engine)
     report(name, ours, raw, QStringLiteral("rows=%1 of=%2").arg(rawRows).arg(kInvoices));
 }
 
+// A staff-name condition ("VyrizovalPlneJmeno LIKE 'pok%'") as the filter window applies it, against
+// the same rows read by the engine's C API with the name looked up per row (the sub-query the
+// condition took before) and through the few matching staff numbers (what it takes now).
+void filterName(const QString &engine)
+{
+    const QString name = QStringLiteral("filter-name-") + engine;
+    FilterBook book;
+    QString whyNot;
+    if (!book.open(engine, &whyNot)) {
+        reportLine(name, QStringLiteral("skipped: ") + whyNot);
+        return;
+    }
+    TSqlDataSet &list = *book.tdm->qrDfpFaktury;
+    SqlBackend &backend = *book.tdm->Backend();
+    const SqlEngine sqlEngine = backend.engine() == SqlBackend::Engine::Sqlite ? SqlEngine::Sqlite : SqlEngine::PostgreSql;
+    const QString select = QStringLiteral("SELECT * FROM (%1) AS \"q\"").arg(list.CommandText());
+    list.Open();
+    ConditionColumns columns = columnsOf(list);
+    columns.add(QStringLiteral("VyrizovalPlneJmeno"), ColumnType::String);
+    const QString text = QStringLiteral("VyrizovalPlneJmeno LIKE 'pok%'");
+    const QHash<QString, QString> perRow{
+        {QStringLiteral("VyrizovalPlneJmeno"),
+         QStringLiteral("SELECT z.\"PlneJmeno\" FROM \"VZamestnanci\" z WHERE z.\"Osc\" = \"VyrizovalOSC\"")}};
+    const QHash<QString, ColumnLookup> byKey{
+        {QStringLiteral("VyrizovalPlneJmeno"),
+         {QStringLiteral("VyrizovalOSC"), QStringLiteral("VZamestnanci"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno")}}};
+    const auto rawRead = [&](const QHash<QString, ColumnLookup> &lookups, int *rows) {
+        const SqlCondition c = Condition::parse(text, columns).toSql(sqlEngine, QStringLiteral("filter"), 1, perRow, lookups);
+        const QString sql = select + QStringLiteral(" WHERE (%1)").arg(c.sql);
+        QElapsedTimer t;
+        t.start();
+        if (engine == QLatin1String("sqlite"))
+            rawSqlite(DirectSql::sqliteHandle(backend.database()), sql, DemoData::kUserCentre, c, rows);
+        else
+            rawPostgres(DirectSql::postgresHandle(backend.database()), sql, DemoData::kUserCentre, c, rows);
+        return t.nsecsElapsed() / 1e6;
+    };
+    double ours = 1e300, keyed = 1e300, correlated = 1e300;
+    int keyedRows = 0, correlatedRows = 0;
+    for (int run = 0; run < kTries; ++run) {
+        QElapsedTimer t;
+        t.start();
+        list.Close();
+        list.SetFilterCondition(Condition::parse(text, columns));
+        list.Open();
+        ours = std::min(ours, t.nsecsElapsed() / 1e6);
+        keyed = std::min(keyed, rawRead(byKey, &keyedRows));
+        correlated = std::min(correlated, rawRead({}, &correlatedRows));
+    }
+    if (list.RecordCount() != keyedRows || keyedRows != correlatedRows)
+        qFatal("%s: dataset %d rows, by key %d, per row %d", qPrintable(name), list.RecordCount(), keyedRows, correlatedRows);
+    report(name, ours, keyed, QStringLiteral("rows=%1 of=%2 per-row-subquery=%3ms").arg(keyedRows).arg(kInvoices)
+                                  .arg(correlated, 0, 'f', 1));
+}
+
 // Every cell of every row asked for its text and colour, as a grid scrolled to the end asks.
 void gridScroll()
 {
@@ -245,6 +300,10 @@ const RegisterMeasure sqliteFilter{"server-filter", "a server condition applied 
                                        serverFilter(QStringLiteral("sqlite"));
                                        serverFilter(QStringLiteral("postgresql"));
                                    }};
+const RegisterMeasure nameFilter{"filter-name", "a staff-name condition as the filter window applies it, against the best query for the same rows (and the sub-query per row it took before)", [] {
+                                     filterName(QStringLiteral("sqlite"));
+                                     filterName(QStringLiteral("postgresql"));
+                                 }};
 const RegisterMeasure scroll{"grid-scroll", "every cell of 100,000 rows asked for its text and colour, as a scrolled grid asks", [] { gridScroll(); }};
 
 } // namespace

@@ -243,7 +243,8 @@ void Tdm::CreateDatasets()
         const QString osc = QLatin1String(role) + QLatin1String("OSC");
         qrDfpFaktury->SetClientColumn(QLatin1String(role) + QLatin1String("PlneJmeno"), osc, qrT_Zamestnanci_Export,
                                       QStringLiteral("Osc"), QStringLiteral("PlneJmeno"),
-                                      QStringLiteral("SELECT z.\"PlneJmeno\" FROM \"VZamestnanci\" z WHERE z.\"Osc\" = \"%1\"").arg(osc));
+                                      QStringLiteral("SELECT z.\"PlneJmeno\" FROM \"VZamestnanci\" z WHERE z.\"Osc\" = \"%1\"").arg(osc),
+                                      {osc, QStringLiteral("VZamestnanci"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno")});
     }
     qrDfpFaktury->AddLookupField(QStringLiteral("Vyrizoval"), T::String, 304, qrT_Zamestnanci_Export,
                                  QStringLiteral("VyrizovalOSC"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno"));

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <functional>
 
 class tst_TdmStartup : public QObject
 {
@@ -162,21 +163,40 @@ private slots:
         ConditionColumns columns;
         for (const QString &n : names)
             columns.add(n, ColumnType::String);
-        for (const QString &text : {QStringLiteral("VyrizovalPlneJmeno LIKE '%1%'").arg(handler.left(3).toLower()),
-                                    QStringLiteral("VyrizovalPlneJmeno IS NULL OR ZmenilPlneJmeno = '%1'").arg(handler)}) {
+        // The names as the server's rows have them; a row whose handler is in no staff list has none
+        // (unknown: such a row meets neither a comparison nor its NOT).
+        const QString prefix = handler.left(3);
+        const auto known = [](const QString &name) { return name != QLatin1String("<null>"); };
+        const std::pair<QString, std::function<bool(const QStringList &)>> cases[] = {
+            {QStringLiteral("VyrizovalPlneJmeno LIKE '%1%'").arg(prefix.toLower()),
+             [&](const QStringList &r) { return r[0].startsWith(prefix, Qt::CaseInsensitive); }},
+            {QStringLiteral("VyrizovalPlneJmeno IS NULL OR ZmenilPlneJmeno = '%1'").arg(handler),
+             [&](const QStringList &r) { return !known(r[0]) || r[2] == handler; }},
+            {QStringLiteral("NOT (VyrizovalPlneJmeno LIKE '%1%')").arg(prefix.toLower()),
+             [&](const QStringList &r) { return known(r[0]) && !r[0].startsWith(prefix, Qt::CaseInsensitive); }},
+            {QStringLiteral("VyrizovalPlneJmeno <> '%1' AND (ZmenilPlneJmeno IN ('%1') OR StrediskoCislo > 0)").arg(handler),
+             [&](const QStringList &r) { return known(r[0]) && r[0] != handler; }},
+            {QStringLiteral("VyrizovalPlneJmeno NOT LIKE '%1%' OR VyrizovalPlneJmeno IS NULL").arg(prefix.toLower()),
+             [&](const QStringList &r) { return !r[0].startsWith(prefix, Qt::CaseInsensitive); }},
+        };
+        columns.add(QStringLiteral("StrediskoCislo"), ColumnType::Integer);
+        for (const auto &[text, meets] : cases) {
             list.Close();
             list.SetFilterCondition(Condition::parse(text, columns));
             list.Open();
             QHash<QString, QStringList> expected;
-            for (auto it = routine.cbegin(); it != routine.cend(); ++it) {
-                const bool like = it.value()[0].startsWith(handler.left(3), Qt::CaseInsensitive);
-                const bool isNull = it.value()[0] == QLatin1String("<null>") || it.value()[2] == handler;
-                if (text.contains(QLatin1String("LIKE")) ? like : isNull)
+            for (auto it = routine.cbegin(); it != routine.cend(); ++it)
+                if (meets(it.value()))
                     expected.insert(it.key(), it.value());
-            }
-            QVERIFY(!expected.isEmpty());
-            QCOMPARE(listed(), expected);
+            QVERIFY2(!expected.isEmpty(), qPrintable(text));
+            QVERIFY2(listed() == expected, qPrintable(text));
         }
+        // Outside a NOT the server answers from the few matching staff numbers, not a sub-query per row.
+        list.SetFilterCondition(Condition::parse(cases[0].first, columns));
+        QVERIFY2(list.SelectSql().contains(QStringLiteral("\"VyrizovalOSC\" IN (SELECT z.\"Osc\" FROM \"VZamestnanci\" z WHERE")),
+                 qPrintable(list.SelectSql()));
+        list.SetFilterCondition(Condition::parse(cases[2].first, columns));
+        QVERIFY2(!list.SelectSql().contains(QStringLiteral("\"VyrizovalOSC\" IN (SELECT")), qPrintable(list.SelectSql()));
     }
 
     void officeUserPicksCentre_data()

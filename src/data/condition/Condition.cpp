@@ -164,11 +164,11 @@ QStringList Condition::columns() const
 }
 
 SqlCondition Condition::toSql(SqlEngine engine, const QString &placeholderPrefix, int firstIndex,
-                              const QHash<QString, QString> &columnSql) const
+                              const QHash<QString, QString> &columnSql, const QHash<QString, ColumnLookup> &lookups) const
 {
     if (!m_root)
         return {};
-    return ConditionSqlRenderer(engine, placeholderPrefix, firstIndex, columnSql).render(*m_root);
+    return ConditionSqlRenderer(engine, placeholderPrefix, firstIndex, columnSql, lookups).render(*m_root);
 }
 
 bool Condition::matches(const ConditionRow &row) const

@@ -71,8 +71,10 @@ public:
 
     // placeholderPrefix "c" and firstIndex 1 give ":c1", ":c2", …; columnSql names the columns
     // (by their names here) that stand for an SQL expression rather than a column of the query.
+    // lookups: of those, the ones looked up through a key column (see ColumnLookup).
     SqlCondition toSql(SqlEngine engine, const QString &placeholderPrefix = QStringLiteral("c"),
-                       int firstIndex = 1, const QHash<QString, QString> &columnSql = {}) const;
+                       int firstIndex = 1, const QHash<QString, QString> &columnSql = {},
+                       const QHash<QString, ColumnLookup> &lookups = {}) const;
 
     // True when the row meets the condition (a condition that is unknown because of nulls does not).
     bool matches(const ConditionRow &row) const;

@@ -3,6 +3,8 @@
 #include "app/Currency.h"
 #include "data/condition/EConditionError.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // Capitals whose small letters SQLite's lower() does not know.
@@ -46,9 +48,48 @@ QString sqlName(const QString &column, const QHash<QString, QString> &columnSql)
 } // namespace
 
 ConditionSqlRenderer::ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex,
-                                           QHash<QString, QString> columnSql)
-    : m_engine(engine), m_prefix(std::move(placeholderPrefix)), m_columnSql(std::move(columnSql)), m_next(firstIndex)
+                                           QHash<QString, QString> columnSql, QHash<QString, ColumnLookup> lookups)
+    : m_engine(engine), m_prefix(std::move(placeholderPrefix)), m_columnSql(std::move(columnSql)),
+      m_lookups(std::move(lookups)), m_next(firstIndex)
 {
+}
+
+// A comparison of one looked-up column (and literals) as "key IN (the keys whose value meets it)".
+// Outside any NOT both forms are true for the same rows: a row without a looked-up value meets
+// neither. Under a NOT they differ (the sub-query per row gives unknown, NOT IN gives true), and
+// IS NULL means the missing value itself; those keep the expression. Empty when not of this shape.
+QString ConditionSqlRenderer::lookedUp(const ConditionNode &n)
+{
+    if (m_nots > 0 || m_lookups.isEmpty() || n.kind == ConditionNode::Kind::IsNull)
+        return {};
+    QString column;
+    for (const auto &c : n.children) {
+        if (c->kind == ConditionNode::Kind::Column) {
+            if (!column.isEmpty() || !m_lookups.contains(c->column))
+                return {};
+            column = c->column;
+        } else if (c->kind != ConditionNode::Kind::Literal) {
+            return {};
+        }
+    }
+    if (column.isEmpty())
+        return {};
+    const ColumnLookup l = m_lookups.value(column);
+    const QString expression = m_columnSql.value(column);
+    m_columnSql.insert(column, QStringLiteral("z.") + quotedName(l.result));
+    m_lookups.remove(column);
+    QString inner;
+    try {
+        inner = predicate(n);
+    } catch (...) {
+        m_columnSql.insert(column, expression);
+        m_lookups.insert(column, l);
+        throw;
+    }
+    m_columnSql.insert(column, expression);
+    m_lookups.insert(column, l);
+    return QStringLiteral("%1 IN (SELECT z.%2 FROM %3 z WHERE %4)")
+        .arg(quotedName(l.key), quotedName(l.tableKey), quotedName(l.table), inner);
 }
 
 QString ConditionSqlRenderer::columnName(const QString &column) const { return sqlName(column, m_columnSql); }
@@ -307,6 +348,9 @@ QString ConditionSqlRenderer::value(const ConditionNode &n, ValueType as)
 QString ConditionSqlRenderer::predicate(const ConditionNode &n)
 {
     using K = ConditionNode::Kind;
+    if (n.kind == K::Compare || n.kind == K::Like || n.kind == K::Between || n.kind == K::In)
+        if (const QString keyed = lookedUp(n); !keyed.isEmpty())
+            return keyed;
     if (m_engine == SqlEngine::Sqlite && (n.kind == K::Compare || n.kind == K::Like || n.kind == K::Between || n.kind == K::In))
         collectFoldLetters(n); // only SQLite's fold needs them
     switch (n.kind) {
@@ -318,8 +362,11 @@ QString ConditionSqlRenderer::predicate(const ConditionNode &n)
         return QLatin1Char('(') + parts.join(n.kind == K::And ? QLatin1String(" AND ") : QLatin1String(" OR "))
             + QLatin1Char(')');
     }
-    case K::Not:
+    case K::Not: {
+        ++m_nots;
+        const auto back = qScopeGuard([this] { --m_nots; });
         return QStringLiteral("NOT (%1)").arg(predicate(*n.children[0]));
+    }
     case K::Compare: {
         const ValueType as = n.compareType();
         if (m_engine == SqlEngine::Sqlite && !n.exact && as == ValueType::DateTime)

@@ -26,8 +26,10 @@ class ConditionSqlRenderer
 {
 public:
     // columnSql: columns that stand for an SQL expression (written in parentheses).
+    // lookups: columns looked up through a key column; a comparison of one outside any NOT is
+    // rendered on the key (ColumnLookup), elsewhere as its expression in columnSql.
     ConditionSqlRenderer(SqlEngine engine, QString placeholderPrefix, int firstIndex,
-                         QHash<QString, QString> columnSql = {});
+                         QHash<QString, QString> columnSql = {}, QHash<QString, ColumnLookup> lookups = {});
     // Throws EConditionError when the SQL would nest deeper than SQLite's parser takes.
     SqlCondition render(const ConditionNode &root);
 
@@ -57,6 +59,9 @@ private:
     SqlEngine m_engine;
     QString m_prefix;
     QHash<QString, QString> m_columnSql;
+    QHash<QString, ColumnLookup> m_lookups;
+    int m_nots = 0; // NOTs around the node rendered
+    QString lookedUp(const ConditionNode &n);
     int m_next;
     SqlCondition m_out;
     QString m_foldLetters; // SQLite: small letters of the values of the current comparison

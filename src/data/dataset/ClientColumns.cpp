@@ -4,7 +4,7 @@
 #include "data/dataset/TRecordStore.h"
 
 void ClientColumns::Add(const QString &field, const QString &keyField, TDataSet *list, const QString &listKey,
-                        const QString &listResult, const QString &serverSql)
+                        const QString &listResult, const QString &serverSql, const ColumnLookup &serverLookup)
 {
     Column c;
     c.field = field;
@@ -14,6 +14,8 @@ void ClientColumns::Add(const QString &field, const QString &keyField, TDataSet 
     c.listResult = listResult;
     m_columns.push_back(std::move(c));
     m_serverSql.insert(field, serverSql);
+    if (!serverLookup.table.isEmpty())
+        m_serverLookups.insert(field, serverLookup);
 }
 
 bool ClientColumns::Contains(const QString &field) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/condition/ConditionTypes.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QPointer>
@@ -17,12 +19,14 @@ class TRecordStore;
 class ClientColumns
 {
 public:
+    // serverLookup: the same as a lookup on the server, for conditions (empty table: none).
     void Add(const QString &field, const QString &keyField, TDataSet *list, const QString &listKey,
-             const QString &listResult, const QString &serverSql);
+             const QString &listResult, const QString &serverSql, const ColumnLookup &serverLookup = {});
     bool IsEmpty() const { return m_columns.empty(); }
     bool Contains(const QString &field) const;
     // field name → SQL expression, for the condition renderer.
     const QHash<QString, QString> &ServerSql() const { return m_serverSql; }
+    const QHash<QString, ColumnLookup> &ServerLookups() const { return m_serverLookups; }
 
     // Before a read into `ds`: the lists opened where they are not, the values taken from them.
     void Prepare(const TDataSet &ds);
@@ -42,4 +46,5 @@ private:
     };
     std::vector<Column> m_columns;
     QHash<QString, QString> m_serverSql;
+    QHash<QString, ColumnLookup> m_serverLookups;
 };

@@ -135,7 +135,8 @@ TSqlDataSet::Statement TSqlDataSet::Select() const
             throw EDatabaseError(QStringLiteral("Databáze není připojena."));
         const SqlEngine engine = m_connection->Engine();
         for (const auto &[condition, prefix] : {std::pair{&m_base, "base"}, std::pair{&m_filter, "filter"}}) {
-            const SqlCondition c = condition->toSql(engine, QLatin1String(prefix), 1, m_client.ServerSql());
+            const SqlCondition c =
+                condition->toSql(engine, QLatin1String(prefix), 1, m_client.ServerSql(), m_client.ServerLookups());
             if (c.sql.isEmpty())
                 continue;
             where << c.sql;

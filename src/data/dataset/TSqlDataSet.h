@@ -65,9 +65,9 @@ public:
     // Conditions and the order name it on the server as `serverSql`, an expression on the
     // command's columns.
     void SetClientColumn(const QString &field, const QString &keyField, TDataSet *list, const QString &listKey,
-                         const QString &listResult, const QString &serverSql)
+                         const QString &listResult, const QString &serverSql, const ColumnLookup &serverLookup = {})
     {
-        m_client.Add(field, keyField, list, listKey, listResult, serverSql);
+        m_client.Add(field, keyField, list, listKey, listResult, serverSql, serverLookup);
     }
     // The statement Open sends, with its placeholders (for diagnostics).
     QString SelectSql() const { return Select().sql; }
