@@ -154,20 +154,51 @@ qint64 rawPostgres(PGconn *conn, QString sql, int centre, const SqlCondition &c,
     return sum;
 }
 
+// The filter measures' book with its invoice list open, and the list's query for the raw reads;
+// false (reported as skipped) without the engine.
+struct FilterList
+{
+    FilterBook book;
+    TSqlDataSet *list = nullptr;
+    SqlBackend *backend = nullptr;
+    SqlEngine engine = SqlEngine::Sqlite;
+    QString select;
+
+    bool open(const QString &engineName, const QString &name)
+    {
+        QString whyNot;
+        if (!book.open(engineName, &whyNot)) {
+            reportLine(name, QStringLiteral("skipped: ") + whyNot);
+            return false;
+        }
+        list = book.tdm->qrDfpFaktury;
+        backend = book.tdm->Backend();
+        engine = backend->engine() == SqlBackend::Engine::Sqlite ? SqlEngine::Sqlite : SqlEngine::PostgreSql;
+        select = QStringLiteral("SELECT * FROM (%1) AS \"q\"").arg(list->CommandText());
+        list->Open();
+        return true;
+    }
+    // Milliseconds of the list's rows read by the engine's C API with condition `c`.
+    double rawRead(const SqlCondition &c, int *rows) const
+    {
+        const QString sql = select + QStringLiteral(" WHERE (%1)").arg(c.sql);
+        QElapsedTimer t;
+        t.start();
+        if (engine == SqlEngine::Sqlite)
+            rawSqlite(DirectSql::sqliteHandle(backend->database()), sql, DemoData::kUserCentre, c, rows);
+        else
+            rawPostgres(DirectSql::postgresHandle(backend->database()), sql, DemoData::kUserCentre, c, rows);
+        return t.nsecsElapsed() / 1e6;
+    }
+};
+
 void serverFilter(const QString &engine)
 {
     const QString name = QStringLiteral("server-filter-") + engine;
-    FilterBook book;
-    QString whyNot;
-    if (!book.open(engine, &whyNot)) {
-        reportLine(name, QStringLiteral("skipped: ") + whyNot);
+    FilterList fl;
+    if (!fl.open(engine, name))
         return;
-    }
-    TSqlDataSet &list = *book.tdm->qrDfpFaktury;
-    SqlBackend &backend = *book.tdm->Backend();
-    const SqlEngine sqlEngine = backend.engine() == SqlBackend::Engine::Sqlite ? SqlEngine::Sqlite : SqlEngine::PostgreSql;
-    const QString select = QStringLiteral("SELECT * FROM (%1) AS \"q\"").arg(list.CommandText());
-    list.Open();
+    TSqlDataSet &list = *fl.list;
     const ConditionColumns columns = columnsOf(list);
 
     double ours = 1e300, raw = 1e300;
@@ -181,15 +212,8 @@ void serverFilter(const QString &engine)
         list.Open();
         ours = std::min(ours, t.nsecsElapsed() / 1e6);
 
-        const SqlCondition c = list.FilterCondition().toSql(sqlEngine, QStringLiteral("filter"));
-
-        const QString sql = select + QStringLiteral(" WHERE (%1)").arg(c.sql);
-        t.restart();
-        if (engine == QLatin1String("sqlite"))
-            rawSqlite(DirectSql::sqliteHandle(backend.database()), sql, DemoData::kUserCentre, c, &rawRows);
-        else
-            rawPostgres(DirectSql::postgresHandle(backend.database()), sql, DemoData::kUserCentre, c, &rawRows);
-        raw = std::min(raw, t.nsecsElapsed() / 1e6);
+        const SqlCondition c = list.FilterCondition().toSql(fl.engine, QStringLiteral("filter"));
+        raw = std::min(raw, fl.rawRead(c, &rawRows));
     }
     if (list.RecordCount() != rawRows)
         qFatal("%s: dataset %d rows, raw %d rows", qPrintable(name), list.RecordCount(), rawRows);
@@ -202,17 +226,10 @@ void serverFilter(const QString &engine)
 void filterName(const QString &engine)
 {
     const QString name = QStringLiteral("filter-name-") + engine;
-    FilterBook book;
-    QString whyNot;
-    if (!book.open(engine, &whyNot)) {
-        reportLine(name, QStringLiteral("skipped: ") + whyNot);
+    FilterList fl;
+    if (!fl.open(engine, name))
         return;
-    }
-    TSqlDataSet &list = *book.tdm->qrDfpFaktury;
-    SqlBackend &backend = *book.tdm->Backend();
-    const SqlEngine sqlEngine = backend.engine() == SqlBackend::Engine::Sqlite ? SqlEngine::Sqlite : SqlEngine::PostgreSql;
-    const QString select = QStringLiteral("SELECT * FROM (%1) AS \"q\"").arg(list.CommandText());
-    list.Open();
+    TSqlDataSet &list = *fl.list;
     ConditionColumns columns = columnsOf(list);
     columns.add(QStringLiteral("VyrizovalPlneJmeno"), ColumnType::String);
     const QString text = QStringLiteral("VyrizovalPlneJmeno LIKE 'pok%'");
@@ -223,15 +240,7 @@ void filterName(const QString &engine)
         {QStringLiteral("VyrizovalPlneJmeno"),
          {QStringLiteral("VyrizovalOSC"), QStringLiteral("VZamestnanci"), QStringLiteral("Osc"), QStringLiteral("PlneJmeno")}}};
     const auto rawRead = [&](const QHash<QString, ColumnLookup> &lookups, int *rows) {
-        const SqlCondition c = Condition::parse(text, columns).toSql(sqlEngine, QStringLiteral("filter"), 1, perRow, lookups);
-        const QString sql = select + QStringLiteral(" WHERE (%1)").arg(c.sql);
-        QElapsedTimer t;
-        t.start();
-        if (engine == QLatin1String("sqlite"))
-            rawSqlite(DirectSql::sqliteHandle(backend.database()), sql, DemoData::kUserCentre, c, rows);
-        else
-            rawPostgres(DirectSql::postgresHandle(backend.database()), sql, DemoData::kUserCentre, c, rows);
-        return t.nsecsElapsed() / 1e6;
+        return fl.rawRead(Condition::parse(text, columns).toSql(fl.engine, QStringLiteral("filter"), 1, perRow, lookups), rows);
     };
     double ours = 1e300, keyed = 1e300, correlated = 1e300;
     int keyedRows = 0, correlatedRows = 0;

@@ -194,8 +194,10 @@ void Tdm::CreateDatasets()
     qrDfpFaktury->SetRefreshByResync(true);
     qrDfpFaktury->SetReadBackOnPost(true); // the data module re-reads every posted invoice
     qrDfpFaktury->SetLoadOnWorker(true);
-    // In the grid's order from the server (its unique index), so the view has nothing to sort.
-    qrDfpFaktury->SetOrder({{QStringLiteral("StrediskoCislo")}, {QStringLiteral("Cislo")}});
+    // In the grid's order from PostgreSQL (its unique index), so the view has nothing to sort. Not on
+    // SQLite: its planner would then read the whole centre by that index instead of a filter's date
+    // indexes (2.4 times the time), and its rows come nearly in this order anyway.
+    qrDfpFaktury->SetOrder({{QStringLiteral("StrediskoCislo")}, {QStringLiteral("Cislo")}}, SqlEngine::PostgreSql);
     addFields(qrDfpFaktury,
               {{"FakturaGuid", T::String, 38},          {"FakturaId", T::Integer, 0},
                {"StrediskoCislo", T::Integer, 0},       {"Cislo", T::Integer, 0},

@@ -124,7 +124,8 @@ QString TSqlDataSet::CommandSql() const
 TSqlDataSet::Statement TSqlDataSet::Select() const
 {
     Statement s{CommandSql(), {}};
-    if (m_base.isEmpty() && m_filter.isEmpty() && m_order.isEmpty())
+    const bool ordered = !m_order.isEmpty() && (!m_orderOnlyOn || (m_connection && m_connection->Engine() == *m_orderOnlyOn));
+    if (m_base.isEmpty() && m_filter.isEmpty() && !ordered)
         return s;
     // A routine's SELECT ends with its FROM; a command of its own is read as a subquery.
     if (m_routine.isEmpty())
@@ -146,7 +147,7 @@ TSqlDataSet::Statement TSqlDataSet::Select() const
     }
     if (!where.isEmpty())
         s.sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    if (!m_order.isEmpty())
+    if (ordered)
         s.sql += QLatin1Char(' ') + ConditionSqlRenderer::orderBy(m_order, m_client.ServerSql());
     return s;
 }

@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <vector>
-
 
 // A dataset read from the database: SQL text with :named parameters, or a routine of the backend
 // (SqlBackend::routineSelect), restricted by a base and a filter condition and ordered by columns:
@@ -58,7 +58,12 @@ public:
     const Condition &BaseCondition() const { return m_base; }
     void SetFilterCondition(Condition condition) { m_filter = std::move(condition); }
     const Condition &FilterCondition() const { return m_filter; }
-    void SetOrder(QList<OrderColumn> order) { m_order = std::move(order); }
+    // onlyOn: the ORDER BY only on that engine (where the rows would come in another order).
+    void SetOrder(QList<OrderColumn> order, std::optional<SqlEngine> onlyOn = {})
+    {
+        m_order = std::move(order);
+        m_orderOnlyOn = onlyOn;
+    }
     const QList<OrderColumn> &Order() const { return m_order; }
     // A text column the command leaves out, filled when the rows are read from `list` (held by
     // the program): its `listResult` where its `listKey` equals the row's integer `keyField`.
@@ -236,6 +241,7 @@ private:
     QVariantMap m_params;
     Condition m_base, m_filter;
     QList<OrderColumn> m_order;
+    std::optional<SqlEngine> m_orderOnlyOn;
     QPointer<TDataSource> m_master;
     QVariantMap m_masterValues;
     QMetaObject::Connection m_masterConnection;
