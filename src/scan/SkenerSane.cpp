@@ -4,6 +4,7 @@
 #include "app/ProgressWindow.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -103,6 +104,24 @@ void SkenerSane::Otevrit(const QString &nazev, int dpi)
     }
 }
 
+namespace {
+
+// Storno in the middle of a page: the rest of the frame is read and dropped for a moment first, so
+// that the device's reader has finished when the frame is cancelled. SANE's test backend, cancelled
+// while its reader thread waits on a full pipe, can wait for that thread for ever.
+void zrusit(SANE_Handle h)
+{
+    QByteArray buf(64 * 1024, Qt::Uninitialized);
+    QElapsedTimer t;
+    t.start();
+    SANE_Int len = 0;
+    while (t.elapsed() < 2000 && sane_read(h, reinterpret_cast<SANE_Byte *>(buf.data()), SANE_Int(buf.size()), &len) == SANE_STATUS_GOOD) {
+    }
+    sane_cancel(h);
+}
+
+} // namespace
+
 QImage SkenerSane::Strana(ProgressWindow *okno)
 {
     auto *h = static_cast<SANE_Handle>(m_handle);
@@ -146,7 +165,7 @@ QImage SkenerSane::Strana(ProgressWindow *okno)
             }
             okno->showAndPaint();
             if (okno->cancelRequested()) {
-                sane_cancel(h);
+                zrusit(h);
                 return {};
             }
         }
