@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QThread>
 #include <QVersionNumber>
 #include <unistd.h>
 
@@ -48,7 +49,9 @@ void PgCluster::reapOrphans()
         else
             p.start(stop.first(), stop.mid(1));
         p.waitForFinished(60000);
-        QDir(dir).removeRecursively();
+        // The server's last children may still be writing as it goes: try again for a moment.
+        for (int attempt = 0; attempt < 50 && !QDir(dir).removeRecursively(); ++attempt)
+            QThread::msleep(100);
     }
 }
 
